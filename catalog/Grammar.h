@@ -1,0 +1,48 @@
+// One loaded language: its grammar library, the Tree-sitter language it exports, and the
+// highlights, locals and injections queries compiled from the files beside it.
+#pragma once
+
+#include "lexer/TreeSitterHandles.h"
+#include "platform/DynamicLibrary.h"
+
+#include <string>
+
+namespace brindle {
+
+// Fields:
+//   libraryHandle   the grammar library; owned. Null when not loaded.
+//   language        returned by the library's entry function; its tables live in the library.
+//   *Query          compiled against language; owned; each may be null. A grammar in use
+//                   always has a highlights query (the catalogue rejects it otherwise).
+//   name            the language name, narrowed (low 8 bits of each UTF-16 unit).
+// Nothing changes after load() has returned; lexers and passes only read a Grammar.
+struct Grammar {
+    platform::LibraryHandle libraryHandle;
+    const TSLanguage* language = nullptr;
+    QueryPtr highlightsQuery;
+    QueryPtr localsQuery;
+    QueryPtr injectionsQuery;
+    std::string name;
+
+    Grammar() = default;
+    Grammar(const Grammar&) = delete;
+    Grammar& operator=(const Grammar&) = delete;
+    // The queries go before the library: they refer to the language that lives in it.
+    ~Grammar();
+
+    // Loads "tree-sitter-<language>.dll" from the folder, calls its entry function and compiles
+    // the three query files. True when a library and a language were obtained, whatever became
+    // of the queries (the caller inspects them). A name holding a path separator, a colon or a
+    // NUL is refused before anything is opened.
+    bool load(const std::u16string& folder, const std::u16string& languageName);
+
+    // The query compiled from the file's raw bytes against language, or null when the file
+    // cannot be read or the query does not compile.
+    QueryPtr loadQuery(const std::u16string& path) const;
+};
+
+// The narrow name of a grammar library's entry function: "tree_sitter_" followed by the
+// language name with '-' turned into '_' and every other unit narrowed.
+std::string entryFunctionName(std::u16string_view languageName);
+
+} // namespace brindle

@@ -1,0 +1,12 @@
+# The Tree-sitter runtime, built from the C sources of the pinned npm package as its one
+# translation unit lib.c, into a static library linked into the plug-in.
+set(BRINDLE_TREE_SITTER_LIB "${BRINDLE_NODE_MODULES}/tree-sitter/vendor/tree-sitter/lib")
+
+add_library(tree-sitter STATIC "${BRINDLE_TREE_SITTER_LIB}/src/lib.c")
+target_include_directories(tree-sitter
+    PUBLIC "${BRINDLE_TREE_SITTER_LIB}/include"
+    PRIVATE "${BRINDLE_TREE_SITTER_LIB}/src" "${BRINDLE_TREE_SITTER_LIB}/src/wasm")
+target_compile_definitions(tree-sitter PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
+# The runtime's own code is not ours to change; keep its diagnostics out of our zero-warning
+# build while compiling it with the same flags otherwise.
+target_compile_options(tree-sitter PRIVATE -w)

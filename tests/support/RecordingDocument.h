@@ -1,0 +1,80 @@
+// The test double for the editor's document: it holds a text, records the styles and fold
+// levels a lexer writes (with a sentinel for bytes never written) and the ordered list of calls.
+#pragma once
+
+#include "plugin/IDocument.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brindle::test {
+
+class RecordingDocument final : public IDocument {
+public:
+    // A style byte that no lexer writes: marks bytes that were never styled.
+    static constexpr char kUnstyled = static_cast<char>(0xFF);
+    // The level of a line that SetLevel never touched.
+    static constexpr int kNoLevel = -1;
+
+    explicit RecordingDocument(std::string text);
+
+    // One call made on the document, in order: the operation's name and its integer arguments.
+    struct Call {
+        std::string operation;
+        std::vector<std::int64_t> arguments;
+        bool operator==(const Call&) const = default;
+    };
+
+    const std::string& text() const { return text_; }
+    const std::string& styles() const { return styles_; }
+    const std::vector<int>& levels() const { return levels_; }
+    const std::vector<Call>& calls() const { return calls_; }
+    std::int64_t lineCount() const { return static_cast<std::int64_t>(lineStarts_.size()); }
+
+    // Forgets the calls (styles and levels stay).
+    void clearCalls() { calls_.clear(); }
+    // Returns BufferPointer as null, as a host without a contiguous buffer would.
+    void setNullBuffer(bool value) { nullBuffer_ = value; }
+    // The operation names of the calls, in order.
+    std::vector<std::string> operations() const;
+
+    int BRINDLE_METHOD Version() const override;
+    void BRINDLE_METHOD SetErrorStatus(int status) override;
+    Position BRINDLE_METHOD Length() const override;
+    void BRINDLE_METHOD GetCharRange(char* buffer, Position position, Position length) const override;
+    char BRINDLE_METHOD StyleAt(Position position) const override;
+    Position BRINDLE_METHOD LineFromPosition(Position position) const override;
+    Position BRINDLE_METHOD LineStart(Position line) const override;
+    int BRINDLE_METHOD GetLevel(Position line) const override;
+    int BRINDLE_METHOD SetLevel(Position line, int level) override;
+    int BRINDLE_METHOD GetLineState(Position line) const override;
+    int BRINDLE_METHOD SetLineState(Position line, int state) override;
+    void BRINDLE_METHOD StartStyling(Position position) override;
+    bool BRINDLE_METHOD SetStyleFor(Position length, char style) override;
+    bool BRINDLE_METHOD SetStyles(Position length, const char* styles) override;
+    void BRINDLE_METHOD DecorationSetCurrentIndicator(int indicator) override;
+    void BRINDLE_METHOD DecorationFillRange(Position position, int value, Position fillLength) override;
+    void BRINDLE_METHOD ChangeLexerState(Position start, Position end) override;
+    int BRINDLE_METHOD CodePage() const override;
+    bool BRINDLE_METHOD IsDBCSLeadByte(char ch) const override;
+    const char* BRINDLE_METHOD BufferPointer() override;
+    int BRINDLE_METHOD GetLineIndentation(Position line) override;
+    Position BRINDLE_METHOD LineEnd(Position line) const override;
+    Position BRINDLE_METHOD GetRelativePosition(Position start, Position characterOffset) const override;
+    int BRINDLE_METHOD GetCharacterAndWidth(Position position, Position* width) const override;
+
+private:
+    void record(std::string operation, std::vector<std::int64_t> arguments = {}) const;
+
+    std::string text_;
+    std::string styles_;
+    std::vector<int> levels_;
+    // Line starts as the editor counts lines: after LF, after CR not followed by LF, after CRLF.
+    std::vector<Position> lineStarts_;
+    Position stylingPosition_ = 0;
+    bool nullBuffer_ = false;
+    mutable std::vector<Call> calls_;
+};
+
+} // namespace brindle::test
