@@ -7,6 +7,6 @@ target_include_directories(tree-sitter
     PUBLIC "${BRINDLE_TREE_SITTER_LIB}/include"
     PRIVATE "${BRINDLE_TREE_SITTER_LIB}/src" "${BRINDLE_TREE_SITTER_LIB}/src/wasm")
 target_compile_definitions(tree-sitter PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
-# The runtime's own code is not ours to change; keep its diagnostics out of our zero-warning
-# build while compiling it with the same flags otherwise.
-target_compile_options(tree-sitter PRIVATE -w)
+
+
+target_compile_options(tree-sitter PRIVATE ${BRINDLE_WARNINGS})
