@@ -1,0 +1,155 @@
+// The grammar catalogue: discovery of the grammar folder, the list of lexer names, and the
+// cache of loaded and failed grammars behind CreateLexer and the injection lookups.
+#include "catalog/GrammarCatalog.h"
+
+#include "catalog/LanguageNames.h"
+#include "lexer/TreeSitterILexer.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brindle {
+
+namespace {
+
+constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
+constexpr std::u16string_view kLibrarySuffix = u".dll";
+constexpr std::u16string_view kHighlightsSuffix = u"-highlights.scm";
+
+} // namespace
+
+GrammarCatalog& GrammarCatalog::instance() {
+    // Concurrent first callers wait here until one of them has built it; the destructor runs
+    // when the plug-in library is unloaded.
+    static GrammarCatalog catalog;
+    return catalog;
+}
+
+GrammarCatalog::GrammarCatalog() = default;
+
+GrammarCatalog::~GrammarCatalog() = default;
+
+void GrammarCatalog::discover(platform::ModuleHandle module) {
+    if (discovered)
+        return;
+    discoverFromLibraryPath(platform::modulePath(module));
+}
+
+void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) {
+    if (discovered)
+        return;
+    // Set first: whatever happens below, the scan is not repeated.
+    discovered = true;
+
+    // Without the library's own path there is no folder beside it. Going on would put the
+    // grammar folder at the root of the file system and load libraries from there.
+    if (libraryPath.empty())
+        return;
+    const std::size_t cut = libraryPath.rfind(platform::kPathSeparator);
+    grammarFolder = cut == std::u16string::npos ? libraryPath : libraryPath.substr(0, cut);
+    grammarFolder += platform::kPathSeparator;
+    grammarFolder += kGrammarFolderName;
+
+    if (platform::entryKind(grammarFolder) != platform::EntryKind::Directory)
+        return;
+    const auto entries = platform::listFolder(grammarFolder, std::u16string(kLibraryPrefix) + u"*" +
+                                                                 std::u16string(kLibrarySuffix));
+    if (!entries)
+        return;
+
+    std::vector<std::string> found;
+    const std::size_t affixLength = kLibraryPrefix.size() + kLibrarySuffix.size();
+    for (const std::u16string& fileName : *entries) {
+        if (fileName.size() <= affixLength)
+            continue;
+        // The pattern has selected the entries; the prefix and suffix are not compared again.
+        const std::u16string language =
+            fileName.substr(kLibraryPrefix.size(), fileName.size() - affixLength);
+        // Anything of that name counts, a file or a folder.
+        if (!platform::entryKind(grammarFolder + platform::kPathSeparator + language +
+                                 std::u16string(kHighlightsSuffix)))
+            continue;
+        found.push_back(narrowName(language));
+    }
+    // std::string orders by char_traits<char>, which compares bytes as unsigned values and puts
+    // a prefix first. Duplicates stay.
+    std::sort(found.begin(), found.end());
+    if (found.size() > kMaxListedLanguages)
+        found.resize(kMaxListedLanguages);
+    languageNames = std::move(found);
+}
+
+int GrammarCatalog::lexerCount() const {
+    return static_cast<int>(languageNames.size());
+}
+
+void GrammarCatalog::lexerName(std::uint32_t index, char* buffer, int length) const {
+    if (buffer == nullptr)
+        return;
+    if (index >= languageNames.size()) {
+        if (length > 0)
+            buffer[0] = '\0';
+        return;
+    }
+    if (length <= 0)
+        return;
+    const std::string name = makeLexerName(languageNames[index]);
+    const std::size_t count = std::min(name.size(), static_cast<std::size_t>(length) - 1);
+    std::memcpy(buffer, name.data(), count);
+    buffer[count] = '\0';
+}
+
+TreeSitterILexer* GrammarCatalog::createLexer(const char* lexerName) {
+    if (lexerName == nullptr)
+        return nullptr;
+    const std::string_view name(lexerName);
+    if (!name.starts_with(kLexerNamePrefix))
+        return nullptr;
+    const Grammar* grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
+    if (grammar == nullptr)
+        return nullptr;
+    return new TreeSitterILexer(grammar, this);
+}
+
+const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {
+    if (languageName.empty())
+        return nullptr;
+    return findOrLoad(languageName);
+}
+
+const Grammar* GrammarCatalog::loadedGrammar(std::string_view languageName) const {
+    const auto found = loadedGrammars.find(languageName);
+    return found == loadedGrammars.end() ? nullptr : found->second.get();
+}
+
+bool GrammarCatalog::hasFailed(std::string_view languageName) const {
+    return failedLanguages.find(languageName) != failedLanguages.end();
+}
+
+const Grammar* GrammarCatalog::findOrLoad(std::string_view languageName) {
+    if (hasFailed(languageName))
+        return nullptr;
+    if (const Grammar* grammar = loadedGrammar(languageName))
+        return grammar;
+    return loadAndRecord(languageName);
+}
+
+const Grammar* GrammarCatalog::loadAndRecord(std::string_view languageName) {
+    // Before discovery there is no folder to load from. Nothing is opened and nothing is
+    // recorded, so the language can still load once discovery has found the folder.
+    if (grammarFolder.empty())
+        return nullptr;
+    auto grammar = std::make_unique<Grammar>();
+    const bool loaded = grammar->load(grammarFolder, widenName(languageName));
+    if (!loaded || grammar->highlightsQuery == nullptr) {
+        failedLanguages.emplace(languageName);
+        // The grammar goes here, with whatever queries it compiled and its library.
+        return nullptr;
+    }
+    const Grammar* kept = grammar.get();
+    loadedGrammars.emplace(std::string(languageName), std::move(grammar));
+    return kept;
+}
+
+} // namespace brindle

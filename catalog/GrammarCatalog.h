@@ -1,0 +1,107 @@
+// The process-wide grammar catalogue: which languages the grammar folder offers, every grammar
+// loaded so far, and every language whose load failed.
+#pragma once
+
+#include "catalog/Grammar.h"
+#include "lexer/GrammarLookup.h"
+#include "platform/ModulePath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace brindle {
+
+class TreeSitterILexer;
+
+// The folder beside the plug-in library that holds the grammar libraries and their queries.
+inline constexpr std::u16string_view kGrammarFolderName = u"TreeSitterGrammars";
+
+// The editor keeps the lexers of one plug-in in a fixed array of this many entries and writes
+// past its end when offered more, so discovery lists no more than this.
+inline constexpr std::size_t kMaxListedLanguages = 30;
+
+// Fields, in order:
+//   discovered       set as the first step of discovery, so that it runs at most once.
+//   grammarFolder    full path of the grammar folder, no trailing separator; empty until
+//                    discovery has found the plug-in library's path.
+//   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
+//   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
+//   failedLanguages  narrow names whose load failed; never tried again.
+// A name is never both loaded and failed. Used from the host's one user-interface thread; only
+// the construction of instance() is guarded against concurrent first callers.
+class GrammarCatalog final : public GrammarLookup {
+public:
+    // The one catalogue of the process, constructed on first use and destroyed when the
+    // plug-in library is unloaded.
+    static GrammarCatalog& instance();
+
+    // An empty, undiscovered catalogue. The plug-in uses instance(); tests build their own.
+    GrammarCatalog();
+    GrammarCatalog(const GrammarCatalog&) = delete;
+    GrammarCatalog& operator=(const GrammarCatalog&) = delete;
+    // Members go in reverse order of declaration: failed names, then the grammars (each one's
+    // queries before its library), then the list and the folder.
+    ~GrammarCatalog();
+
+    // The one-time scan of the grammar folder beside the module's file. Later calls do nothing.
+    void discover(platform::ModuleHandle module);
+    // The same scan for a plug-in library at the given full path. Opens no grammar library.
+    void discoverFromLibraryPath(const std::u16string& libraryPath);
+
+    // The number of listed languages, as the editor's count.
+    int lexerCount() const;
+    // Writes "treesitter.<language>" of the entry at the index into the buffer as a
+    // NUL-terminated string, cut to fit length bytes. An index out of range writes an empty
+    // string; a null buffer, or a length of 0 or less, writes nothing.
+    void lexerName(std::uint32_t index, char* buffer, int length) const;
+
+    // A new lexer for a NUL-terminated "treesitter.<language>" name, or null when the name
+    // lacks the prefix (nothing recorded) or the language has no usable grammar. The caller
+    // owns the lexer and ends it with Release(); its grammar stays here.
+    TreeSitterILexer* createLexer(const char* lexerName);
+
+    // The grammar of the language, loaded on first demand; null for an empty name or a language
+    // that failed, now or before. Borrowed: it lives as long as the catalogue. Until discovery
+    // has found a grammar folder nothing can load: null, and nothing is recorded, so the
+    // language loads once the folder is known (createLexer alike).
+    const Grammar* getGrammar(std::string_view languageName) override;
+
+    // For tests and tools: what the catalogue holds, without loading anything.
+    bool isDiscovered() const { return discovered; }
+    const std::u16string& folder() const { return grammarFolder; }
+    const std::vector<std::string>& listedLanguages() const { return languageNames; }
+    const Grammar* loadedGrammar(std::string_view languageName) const;
+    bool hasFailed(std::string_view languageName) const;
+
+private:
+    // Exact byte-string keys, looked up by string_view without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    using GrammarMap =
+        std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
+    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+    // The loaded grammar of the language, or null when it failed, now or before. A language not
+    // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
+    const Grammar* findOrLoad(std::string_view languageName);
+    const Grammar* loadAndRecord(std::string_view languageName);
+
+    bool discovered = false;
+    std::u16string grammarFolder;
+    std::vector<std::string> languageNames;
+    GrammarMap loadedGrammars;
+    NameSet failedLanguages;
+};
+
+} // namespace brindle

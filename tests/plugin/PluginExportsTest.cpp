@@ -1,0 +1,206 @@
+// The built plug-in library as the editor uses it: a copy put beside a grammar folder, opened
+// with dlopen and driven through its nine exports only.
+#include "plugin/ILexer.h"
+#include "plugin/NppPluginInterface.h"
+#include "support/PluginFolder.h"
+#include "support/RecordingDocument.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace brindle::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+// A copy of the plug-in library at the folder's library path, loaded on its own: every distinct
+// path is a separate load with its own catalogue, unloaded (catalogue destroyed) at the end.
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(const PluginFolder& folder) {
+        fs::copy_file(kPluginPath, folder.libraryPath(), fs::copy_options::overwrite_existing);
+        handle_ = dlopen(folder.libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) {
+            ADD_FAILURE() << "dlopen: " << dlerror();
+            return;
+        }
+        bind(isUnicode, "isUnicode");
+        bind(setInfo, "setInfo");
+        bind(getName, "getName");
+        bind(getFuncsArray, "getFuncsArray");
+        bind(beNotified, "beNotified");
+        bind(messageProc, "messageProc");
+        bind(GetLexerCount, "GetLexerCount");
+        bind(GetLexerName, "GetLexerName");
+        bind(CreateLexer, "CreateLexer");
+    }
+    ~LoadedPlugin() {
+        if (handle_ != nullptr)
+            dlclose(handle_);
+    }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    bool loaded() const { return handle_ != nullptr && CreateLexer != nullptr; }
+
+    // The lexer name at the index, read through a buffer as large as the editor's.
+    std::string lexerName(unsigned int index) const {
+        std::string buffer(101, '#');
+        buffer.back() = '\0';
+        GetLexerName(index, buffer.data(), 100);
+        return buffer.c_str();
+    }
+
+    HostBool (*isUnicode)() = nullptr;
+    void (*setInfo)(NppData) = nullptr;
+    const char16_t* (*getName)() = nullptr;
+    FuncItem* (*getFuncsArray)(int*) = nullptr;
+    void (*beNotified)(SCNotification*) = nullptr;
+    HostLResult (*messageProc)(HostUInt, HostWParam, HostLParam) = nullptr;
+    int (*GetLexerCount)() = nullptr;
+    void (*GetLexerName)(unsigned int, char*, int) = nullptr;
+    ILexer5* (*CreateLexer)(const char*) = nullptr;
+
+private:
+    template <typename Function> void bind(Function*& function, const char* name) {
+        function = reinterpret_cast<Function*>(dlsym(handle_, name));
+        if (function == nullptr)
+            ADD_FAILURE() << "missing export " << name;
+    }
+
+    void* handle_ = nullptr;
+};
+
+TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {
+    PluginFolder folder;
+    LoadedPlugin plugin(folder);
+    ASSERT_TRUE(plugin.loaded());
+
+    EXPECT_EQ(plugin.isUnicode(), 1);
+    EXPECT_EQ(std::u16string(plugin.getName()), u"Brindle");
+
+    int window = 0;
+    plugin.setInfo({&window, nullptr, nullptr});
+
+    int count = -1;
+    FuncItem* items = plugin.getFuncsArray(&count);
+    ASSERT_EQ(count, 1);
+    ASSERT_NE(items, nullptr);
+    const std::u16string itemName(u"About Brindle");
+    EXPECT_EQ(std::u16string(items[0]._itemName), itemName);
+    for (std::size_t i = itemName.size(); i < kMenuItemNameLength; ++i)
+        EXPECT_EQ(items[0]._itemName[i], u'\0') << i;
+    EXPECT_NE(items[0]._pFunc, nullptr);
+    EXPECT_EQ(items[0]._cmdID, 0);
+    EXPECT_FALSE(items[0]._init2Check);
+    EXPECT_EQ(items[0]._pShKey, nullptr);
+
+    // The editor writes the command id into the array; it must stay put for the next call.
+    items[0]._cmdID = 22001;
+    count = -1;
+    EXPECT_EQ(plugin.getFuncsArray(&count), items);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(items[0]._cmdID, 22001);
+
+    // Shows the box where there is a desktop; here it must simply return.
+    items[0]._pFunc();
+
+    plugin.beNotified(nullptr);
+    const struct {
+        HostUInt message;
+        HostWParam wParam;
+        HostLParam lParam;
+    } messages[] = {{0, 0, 0}, {0x0400 + 1000, 1, -1}, {0xFFFFFFFF, ~HostWParam{0}, 42}};
+    for (const auto& message : messages)
+        EXPECT_EQ(plugin.messageProc(message.message, message.wParam, message.lParam), 1);
+}
+
+// What a lexer may call on the document in Lex and in Fold.
+const std::set<std::string> kLexOperations = {"Length", "BufferPointer", "StartStyling",
+                                              "SetStyles"};
+const std::set<std::string> kFoldOperations = {"Length", "LineFromPosition", "SetLevel"};
+
+TEST(PluginExports, ListsCreatesAndDrivesLexersAsTheEditorDoes) {
+    PluginFolder folder;
+    folder.addPackGrammar("lua");
+    folder.addPackGrammar("c");
+    LoadedPlugin plugin(folder);
+    ASSERT_TRUE(plugin.loaded());
+
+    // Names are not discovered before the first count.
+    EXPECT_EQ(plugin.lexerName(0), "");
+
+    ASSERT_EQ(plugin.GetLexerCount(), 2);
+    EXPECT_EQ(plugin.lexerName(0), "treesitter.c");
+    EXPECT_EQ(plugin.lexerName(1), "treesitter.lua");
+    EXPECT_EQ(plugin.lexerName(2), "");
+
+    // The list stays as first found; a grammar added later can still be created by name.
+    folder.addPackGrammar("json");
+    EXPECT_EQ(plugin.GetLexerCount(), 2);
+
+    for (const char* name : {"treesitter.c", "treesitter.lua", "treesitter.json"}) {
+        SCOPED_TRACE(name);
+        ILexer5* lexer = plugin.CreateLexer(name);
+        ASSERT_NE(lexer, nullptr);
+        EXPECT_EQ(lexer->Version(), kLexerVersion5);
+        EXPECT_STREQ(lexer->GetName(), name);
+
+        RecordingDocument document("local x = 1\nif x then\n  print(x)\nend\n");
+        const auto length = static_cast<Position>(document.text().size());
+        lexer->Lex(0, length, 0, &document);
+        for (const std::string& operation : document.operations())
+            EXPECT_TRUE(kLexOperations.count(operation)) << operation << " in Lex";
+        document.clearCalls();
+        lexer->Fold(0, length, 0, &document);
+        for (const std::string& operation : document.operations())
+            EXPECT_TRUE(kFoldOperations.count(operation)) << operation << " in Fold";
+        lexer->Release();
+    }
+
+    for (const char* name : {"TreeSitter.lua", "treesitter", "treesitter.", "treesitter.rust"})
+        EXPECT_EQ(plugin.CreateLexer(name), nullptr) << name;
+    EXPECT_EQ(plugin.CreateLexer(nullptr), nullptr);
+}
+
+TEST(PluginExports, EachLoadedCopyHasItsOwnCatalogue) {
+    PluginFolder luaFolder;
+    luaFolder.addPackGrammar("lua");
+    PluginFolder cFolder;
+    cFolder.addPackGrammar("c");
+    cFolder.addPackGrammar("python");
+
+    LoadedPlugin luaPlugin(luaFolder);
+    LoadedPlugin cPlugin(cFolder);
+    ASSERT_TRUE(luaPlugin.loaded());
+    ASSERT_TRUE(cPlugin.loaded());
+
+    EXPECT_EQ(luaPlugin.GetLexerCount(), 1);
+    EXPECT_EQ(cPlugin.GetLexerCount(), 2);
+    EXPECT_EQ(luaPlugin.lexerName(0), "treesitter.lua");
+    EXPECT_THAT((std::vector{cPlugin.lexerName(0), cPlugin.lexerName(1)}),
+                ElementsAre("treesitter.c", "treesitter.python"));
+    // Each looks only into the folder beside its own file.
+    EXPECT_EQ(luaPlugin.CreateLexer("treesitter.c"), nullptr);
+}
+
+TEST(PluginExports, WithoutAGrammarFolderThereAreNoLexers) {
+    PluginFolder folder;
+    LoadedPlugin plugin(folder);
+    ASSERT_TRUE(plugin.loaded());
+
+    EXPECT_EQ(plugin.GetLexerCount(), 0);
+    EXPECT_EQ(plugin.lexerName(0), "");
+    EXPECT_EQ(plugin.CreateLexer("treesitter.lua"), nullptr);
+}
+
+} // namespace
+} // namespace brindle::test
