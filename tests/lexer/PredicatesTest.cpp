@@ -1,0 +1,388 @@
+// The predicate filter and the set! lookup, driven by real grammars of the pack: small queries
+// run over small documents, with every match put to both the cached and the uncached filter.
+#include "lexer/Predicates.h"
+
+#include "catalog/Grammar.h"
+#include "lexer/TreeSitterHandles.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brindle {
+namespace {
+
+// Grammars of the pack, loaded on first use and kept for the whole test run.
+const Grammar& packGrammar(const std::u16string& language) {
+    static std::map<std::u16string, std::unique_ptr<Grammar>> loaded;
+    std::unique_ptr<Grammar>& grammar = loaded[language];
+    if (!grammar) {
+        grammar = std::make_unique<Grammar>();
+        grammar->load(test::widePath(test::kGrammarDir), language);
+    }
+    return *grammar;
+}
+
+QueryPtr compileQuery(const TSLanguage* language, const std::string& source) {
+    uint32_t errorOffset = 0;
+    TSQueryError errorType = TSQueryErrorNone;
+    QueryPtr query(ts_query_new(language, source.data(), static_cast<uint32_t>(source.size()),
+                                &errorOffset, &errorType));
+    EXPECT_NE(query, nullptr) << "query does not compile at offset " << errorOffset << ": "
+                              << source;
+    return query;
+}
+
+TreePtr parse(const TSLanguage* language, const std::string& text) {
+    ParserPtr parser(ts_parser_new());
+    ts_parser_set_language(parser.get(), language);
+    return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                          static_cast<uint32_t>(text.size())));
+}
+
+// Runs the query over the tree and gives one character per match, in cursor order: '+' when
+// the match passes its predicates, '-' when it is dropped. The cached filter (one for the
+// whole run, as the highlighting pass keeps it) and the uncached one must agree on each.
+std::string verdicts(const TSQuery* query, const TSTree* tree, const char* text, uint32_t length) {
+    QueryPredicates predicates(query);
+    QueryCursorPtr cursor(ts_query_cursor_new());
+    ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree));
+    std::string result;
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+        const bool cached = predicates.evaluate(match, text, length);
+        const bool uncached = EvaluatePredicates(query, match, text, length);
+        EXPECT_EQ(cached, uncached) << "match " << result.size();
+        result.push_back(cached ? '+' : '-');
+    }
+    return result;
+}
+
+// query: highlights-style query source; text: the document; expected: one '+' (kept) or '-'
+// (dropped) per match, in cursor order.
+struct PredicateCase {
+    const char* query;
+    const char* text;
+    const char* expected;
+};
+
+void checkCases(const std::u16string& language, const std::vector<PredicateCase>& cases) {
+    const Grammar& grammar = packGrammar(language);
+    ASSERT_NE(grammar.language, nullptr);
+    for (const PredicateCase& row : cases) {
+        SCOPED_TRACE(std::string(row.query) + "  over  " + row.text);
+        const QueryPtr query = compileQuery(grammar.language, row.query);
+        if (!query)
+            continue;
+        const std::string text = row.text;
+        const TreePtr tree = parse(grammar.language, text);
+        EXPECT_EQ(
+            verdicts(query.get(), tree.get(), text.data(), static_cast<uint32_t>(text.size())),
+            row.expected);
+    }
+}
+
+TEST(PredicatesTest, RegularExpressionTests) {
+    checkCases(
+        u"json",
+        {
+            {"(number) @n", "[1, 2]", "++"},
+            {"((number) @n (#set! injection.language \"x\"))", "[1, 2]", "++"},
+            // Case-sensitive.
+            {"((string_content) @s (#match? @s \"^[A-Z]\"))", R"(["Abc", "abc"])", "+-"},
+            {"((string_content) @s (#not-match? @s \"^[A-Z]\"))", R"(["Abc", "abc"])", "-+"},
+            // Not anchored, unless the expression says so.
+            {"((string_content) @s (#match? @s \"bc\"))", R"(["abcd", "acbd", "bc"])", "+-+"},
+            {"((string_content) @s (#match? @s \"^bc$\"))", R"(["abcd", "acbd", "bc"])", "--+"},
+            {"((string_content) @s (#match? @s \"^(arguments|module)$\"))",
+             R"(["module", "modules", "arguments"])", "+-+"},
+            {"((string_content) @s (#match? @s \"^[A-Z][A-Z\\\\d_]*$\"))",
+             R"(["MAX_2", "Max", "M"])", "+-+"},
+            // Searched byte by byte: "é" is two characters.
+            {"((string_content) @s (#match? @s \"^.$\"))", R"(["é", "e"])", "-+"},
+            {"((string_content) @s (#match? @s \"^..$\"))", R"(["é", "e"])", "+-"},
+            // An expression that does not compile leaves both tests satisfied, for every
+            // match (the cached filter remembers the failure).
+            {"((string_content) @s (#match? @s \"(a\"))", R"(["(a", "x"])", "++"},
+            {"((string_content) @s (#not-match? @s \"(a\"))", R"(["(a", "x"])", "++"},
+            {"((string_content) @s (#match? @s \"[z-a]\"))", R"(["a", "x"])", "++"},
+            // An absent capture is searched as the empty text.
+            {"([(number) @n (string) @s] (#match? @s \"^$\"))", R"([1, "x"])", "+-"},
+            {"([(number) @n (string) @s] (#match? @s \"x\"))", R"([1, "x"])", "-+"},
+            {"([(number) @n (string) @s] (#not-match? @s \"x\"))", R"([1, "x"])", "+-"},
+            // Two patterns sharing one expression.
+            {"((number) @n (#match? @n \"^1\")) ((string_content) @s (#match? @s \"^1\"))",
+             R"([1, "1", 2, "2"])", "++--"},
+        });
+}
+
+// Anchors hold only at the ends of the capture text, and "." does not cross a line break:
+// the expression is not multiline.
+TEST(PredicatesTest, ExpressionsAreNotMultiline) {
+    const char* text = "x = \"\"\"a\nb\"\"\"\n";
+    checkCases(u"python", {
+                              {"((string_content) @s (#match? @s \"^a\"))", text, "+"},
+                              {"((string_content) @s (#match? @s \"b$\"))", text, "+"},
+                              {"((string_content) @s (#match? @s \"^b\"))", text, "-"},
+                              {"((string_content) @s (#match? @s \"a$\"))", text, "-"},
+                              {"((string_content) @s (#match? @s \"a.b\"))", text, "-"},
+                              {"((string_content) @s (#match? @s \"a\\nb\"))", text, "+"},
+                              {"((string_content) @s (#match? @s \"a\\\\sb\"))", text, "+"},
+                          });
+}
+
+TEST(PredicatesTest, EqualityTests) {
+    checkCases(
+        u"json",
+        {
+            // Capture against a string: exact bytes, so a trailing blank or another case fails.
+            {"((string_content) @s (#eq? @s \"ab\"))", R"(["ab", "ab ", "a", "AB"])", "+---"},
+            {"((string_content) @s (#not-eq? @s \"ab\"))", R"(["ab", "ab ", "a", "AB"])", "-+++"},
+            // Capture against capture.
+            {"(pair key: (_) @k value: (_) @v (#eq? @k @v))", R"({"a": "a", "b": "c"})", "+-"},
+            {"(pair key: (_) @k value: (_) @v (#not-eq? @k @v))", R"({"a": "a", "b": "c"})", "-+"},
+            // Two absent captures are two empty texts, hence equal; one present is not.
+            {"([(true) @t (number) @a (string) @b] (#eq? @a @b))", R"([true, 1, "x"])", "+--"},
+            {"([(true) @t (number) @a (string) @b] (#not-eq? @a @b))", R"([true, 1, "x"])", "-++"},
+            // A single argument is compared with the empty text, and the next predicate is
+            // still tested.
+            {"((number) @n (#eq? @n))", "[1]", "-"},
+            {"([(true) @t (number) @n] (#eq? @n))", "[true, 1]", "+-"},
+            {"((number) @n (#not-eq? @n) (#eq? @n \"1\"))", "[1, 2]", "+-"},
+            // The empty string literal.
+            {"([(true) @t (number) @n] (#eq? @n \"\"))", "[true, 1]", "+-"},
+        });
+}
+
+TEST(PredicatesTest, PredicatesCombineAndUnknownOnesAreIgnored) {
+    checkCases(u"json",
+               {
+                   // Conjunction, whatever the order.
+                   {"((number) @n (#match? @n \"1\") (#eq? @n \"12\"))", "[1, 12, 2]", "-+-"},
+                   {"((number) @n (#eq? @n \"12\") (#match? @n \"1\"))", "[1, 12, 2]", "-+-"},
+                   {"((number) @n (#not-match? @n \"2\") (#not-eq? @n \"3\"))", "[1, 2, 3]", "+--"},
+                   // Other tests, directives and misspelt names change nothing.
+                   {"((number) @n (#any-of? @n \"5\") (#is-not? local) (#matches? @n \"x\") "
+                    "(#eq @n \"x\") (#Eq? @n \"x\") (#not-eq @n \"1\") (#offset! @n 0 1))",
+                    "[1, 2]", "++"},
+                   {"((number) @n (#set! a b) (#eq? @n \"2\"))", "[1, 2]", "-+"},
+               });
+}
+
+TEST(PredicatesTest, MalformedPredicatesAreIgnored) {
+    checkCases(u"json", {
+                            {"((number) @n (#match?))", "[1, 2]", "++"},
+                            {"((number) @n (#match? @n))", "[1, 2]", "++"},
+                            {"((number) @n (#match? \"x\" @n))", "[1, 2]", "++"},
+                            {"((number) @n (#match? @n @n))", "[1, 2]", "++"},
+                            {"((number) @n (#not-match? @n @n))", "[1, 2]", "++"},
+                            {"((number) @n (#eq?))", "[1, 2]", "++"},
+                            {"((number) @n (#eq? \"2\" @n))", "[1, 2]", "++"},
+                            {"((number) @n (#not-eq? \"1\" \"1\"))", "[1, 2]", "++"},
+                            // An ignored predicate is skipped whole: the one after it is tested.
+                            {"((number) @n (#match? @n) (#eq? @n \"2\"))", "[1, 2]", "-+"},
+                            {"((number) @n (#match? \"1\" @n) (#eq? @n \"2\"))", "[1, 2]", "-+"},
+                            {"((number) @n (#eq? \"1\" @n) (#not-eq? @n \"2\"))", "[1, 2]", "+-"},
+                            // Arguments beyond the ones used are not looked at.
+                            {"((number) @n (#eq? @n \"1\" \"2\"))", "[1, 2]", "+-"},
+                            {"((number) @n (#match? @n \"1\" \"2\"))", "[1, 2]", "+-"},
+                            {"((number) @n (#eq? @n \"1\" @n) (#match? @n \"1\"))", "[1, 2]", "+-"},
+                        });
+}
+
+// A capture that occurs several times in one match contributes its first occurrence only.
+TEST(PredicatesTest, QuantifiedCaptureUsesFirstOccurrence) {
+    checkCases(u"json", {
+                            {"((array (number) @n (number) @n) (#eq? @n \"1\"))", "[1, 2]", "+"},
+                            {"((array (number) @n (number) @n) (#eq? @n \"1\"))", "[2, 1]", "-"},
+                            {"((array (number) @n (number) @n) (#match? @n \"2\"))", "[1, 2]", "-"},
+                        });
+}
+
+// A node that does not lie wholly inside the text gives the empty text.
+TEST(PredicatesTest, NodeOutsideTheTextGivesEmptyText) {
+    const Grammar& grammar = packGrammar(u"json");
+    ASSERT_NE(grammar.language, nullptr);
+    const std::string text = R"(["abc", "de"])"; // strings at [1, 6) and [8, 12)
+    const TreePtr tree = parse(grammar.language, text);
+    const QueryPtr isEmpty = compileQuery(grammar.language, "((string) @s (#eq? @s \"\"))");
+    const QueryPtr matchesEmpty =
+        compileQuery(grammar.language, "((string) @s (#match? @s \"^$\"))");
+    ASSERT_TRUE(isEmpty && matchesEmpty);
+    struct Row {
+        uint32_t length;
+        const char* expected;
+    } rows[] = {
+        {static_cast<uint32_t>(text.size()), "--"},
+        {12, "--"}, // second string ends exactly at the length
+        {11, "-+"}, // second string ends beyond the length
+        {8, "-+"},  // second string starts at the length
+        {5, "++"},  // first string starts inside and ends beyond
+        {0, "++"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.length);
+        EXPECT_EQ(verdicts(isEmpty.get(), tree.get(), text.data(), row.length), row.expected);
+        EXPECT_EQ(verdicts(matchesEmpty.get(), tree.get(), text.data(), row.length), row.expected);
+    }
+    EXPECT_EQ(verdicts(isEmpty.get(), tree.get(), nullptr, 0), "++");
+}
+
+TEST(PredicatesTest, HasPredicatesOnlyForWellFormedTests) {
+    const Grammar& grammar = packGrammar(u"json");
+    ASSERT_NE(grammar.language, nullptr);
+    const QueryPtr query =
+        compileQuery(grammar.language, "(number) @a\n"
+                                       "((number) @b (#set! key value) (#any-of? @b \"1\"))\n"
+                                       "((number) @c (#match? @c))\n"
+                                       "((number) @d (#eq? @d \"1\"))\n"
+                                       "((number) @e (#not-match? @e \"(\"))\n");
+    ASSERT_NE(query, nullptr);
+    QueryPredicates predicates(query.get());
+    const bool expected[] = {false, false, false, true, true};
+    for (uint32_t pattern = 0; pattern < 5; ++pattern)
+        EXPECT_EQ(predicates.hasPredicates(pattern), expected[pattern]) << pattern;
+    EXPECT_FALSE(predicates.hasPredicates(5));
+    EXPECT_FALSE(predicates.hasPredicates(0xFFFFFFFFu));
+}
+
+// Matches that name no pattern of the query, and a null query, pass without a look at the
+// runtime's tables (which do not check the index).
+TEST(PredicatesTest, PatternOutOfRangeAndNullQueryPass) {
+    const Grammar& grammar = packGrammar(u"json");
+    ASSERT_NE(grammar.language, nullptr);
+    const QueryPtr query =
+        compileQuery(grammar.language, "((number) @n (#eq? @n \"never\") (#set! k v))");
+    ASSERT_NE(query, nullptr);
+    TSQueryMatch match{};
+    match.pattern_index = 7;
+    QueryPredicates predicates(query.get());
+    EXPECT_TRUE(predicates.evaluate(match, "", 0));
+    EXPECT_TRUE(EvaluatePredicates(query.get(), match, "", 0));
+    EXPECT_EQ(GetPatternProperty(query.get(), 7, "k"), "");
+    EXPECT_EQ(GetPatternProperty(query.get(), 0, "k"), "v");
+
+    QueryPredicates none(nullptr);
+    match.pattern_index = 0;
+    EXPECT_TRUE(none.evaluate(match, "", 0));
+    EXPECT_FALSE(none.hasPredicates(0));
+    EXPECT_TRUE(EvaluatePredicates(nullptr, match, "", 0));
+    EXPECT_EQ(GetPatternProperty(nullptr, 0, "k"), "");
+}
+
+TEST(PredicatesTest, PatternProperty) {
+    const Grammar& grammar = packGrammar(u"json");
+    ASSERT_NE(grammar.language, nullptr);
+    struct Row {
+        const char* predicates;
+        const char* expected;
+    } rows[] = {
+        {"(#set! injection.language \"json\")", "json"},
+        {"(#set! injection.language json)", "json"},
+        {"(#set! injection.language)", ""},
+        {"(#set! injection.language \"first\") (#set! injection.language \"second\")", "first"},
+        {"(#set! injection.self \"x\") (#set! injection.language \"lang\")", "lang"},
+        {"(#set! injection.language) (#set! injection.language \"later\")", "later"},
+        {"(#set! injection.language @s)", ""},
+        {"(#set! injection.language @s) (#set! injection.language \"later\")", "later"},
+        {"(#set! injection.languages \"x\") (#set! injection \"y\")", ""},
+        {"(#set!) (#set! injection.language \"z\")", "z"},
+        {"(#eq? @s \"x\") (#set! injection.language \"after-test\")", "after-test"},
+        {"(#eq? @s injection.language \"x\")", ""},
+        {"(#set! injection.language \"\")", ""},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.predicates);
+        // A first pattern with its own set! proves the lookup keeps to the pattern asked for.
+        const std::string source = std::string("((number) @n (#set! injection.language \"other\"))"
+                                               "((string) @s ") +
+                                   row.predicates + ")";
+        const QueryPtr query = compileQuery(grammar.language, source);
+        if (!query)
+            continue;
+        EXPECT_EQ(GetPatternProperty(query.get(), 1, "injection.language"), row.expected);
+        EXPECT_EQ(patternPropertyView(query.get(), 1, "injection.language"), row.expected);
+    }
+}
+
+// A 1 MB capture text is searched to the right answer.
+TEST(PredicatesTest, MegabyteCaptureText) {
+    const std::string run(1 << 20, 'x');
+    checkCases(u"json", {
+                            {"((string_content) @s (#match? @s \"^x+$\"))",
+                             ("[\"" + run + "\", \"xy\"]").c_str(), "+-"},
+                            {"((string_content) @s (#match? @s \"y\"))",
+                             ("[\"" + run + "\", \"xy\"]").c_str(), "-+"},
+                            {"((string_content) @s (#not-match? @s \"(x|y)z\"))",
+                             ("[\"" + run + "z\", \"xy\"]").c_str(), "-+"},
+                        });
+    checkCases(u"python", {
+                              {"((comment) @c (#match? @c \"^#.*x$\"))",
+                               ("# " + run + "\n# y\n").c_str(), "+-"},
+                          });
+}
+
+// A search that backtracks without end is abandoned by the engine: the predicate is ignored,
+// and the next search with the same expression runs normally.
+TEST(PredicatesTest, CatastrophicBacktrackingIsAbandoned) {
+    const std::string text = "[\"" + std::string(20000, 'a') + "\", \"ab\", \"aaa\"]";
+    checkCases(u"json",
+               {
+                   {"((string_content) @s (#match? @s \"(a*)*b\"))", text.c_str(), "++-"},
+                   {"((string_content) @s (#not-match? @s \"(a*)*b\"))", text.c_str(), "+-+"},
+               });
+}
+
+// The pack's own highlights queries over realistic documents: the cached filter accepts and
+// rejects exactly what the uncached one does.
+TEST(PredicatesTest, CachedAndUncachedAgreeOnPackQueries) {
+    struct Sample {
+        const char16_t* language;
+        const char* text;
+    } samples[] = {
+        {u"javascript", R"(import { readFile } from "fs";
+const MAX_SIZE = 10, minSize = 2;
+class Parser extends Base {
+  constructor(options) { super(options); this.Limit = MAX_SIZE; }
+  parse(text) {
+    console.log(arguments.length, window, document, module);
+    const Result = new Map();
+    for (const Item of text.split(/\s+/)) Result.set(Item, HTTP_OK + minSize);
+    return Result;
+  }
+}
+export default Parser;
+)"},
+        {u"python", R"(import os
+MAX_SIZE = 10
+class Parser(Base):
+    """Parses."""
+    def __init__(self, options=None):
+        super().__init__()
+        self.Limit = MAX_SIZE
+        print(__name__, __file__, len(options or []))
+    def parse(self, text: str) -> list:
+        Result = [Item for Item in text.split() if Item != HTTP_OK]
+        return Result
+)"},
+    };
+    for (const Sample& sample : samples) {
+        const Grammar& grammar = packGrammar(sample.language);
+        ASSERT_NE(grammar.highlightsQuery, nullptr);
+        const std::string text = sample.text;
+        const TreePtr tree = parse(grammar.language, text);
+        const std::string result = verdicts(grammar.highlightsQuery.get(), tree.get(), text.data(),
+                                            static_cast<uint32_t>(text.size()));
+        // The samples are chosen so that the filter has work both ways.
+        EXPECT_NE(result.find('+'), std::string::npos);
+        EXPECT_NE(result.find('-'), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace brindle
