@@ -185,6 +185,8 @@ TEST(PredicatesTest, MalformedPredicatesAreIgnored) {
                             {"((number) @n (#not-eq? \"1\" \"1\"))", "[1, 2]", "++"},
                             // An ignored predicate is skipped whole: the one after it is tested.
                             {"((number) @n (#match? @n) (#eq? @n \"2\"))", "[1, 2]", "-+"},
+                            {"((number) @n (#match?) (#eq? @n \"2\"))", "[1, 2]", "-+"},
+                            {"((number) @n (#eq?) (#not-eq? @n \"1\"))", "[1, 2]", "-+"},
                             {"((number) @n (#match? \"1\" @n) (#eq? @n \"2\"))", "[1, 2]", "-+"},
                             {"((number) @n (#eq? \"1\" @n) (#not-eq? @n \"2\"))", "[1, 2]", "+-"},
                             // Arguments beyond the ones used are not looked at.
