@@ -2,6 +2,7 @@
 // with dlopen and driven through its nine exports only.
 #include "plugin/ILexer.h"
 #include "plugin/NppPluginInterface.h"
+#include "support/FailingAllocations.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
 
@@ -200,6 +201,51 @@ TEST(PluginExports, WithoutAGrammarFolderThereAreNoLexers) {
     EXPECT_EQ(plugin.GetLexerCount(), 0);
     EXPECT_EQ(plugin.lexerName(0), "");
     EXPECT_EQ(plugin.CreateLexer("treesitter.lua"), nullptr);
+}
+
+TEST(PluginExports, AFailedAllocationNeverEscapesAnExport) {
+    // Fails each allocation the editor's calls make in turn, one per fresh load of the plug-in,
+    // until a run completes without reaching the chosen one.
+    for (std::int64_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << failAt);
+        PluginFolder folder;
+        folder.addPackGrammar("lua");
+        LoadedPlugin plugin(folder);
+        ASSERT_TRUE(plugin.loaded());
+        int count = -1;
+        FuncItem* items = plugin.getFuncsArray(&count);
+        RecordingDocument document("local x = 1\nif x then\n  print(x)\nend\n");
+        const auto length = static_cast<Position>(document.text().size());
+
+        ILexer5* lexer = nullptr;
+        bool injected = false;
+        try {
+            FailingAllocations failing(failAt);
+            count = plugin.GetLexerCount();
+            char name[32] = {};
+            plugin.GetLexerName(0, name, static_cast<int>(sizeof name));
+            lexer = plugin.CreateLexer("treesitter.lua");
+            if (lexer != nullptr) {
+                lexer->Lex(0, length, 0, &document);
+                lexer->Fold(0, length, 0, &document);
+            }
+            items[0]._pFunc();
+            injected = failing.injected();
+        } catch (...) {
+            ADD_FAILURE() << "an exception crossed the plug-in's boundary";
+            injected = true;
+        }
+        // The plug-in keeps answering afterwards.
+        if (ILexer5* again = plugin.CreateLexer("treesitter.lua"))
+            again->Release();
+        if (lexer != nullptr)
+            lexer->Release();
+        if (!injected) {
+            EXPECT_EQ(count, 1);
+            break;
+        }
+        ASSERT_LT(failAt, 100000) << "the sweep does not end";
+    }
 }
 
 } // namespace
