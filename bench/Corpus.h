@@ -1,0 +1,45 @@
+// The benchmark corpus: sample files of the repository repeated into documents of a set size,
+// each with a twin that differs from it in one byte.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brindle::bench {
+
+// Fields:
+//   label     the row name in benchmark names and the summary ("python", "json-5MB", ...).
+//   language  the grammar that styles it.
+//   text      the document.
+//   twin      text with one digit changed near the middle: a document that is new to a lexer
+//             that has just styled text, with nearly the same tree.
+struct CorpusFile {
+    std::string label;
+    std::string language;
+    std::string text;
+    std::string twin;
+};
+
+// Where the samples of each language come from: the golden examples of the tests when the
+// repository has them for the language, else the benchmark's own samples.
+std::vector<std::filesystem::path> sampleFiles(const std::filesystem::path& sourceDir,
+                                               const std::string& language);
+
+// The document of the language made from its samples, about targetBytes long (never shorter),
+// shaped so that it stays one well-formed document: JSON values become the elements of one
+// array, HTML fragments the body of one page, other languages are concatenated. Empty when the
+// language has no samples.
+std::string buildDocument(const std::filesystem::path& sourceDir, const std::string& language,
+                          std::size_t targetBytes);
+
+// The text with one ASCII digit near its middle replaced by another digit (or, without digits,
+// one letter by another), so that the two texts differ in exactly one byte.
+std::string twinOf(const std::string& text);
+
+// The corpus of the benchmark run: python, javascript, c, rust of about 1 MB, JSON of 5 MB and
+// an HTML page of about 1 MB full of script and style blocks.
+std::vector<CorpusFile> buildCorpus(const std::filesystem::path& sourceDir);
+
+} // namespace brindle::bench

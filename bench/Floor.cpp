@@ -1,0 +1,156 @@
+// The floor of a highlighting pass, on the bare Tree-sitter API.
+#include "bench/Floor.h"
+
+#include "catalog/Grammar.h"
+
+#include <cstring>
+
+namespace brindle::bench {
+
+namespace {
+
+std::string_view stringValue(const TSQuery* query, std::uint32_t id) {
+    std::uint32_t length = 0;
+    const char* value = ts_query_string_value_for_id(query, id, &length);
+    return {value, length};
+}
+
+// The value of `(#set! key value)` in the pattern, or empty.
+std::string patternProperty(const TSQuery* query, std::uint32_t pattern, std::string_view key) {
+    std::uint32_t count = 0;
+    const TSQueryPredicateStep* steps = ts_query_predicates_for_pattern(query, pattern, &count);
+    std::uint32_t i = 0;
+    while (i < count) {
+        std::uint32_t end = i;
+        while (end < count && steps[end].type != TSQueryPredicateStepTypeDone)
+            ++end;
+        if (end - i >= 3 && steps[i].type == TSQueryPredicateStepTypeString &&
+            steps[i + 1].type == TSQueryPredicateStepTypeString &&
+            steps[i + 2].type == TSQueryPredicateStepTypeString &&
+            stringValue(query, steps[i].value_id) == "set!" &&
+            stringValue(query, steps[i + 1].value_id) == key)
+            return std::string(stringValue(query, steps[i + 2].value_id));
+        i = end + 1;
+    }
+    return {};
+}
+
+std::uint32_t captureId(const TSQuery* query, std::string_view name) {
+    const std::uint32_t count = ts_query_capture_count(query);
+    for (std::uint32_t id = 0; id < count; ++id) {
+        std::uint32_t length = 0;
+        const char* captured = ts_query_capture_name_for_id(query, id, &length);
+        if (std::string_view(captured, length) == name)
+            return id;
+    }
+    return UINT32_MAX;
+}
+
+} // namespace
+
+Floor::Floor(const Grammar& grammar, GrammarLookup& grammars)
+    : grammar_(grammar), grammars_(grammars), parser_(ts_parser_new()),
+      cursor_(ts_query_cursor_new()) {
+    ts_parser_set_language(parser_.get(), grammar.language);
+    if (const TSQuery* query = grammar.injectionsQuery.get()) {
+        const std::uint32_t patterns = ts_query_pattern_count(query);
+        for (std::uint32_t pattern = 0; pattern < patterns; ++pattern) {
+            InjectionPattern row;
+            row.language = patternProperty(query, pattern, "injection.language");
+            row.self = !patternProperty(query, pattern, "injection.self").empty();
+            injectionPatterns_.push_back(std::move(row));
+        }
+        contentCapture_ = captureId(query, "injection.content");
+        languageCapture_ = captureId(query, "injection.language");
+    }
+}
+
+std::uint64_t Floor::drain(const TSQuery* query, TSNode root) {
+    std::uint64_t matches = 0;
+    ts_query_cursor_exec(cursor_.get(), query, root);
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor_.get(), &match))
+        ++matches;
+    return matches;
+}
+
+void Floor::findSites(TSNode root, std::string_view text) {
+    const TSQuery* query = grammar_.injectionsQuery.get();
+    const auto length = static_cast<std::uint32_t>(text.size());
+    ts_query_cursor_exec(cursor_.get(), query, root);
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor_.get(), &match)) {
+        const InjectionPattern& pattern = injectionPatterns_[match.pattern_index];
+        std::string_view language = pattern.language;
+        if (language.empty() && pattern.self)
+            language = grammar_.name;
+        bool hasContent = false;
+        Site site;
+        for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+            const TSQueryCapture& capture = match.captures[i];
+            const std::uint32_t start = ts_node_start_byte(capture.node);
+            const std::uint32_t end = ts_node_end_byte(capture.node);
+            if (capture.index == contentCapture_) {
+                hasContent = true;
+                site.start = start;
+                site.end = end;
+            } else if (capture.index == languageCapture_ && language.empty() && start < length &&
+                       end <= length) {
+                language = text.substr(start, end - start);
+            }
+        }
+        if (hasContent && !language.empty()) {
+            site.language = language;
+            siteList_.push_back(site);
+        }
+    }
+}
+
+TSParser* Floor::parserFor(const TSLanguage* language) {
+    for (auto& [known, parser] : injectedParsers_) {
+        if (known == language)
+            return parser.get();
+    }
+    ParserPtr parser(ts_parser_new());
+    ts_parser_set_language(parser.get(), language);
+    injectedParsers_.emplace_back(language, std::move(parser));
+    return injectedParsers_.back().second.get();
+}
+
+std::uint64_t Floor::run(std::string_view text) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    TreePtr tree(ts_parser_parse_string(parser_.get(), nullptr, text.data(), length));
+    if (!tree)
+        return 0;
+    const TSNode root = ts_tree_root_node(tree.get());
+
+    std::uint64_t matches = 0;
+    if (grammar_.localsQuery)
+        matches += drain(grammar_.localsQuery.get(), root);
+    matches += drain(grammar_.highlightsQuery.get(), root);
+
+    sites_ = 0;
+    if (!grammar_.injectionsQuery)
+        return matches;
+    siteList_.clear();
+    findSites(root, text);
+    std::string copy;
+    for (const Site& site : siteList_) {
+        const Grammar* injected = grammars_.getGrammar(site.language);
+        if (injected == nullptr || !injected->highlightsQuery)
+            continue;
+        if (site.start >= length || site.end > length || site.start >= site.end)
+            continue;
+        copy.assign(text.data() + site.start, site.end - site.start);
+        TreePtr siteTree(ts_parser_parse_string(parserFor(injected->language), nullptr,
+                                                copy.data(),
+                                                static_cast<std::uint32_t>(copy.size())));
+        if (!siteTree)
+            continue;
+        ++sites_;
+        matches += drain(injected->highlightsQuery.get(), ts_tree_root_node(siteTree.get()));
+    }
+    return matches;
+}
+
+} // namespace brindle::bench
