@@ -33,7 +33,9 @@ void uncounted(void* block) {
                        std::memory_order_relaxed);
 }
 
-void* countedMalloc(std::size_t size) { return counted(std::malloc(size)); }
+void* countedMalloc(std::size_t size) {
+    return counted(std::malloc(size));
+}
 
 void* countedCalloc(std::size_t count, std::size_t size) {
     return counted(std::calloc(count, size));
@@ -76,11 +78,17 @@ void countTreeSitterAllocations() {
     ts_set_allocator(countedMalloc, countedCalloc, countedRealloc, countedFree);
 }
 
-std::int64_t liveHeapBytes() { return live.load(std::memory_order_relaxed); }
+std::int64_t liveHeapBytes() {
+    return live.load(std::memory_order_relaxed);
+}
 
-std::int64_t peakHeapBytes() { return peak.load(std::memory_order_relaxed); }
+std::int64_t peakHeapBytes() {
+    return peak.load(std::memory_order_relaxed);
+}
 
-void resetHeapPeak() { peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+void resetHeapPeak() {
+    peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 } // namespace brindle::bench
 
@@ -89,8 +97,12 @@ using brindle::bench::countedFree;
 using brindle::bench::newAlignedBlock;
 using brindle::bench::newBlock;
 
-void* operator new(std::size_t size) { return newBlock(size); }
-void* operator new[](std::size_t size) { return newBlock(size); }
+void* operator new(std::size_t size) {
+    return newBlock(size);
+}
+void* operator new[](std::size_t size) {
+    return newBlock(size);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return newAlignedBlock(size, alignment);
 }
@@ -118,8 +130,7 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, std::align_val_t alignment,
-                     const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     try {
         return newAlignedBlock(size, alignment);
     } catch (...) {
@@ -127,16 +138,36 @@ void* operator new[](std::size_t size, std::align_val_t alignment,
     }
 }
 
-void operator delete(void* block) noexcept { countedFree(block); }
-void operator delete[](void* block) noexcept { countedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { countedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { countedFree(block); }
-void operator delete(void* block, std::align_val_t) noexcept { countedFree(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { countedFree(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { countedFree(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { countedFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { countedFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { countedFree(block); }
+void operator delete(void* block) noexcept {
+    countedFree(block);
+}
+void operator delete[](void* block) noexcept {
+    countedFree(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    countedFree(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    countedFree(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    countedFree(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    countedFree(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    countedFree(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    countedFree(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    countedFree(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    countedFree(block);
+}
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
     countedFree(block);
 }

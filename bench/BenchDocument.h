@@ -25,7 +25,8 @@ public:
     int BRINDLE_METHOD Version() const override { return 3; }
     void BRINDLE_METHOD SetErrorStatus(int) override {}
     Position BRINDLE_METHOD Length() const override;
-    void BRINDLE_METHOD GetCharRange(char* buffer, Position position, Position length) const override;
+    void BRINDLE_METHOD GetCharRange(char* buffer, Position position,
+                                     Position length) const override;
     char BRINDLE_METHOD StyleAt(Position position) const override;
     Position BRINDLE_METHOD LineFromPosition(Position position) const override;
     Position BRINDLE_METHOD LineStart(Position line) const override;

@@ -6,7 +6,11 @@
 #include "bench/BenchDocument.h"
 #include "bench/Corpus.h"
 #include "bench/Floor.h"
-#include "bench/PackGrammars.h"
+
+#include "catalog/GrammarCatalog.h"
+#include "catalog/LanguageNames.h"
+#include "lexer/TreeSitterILexer.h"
+#include "platform/Utf16Conversion.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +27,7 @@ namespace brindle::bench {
 namespace {
 
 const std::filesystem::path kSourceDir = BRINDLE_SOURCE_DIR;
-const std::string kGrammarDir = BRINDLE_GRAMMAR_DIR;
+const std::filesystem::path kGrammarDir = BRINDLE_GRAMMAR_DIR;
 
 constexpr int kChunks = 16;
 constexpr std::size_t kHugeBytes = 50u << 20;
@@ -66,8 +70,14 @@ struct HugeFigures {
     double peakPerByte = -1;
 };
 
+// The catalogue finds the grammar folder beside the plug-in library; the pack is built as
+// that folder, so a library path inside the pack's parent folder leads to it.
 struct Suite {
-    PackGrammars grammars{kGrammarDir};
+    Suite() {
+        const std::filesystem::path library = kGrammarDir.parent_path() / "Brindle.dll";
+        grammars.discoverFromLibraryPath(platform::utf16FromUtf8(library.string()));
+    }
+    GrammarCatalog grammars;
     std::vector<CorpusFile> corpus;
     std::vector<Figures> figures;
     HugeFigures huge;
@@ -96,7 +106,9 @@ private:
     double start_;
 };
 
-Position lengthOf(const BenchDocument& document) { return document.Length(); }
+Position lengthOf(const BenchDocument& document) {
+    return document.Length();
+}
 
 void lexWhole(TreeSitterILexer& lexer, BenchDocument& document) {
     lexer.Lex(0, lengthOf(document), 0, &document);
@@ -112,7 +124,7 @@ void lexInChunks(TreeSitterILexer& lexer, BenchDocument& document) {
 }
 
 LexerPtr makeLexer(Suite& suite, const CorpusFile& file) {
-    return LexerPtr(suite.grammars.createLexer(file.language));
+    return LexerPtr(suite.grammars.createLexer(makeLexerName(file.language).c_str()));
 }
 
 void benchFloor(benchmark::State& state, Suite& suite, std::size_t index) {
@@ -218,8 +230,8 @@ void benchFold(benchmark::State& state, Suite& suite, std::size_t index) {
 
 // One document of 50 MB, styled once and folded once; the times go into the summary.
 void benchHuge(benchmark::State& state, Suite& suite) {
-    CorpusFile file{"huge", kHugeLanguage, buildDocument(kSourceDir, kHugeLanguage, kHugeBytes),
-                    {}};
+    CorpusFile file{
+        "huge", kHugeLanguage, buildDocument(kSourceDir, kHugeLanguage, kHugeBytes), {}};
     HugeFigures& row = suite.huge;
     row.bytes = file.text.size();
     for (auto _ : state) {
@@ -260,9 +272,10 @@ void registerAll(Suite& suite, bool quick, bool huge) {
             [&suite, index](benchmark::State& state) { benchFold(state, suite, index); }));
     }
     if (huge) {
-        benchmark::RegisterBenchmark("huge-50MB/lexAndFold", [&suite](benchmark::State& state) {
-            benchHuge(state, suite);
-        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("huge-50MB/lexAndFold",
+                                     [&suite](benchmark::State& state) { benchHuge(state, suite); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
 }
 
@@ -306,15 +319,17 @@ void printSummary(const Suite& suite) {
                 "peak/B", "kept/B", "chunks=");
     int misses = 0;
     for (const Figures& row : suite.figures) {
-        std::printf("%-12s %10zu %6zu %9s %9s %11s %11s %13s %11s %9s %9s %8s\n",
-                    row.label.c_str(), row.bytes, row.sites, millisCell(row.floor).c_str(),
+        std::printf("%-12s %10zu %6zu %9s %9s %11s %11s %13s %11s %9s %9s %8s\n", row.label.c_str(),
+                    row.bytes, row.sites, millisCell(row.floor).c_str(),
                     millisCell(row.lex).c_str(), millisCell(row.chunked).c_str(),
                     ratioCell(row.lex, row.floor, kLexTarget).c_str(),
                     ratioCell(row.chunked, row.lex, kChunkedTarget).c_str(),
                     ratioCell(row.fold, row.floor, kFoldTarget).c_str(),
                     numberCell(row.peakPerByte, "%.1f").c_str(),
                     numberCell(row.keptPerByte, "%.1f").c_str(),
-                    row.chunkedSame < 0 ? "-" : row.chunkedSame ? "yes" : "NO");
+                    row.chunkedSame < 0 ? "-"
+                    : row.chunkedSame   ? "yes"
+                                        : "NO");
         misses += missed(row.lex, row.floor, kLexTarget) +
                   missed(row.chunked, row.lex, kChunkedTarget) +
                   missed(row.fold, row.floor, kFoldTarget) + (row.chunkedSame == 0);

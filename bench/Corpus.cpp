@@ -19,8 +19,8 @@ constexpr std::size_t kMegabyte = 1u << 20;
 // styles, fold levels) is not a sample.
 const std::map<std::string, std::vector<std::string>>& sourceExtensions() {
     static const std::map<std::string, std::vector<std::string>> table = {
-        {"c", {".c", ".h"}},       {"html", {".html", ".htm"}},   {"javascript", {".js"}},
-        {"json", {".json"}},       {"python", {".py"}},           {"rust", {".rs"}},
+        {"c", {".c", ".h"}}, {"html", {".html", ".htm"}}, {"javascript", {".js"}},
+        {"json", {".json"}}, {"python", {".py"}},         {"rust", {".rs"}},
     };
     return table;
 }
@@ -147,14 +147,17 @@ std::vector<CorpusFile> buildCorpus(const fs::path& sourceDir) {
         std::size_t bytes;
     };
     static const Row rows[] = {
-        {"python", "python", kMegabyte},       {"javascript", "javascript", kMegabyte},
-        {"c", "c", kMegabyte},                 {"rust", "rust", kMegabyte},
-        {"json-5MB", "json", 5 * kMegabyte},   {"html", "html", kMegabyte},
+        {"python", "python", kMegabyte},
+        {"javascript", "javascript", kMegabyte},
+        {"c", "c", kMegabyte},
+        {"rust", "rust", kMegabyte},
+        {"json-5MB", "json", 5 * kMegabyte},
+        {"html", "html", kMegabyte},
     };
     std::vector<CorpusFile> corpus;
     for (const Row& row : rows) {
-        CorpusFile file{row.label, row.language, buildDocument(sourceDir, row.language, row.bytes),
-                        {}};
+        CorpusFile file{
+            row.label, row.language, buildDocument(sourceDir, row.language, row.bytes), {}};
         if (file.text.empty())
             continue;
         file.twin = twinOf(file.text);

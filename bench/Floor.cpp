@@ -142,8 +142,7 @@ std::uint64_t Floor::run(std::string_view text) {
         if (site.start >= length || site.end > length || site.start >= site.end)
             continue;
         copy.assign(text.data() + site.start, site.end - site.start);
-        TreePtr siteTree(ts_parser_parse_string(parserFor(injected->language), nullptr,
-                                                copy.data(),
+        TreePtr siteTree(ts_parser_parse_string(parserFor(injected->language), nullptr, copy.data(),
                                                 static_cast<std::uint32_t>(copy.size())));
         if (!siteTree)
             continue;
