@@ -1,0 +1,146 @@
+// The checking document and the pack lookup shared by the fuzz targets.
+#include "FuzzSupport.h"
+
+#include "catalog/LanguageNames.h"
+#include "lexer/StyleNames.h"
+#include "platform/Utf16Conversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace brindle::fuzz {
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+CheckingDocument::CheckingDocument(std::string text) : text_(std::move(text)) {
+    lineStarts_.push_back(0);
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
+            lineStarts_.push_back(static_cast<Position>(i + 1));
+    }
+}
+
+void CheckingDocument::expectStyling(Position start, Position end) {
+    styleStart_ = start;
+    styleEnd_ = end;
+    stylingAt_ = -1;
+    startStylingCalls_ = setStylesCalls_ = 0;
+}
+
+void CheckingDocument::finishStyling() {
+    require(startStylingCalls_ == 1, "one StartStyling per Lex");
+    require(setStylesCalls_ == 1, "one SetStyles per Lex");
+    styleStart_ = styleEnd_ = -1;
+}
+
+void CheckingDocument::expectFold(Position firstLine, Position lastLine) {
+    nextLine_ = firstLine;
+    lastLine_ = lastLine;
+    folding_ = true;
+}
+
+void CheckingDocument::finishFold() {
+    require(nextLine_ == lastLine_ + 1, "one SetLevel for every line of the range");
+    folding_ = false;
+}
+
+void CheckingDocument::GetCharRange(char*, Position, Position) const {
+    require(false, "GetCharRange is never called");
+}
+
+char CheckingDocument::StyleAt(Position) const {
+    require(false, "StyleAt is never called");
+    return 0;
+}
+
+Position CheckingDocument::LineFromPosition(Position position) const {
+    if (position <= 0)
+        return 0;
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+    return static_cast<Position>(after - lineStarts_.begin()) - 1;
+}
+
+Position CheckingDocument::LineStart(Position line) const {
+    if (line <= 0)
+        return 0;
+    return line < lineCount() ? lineStarts_[static_cast<std::size_t>(line)]
+                              : static_cast<Position>(text_.size());
+}
+
+int CheckingDocument::GetLevel(Position) const {
+    require(false, "GetLevel is never called");
+    return 0;
+}
+
+int CheckingDocument::SetLevel(Position line, int level) {
+    require(folding_, "SetLevel only inside Fold");
+    require(line == nextLine_, "SetLevel for each line in increasing order");
+    require(line <= lastLine_, "SetLevel only within the range");
+    const int number = level & 0x0FFF;
+    require(number >= 1024 && number <= 4095, "fold level within 1024..4095");
+    require((level & ~0x2FFF) == 0, "no flag but the header flag");
+    ++nextLine_;
+    return 0;
+}
+
+int CheckingDocument::GetLineState(Position) const {
+    require(false, "GetLineState is never called");
+    return 0;
+}
+
+int CheckingDocument::SetLineState(Position, int) {
+    require(false, "SetLineState is never called");
+    return 0;
+}
+
+void CheckingDocument::StartStyling(Position position) {
+    require(position == styleStart_, "StartStyling at the range start");
+    ++startStylingCalls_;
+    stylingAt_ = position;
+}
+
+bool CheckingDocument::SetStyleFor(Position, char) {
+    require(false, "SetStyleFor is never called");
+    return false;
+}
+
+bool CheckingDocument::SetStyles(Position length, const char* styles) {
+    require(startStylingCalls_ == 1 && stylingAt_ == styleStart_, "SetStyles after StartStyling");
+    require(length == styleEnd_ - styleStart_, "SetStyles covers exactly the range");
+    require(length == 0 || styles != nullptr, "SetStyles has a buffer");
+    for (Position i = 0; i < length; ++i)
+        require(static_cast<unsigned char>(styles[i]) < kStyleCount, "styles 0 to 13 only");
+    ++setStylesCalls_;
+    return true;
+}
+
+Position CheckingDocument::LineEnd(Position line) const {
+    return line + 1 < lineCount() ? lineStarts_[static_cast<std::size_t>(line + 1)]
+                                  : static_cast<Position>(text_.size());
+}
+
+int CheckingDocument::GetCharacterAndWidth(Position, Position*) const {
+    require(false, "GetCharacterAndWidth is never called");
+    return 0;
+}
+
+std::u16string grammarFolder() { return platform::utf16FromUtf8(BRINDLE_GRAMMAR_DIR); }
+
+const Grammar* PackLookup::getGrammar(std::string_view languageName) {
+    if (languageName.empty())
+        return nullptr;
+    if (auto found = grammars_.find(languageName); found != grammars_.end())
+        return found->second.get();
+    auto grammar = std::make_unique<Grammar>();
+    if (!grammar->load(grammarFolder(), widenName(languageName)) || !grammar->highlightsQuery)
+        grammar.reset();
+    return grammars_.emplace(std::string(languageName), std::move(grammar)).first->second.get();
+}
+
+} // namespace brindle::fuzz
