@@ -8,7 +8,7 @@ seconds="${FUZZ_SECONDS:-60}"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLE_WERROR=ON -DBRINDLE_FUZZ=ON \
     -DBRINDLE_TESTS=OFF -DBRINDLE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz FuzzDocument FuzzQuery $(ninja -C build-fuzz -t targets all | grep -o '^FuzzExports:' | tr -d :)
+ninja -C build-fuzz FuzzDocument FuzzQuery FuzzExports
 
 mkdir -p build-fuzz/crashes
 for target in build-fuzz/tests/fuzz/Fuzz*; do

@@ -21,7 +21,8 @@ void require(bool condition, const char* what) {
 CheckingDocument::CheckingDocument(std::string text) : text_(std::move(text)) {
     lineStarts_.push_back(0);
     for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
+        if (text_[i] == '\n' ||
+            (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
             lineStarts_.push_back(static_cast<Position>(i + 1));
     }
 }
@@ -130,7 +131,9 @@ int CheckingDocument::GetCharacterAndWidth(Position, Position*) const {
     return 0;
 }
 
-std::u16string grammarFolder() { return platform::utf16FromUtf8(BRINDLE_GRAMMAR_DIR); }
+std::u16string grammarFolder() {
+    return platform::utf16FromUtf8(BRINDLE_GRAMMAR_DIR);
+}
 
 const Grammar* PackLookup::getGrammar(std::string_view languageName) {
     if (languageName.empty())
