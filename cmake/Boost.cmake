@@ -1,6 +1,9 @@
 # Boost.Regex, header-only in standalone mode (no other part of Boost is used).
+# The build machine's headers, also in a cross build (whose search is otherwise confined to
+# the target's sysroot): Boost.Regex headers are the same for every target.
 find_path(BRINDLE_BOOST_INCLUDE_DIR boost/regex.hpp
           PATHS /usr/include
+          NO_CMAKE_FIND_ROOT_PATH
           DOC "Folder holding boost/regex.hpp (Debian: libboost1.81-dev)")
 if(NOT BRINDLE_BOOST_INCLUDE_DIR)
     message(FATAL_ERROR "Boost.Regex headers not found (Debian package libboost1.81-dev)")

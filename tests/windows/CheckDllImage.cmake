@@ -1,0 +1,124 @@
+# Checks the Windows libraries of a build with the cross objdump:
+#   - Brindle.dll exports exactly the nine host functions, by their plain names;
+#   - each grammar library exports its entry function tree_sitter_<language>;
+#   - every one of them imports only DLLs that ship with Windows (no MinGW runtime DLL);
+#   - Brindle.dll carries its version resource (1.0.0.0, U.S. English, Unicode).
+#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DPLUGIN=<Brindle.dll> -DGRAMMARS=<folder>
+#         -P CheckDllImage.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required OBJDUMP PLUGIN GRAMMARS)
+    if(NOT ${required})
+        message(FATAL_ERROR "CheckDllImage.cmake: ${required} not given")
+    endif()
+endforeach()
+
+set(expected_exports isUnicode setInfo getName getFuncsArray beNotified messageProc
+                     GetLexerCount GetLexerName CreateLexer)
+# Lower case; api-ms-win-* are the API sets of the Universal CRT.
+set(system_dlls kernel32.dll user32.dll msvcrt.dll ucrtbase.dll)
+
+set(failures "")
+
+# Reads the export names and the imported DLL names of a library.
+function(read_tables library exports_out imports_out)
+    execute_process(COMMAND "${OBJDUMP}" -p "${library}" OUTPUT_VARIABLE dump
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "objdump failed on ${library}")
+    endif()
+    string(REPLACE "\n" ";" lines "${dump}")
+    set(exports "")
+    set(imports "")
+    set(in_names FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+            set(in_names TRUE)
+        elseif(in_names AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
+            list(APPEND exports "${CMAKE_MATCH_1}")
+        elseif(in_names)
+            set(in_names FALSE)
+        endif()
+        if(line MATCHES "DLL Name: (.+)$")
+            list(APPEND imports "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    set(${exports_out} "${exports}" PARENT_SCOPE)
+    set(${imports_out} "${imports}" PARENT_SCOPE)
+endfunction()
+
+function(check_imports library imports)
+    foreach(dll IN LISTS imports)
+        string(TOLOWER "${dll}" lower)
+        if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-.*\\.dll$")
+            string(APPEND failures "\n  ${library} imports ${dll}, which is not part of Windows")
+        endif()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# --- The plug-in library -----------------------------------------------------------------------
+read_tables("${PLUGIN}" exports imports)
+set(sorted_exports ${exports})
+set(sorted_expected ${expected_exports})
+list(SORT sorted_exports)
+list(SORT sorted_expected)
+if(NOT sorted_exports STREQUAL sorted_expected)
+    string(REPLACE ";" " " shown "${exports}")
+    set(failures "${failures}\n  ${PLUGIN} exports [${shown}], not exactly the nine host functions")
+endif()
+check_imports("${PLUGIN}" "${imports}")
+
+# --- The grammar pack --------------------------------------------------------------------------
+file(GLOB grammars "${GRAMMARS}/tree-sitter-*.dll")
+if(NOT grammars)
+    set(failures "${failures}\n  no grammar library in ${GRAMMARS}")
+endif()
+foreach(grammar IN LISTS grammars)
+    get_filename_component(name "${grammar}" NAME)
+    string(REGEX REPLACE "^tree-sitter-(.*)\\.dll$" "\\1" language "${name}")
+    string(REPLACE "-" "_" entry "tree_sitter_${language}")
+    read_tables("${grammar}" exports imports)
+    if(NOT entry IN_LIST exports)
+        set(failures "${failures}\n  ${name} does not export ${entry}")
+    endif()
+    check_imports("${grammar}" "${imports}")
+endforeach()
+
+# --- The version resource ----------------------------------------------------------------------
+# The resource holds its keys and values as UTF-16LE; each is looked for in the image bytes.
+function(utf16_hex text out)
+    string(HEX "${text}" hex)
+    string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
+    set(${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${PLUGIN}" image HEX)
+# VS_FIXEDFILEINFO from its signature: structure version 1.0, file version 1.0 / 0.0, product
+# version 1.0 / 0.0, all as little-endian 32-bit words.
+set(fixed "bd04effe" "00000100" "00000100" "00000000" "00000100" "00000000")
+string(JOIN "" fixed ${fixed})
+string(FIND "${image}" "${fixed}" at)
+if(at EQUAL -1)
+    set(failures "${failures}\n  ${PLUGIN}: no fixed file and product version 1.0.0.0")
+endif()
+# Translation: U.S. English (0x0409), code page 1200 (Unicode), as two 16-bit words.
+utf16_hex("Translation" translation)
+# The key ends with a NUL and may be padded to a 32-bit boundary before the value.
+if(NOT image MATCHES "${translation}0000(0000)?0904b004")
+    set(failures "${failures}\n  ${PLUGIN}: no translation 0x0409 / 1200")
+endif()
+foreach(text "040904B0" "FileDescription" "FileVersion" "ProductVersion" "ProductName"
+             "InternalName" "OriginalFilename" "Brindle.dll" "Brindle" "1.0")
+    utf16_hex("${text}" hex)
+    string(FIND "${image}" "${hex}0000" at)
+    if(at EQUAL -1)
+        set(failures "${failures}\n  ${PLUGIN}: version resource lacks \"${text}\"")
+    endif()
+endforeach()
+
+if(failures)
+    message(FATAL_ERROR "Windows library check failed:${failures}")
+endif()
+list(LENGTH grammars count)
+message(STATUS "Brindle.dll and ${count} grammar libraries: exports, imports and version resource as expected")
