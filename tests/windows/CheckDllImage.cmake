@@ -1,7 +1,8 @@
-# Checks the Windows libraries of a build with the cross objdump:
-#   - Brindle.dll exports exactly the nine host functions, by their plain names;
+# Checks the Windows libraries of a build with the cross objdump (the export table of
+# Brindle.dll is checked by tests/plugin/CheckExports.cmake):
 #   - each grammar library exports its entry function tree_sitter_<language>;
-#   - every one of them imports only DLLs that ship with Windows (no MinGW runtime DLL);
+#   - Brindle.dll and every grammar library import only DLLs that ship with Windows (no MinGW
+#     runtime DLL such as libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll);
 #   - Brindle.dll carries its version resource (1.0.0.0, U.S. English, Unicode).
 #   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DPLUGIN=<Brindle.dll> -DGRAMMARS=<folder>
 #         -P CheckDllImage.cmake
@@ -13,8 +14,6 @@ foreach(required OBJDUMP PLUGIN GRAMMARS)
     endif()
 endforeach()
 
-set(expected_exports isUnicode setInfo getName getFuncsArray beNotified messageProc
-                     GetLexerCount GetLexerName CreateLexer)
 # Lower case; api-ms-win-* are the API sets of the Universal CRT.
 set(system_dlls kernel32.dll user32.dll msvcrt.dll ucrtbase.dll)
 
@@ -48,6 +47,11 @@ function(read_tables library exports_out imports_out)
 endfunction()
 
 function(check_imports library imports)
+    # Every Win32 image imports KERNEL32; without it the import table was not read.
+    string(TOLOWER "${imports}" lower_imports)
+    if(NOT "kernel32.dll" IN_LIST lower_imports)
+        string(APPEND failures "\n  ${library}: no import of KERNEL32.dll found in the objdump output")
+    endif()
     foreach(dll IN LISTS imports)
         string(TOLOWER "${dll}" lower)
         if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-.*\\.dll$")
@@ -59,14 +63,6 @@ endfunction()
 
 # --- The plug-in library -----------------------------------------------------------------------
 read_tables("${PLUGIN}" exports imports)
-set(sorted_exports ${exports})
-set(sorted_expected ${expected_exports})
-list(SORT sorted_exports)
-list(SORT sorted_expected)
-if(NOT sorted_exports STREQUAL sorted_expected)
-    string(REPLACE ";" " " shown "${exports}")
-    set(failures "${failures}\n  ${PLUGIN} exports [${shown}], not exactly the nine host functions")
-endif()
 check_imports("${PLUGIN}" "${imports}")
 
 # --- The grammar pack --------------------------------------------------------------------------
@@ -121,4 +117,4 @@ if(failures)
     message(FATAL_ERROR "Windows library check failed:${failures}")
 endif()
 list(LENGTH grammars count)
-message(STATUS "Brindle.dll and ${count} grammar libraries: exports, imports and version resource as expected")
+message(STATUS "Brindle.dll and ${count} grammar libraries: imports, entry functions and version resource as expected")

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -77,25 +78,24 @@ private:
     int faults_ = 0;
 };
 
-// UTF-16 as ASCII for the dump: other units are written as \uXXXX.
-std::string printable(const char16_t* text) {
+// Text as printable ASCII for the dump, one line per value: other units are written as \uXXXX
+// (UTF-16) or \xNN (bytes).
+template <typename Unit> std::string printable(const Unit* text) {
     if (text == nullptr)
         return "(null)";
     std::string out;
-    for (; *text != u'\0'; ++text) {
-        if (*text >= 0x20 && *text < 0x7F) {
-            out.push_back(static_cast<char>(*text));
+    for (; *text != Unit{0}; ++text) {
+        const auto unit = static_cast<std::make_unsigned_t<Unit>>(*text);
+        if (unit >= 0x20 && unit < 0x7F) {
+            out.push_back(static_cast<char>(unit));
         } else {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(*text));
+            std::snprintf(escaped, sizeof escaped, sizeof(Unit) == 1 ? "\\x%02X" : "\\u%04X",
+                          static_cast<unsigned>(unit));
             out += escaped;
         }
     }
     return out;
-}
-
-std::string printable(const char* text) {
-    return text == nullptr ? "(null)" : text;
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
