@@ -1,0 +1,249 @@
+// The command-line host's document: bytes, styles, fold levels and line states, with lines
+// counted as the editor counts them.
+#include "tools/brindle/HostDocument.h"
+
+#include <algorithm>
+
+namespace brindle::tools {
+
+namespace {
+
+// The interface release whose 24 slots this document implements.
+constexpr int kDocumentVersion = 2;
+// The document's code page as the editor reports it: UTF-8.
+constexpr int kCodePageUtf8 = 65001;
+// What the editor answers for a position that cannot be reached.
+constexpr Position kInvalidPosition = -1;
+// Tab stops every 8 columns, the editor's default.
+constexpr int kTabWidth = 8;
+
+bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// The length of the well-formed UTF-8 sequence at the position, or 1 for a byte that does not
+// begin one (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF).
+Position utf8Width(const std::string& text, Position position) {
+    const auto at = [&](Position offset) {
+        return static_cast<unsigned char>(text[static_cast<std::size_t>(position + offset)]);
+    };
+    const Position left = static_cast<Position>(text.size()) - position;
+    const unsigned char lead = at(0);
+    Position width = 1;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        width = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        width = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        width = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 1;
+    }
+    if (left < width || at(1) < low || at(1) > high)
+        return 1;
+    for (Position i = 2; i < width; ++i) {
+        if (!isContinuation(at(i)))
+            return 1;
+    }
+    return width;
+}
+
+} // namespace
+
+HostDocument::HostDocument(std::string text) : text_(std::move(text)), styles_(text_.size(), 0) {
+    lineStarts_.push_back(0);
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        const bool lineFeed = text_[i] == '\n';
+        const bool loneReturn =
+            text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n');
+        if (lineFeed || loneReturn)
+            lineStarts_.push_back(static_cast<Position>(i + 1));
+    }
+    levels_.assign(lineStarts_.size(), kFoldLevelBase);
+    lineStates_.assign(lineStarts_.size(), 0);
+}
+
+int BRINDLE_METHOD HostDocument::Version() const { return kDocumentVersion; }
+
+void BRINDLE_METHOD HostDocument::SetErrorStatus(int status) { errorStatus_ = status; }
+
+Position BRINDLE_METHOD HostDocument::Length() const { return static_cast<Position>(text_.size()); }
+
+void BRINDLE_METHOD HostDocument::GetCharRange(char* buffer, Position position,
+                                               Position length) const {
+    if (buffer == nullptr || length <= 0)
+        return;
+    // Bytes outside the document read as NUL, so the caller's buffer is always filled.
+    for (Position i = 0; i < length; ++i) {
+        const Position at = position + i;
+        buffer[i] = at >= 0 && at < Length() ? text_[static_cast<std::size_t>(at)] : '\0';
+    }
+}
+
+char BRINDLE_METHOD HostDocument::StyleAt(Position position) const {
+    return position >= 0 && position < Length() ? styles_[static_cast<std::size_t>(position)] : 0;
+}
+
+Position BRINDLE_METHOD HostDocument::LineFromPosition(Position position) const {
+    if (position <= 0)
+        return 0;
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+    return static_cast<Position>(after - lineStarts_.begin()) - 1;
+}
+
+Position BRINDLE_METHOD HostDocument::LineStart(Position line) const {
+    if (line <= 0)
+        return 0;
+    if (line >= lineCount())
+        return Length();
+    return lineStarts_[static_cast<std::size_t>(line)];
+}
+
+int BRINDLE_METHOD HostDocument::GetLevel(Position line) const {
+    return validLine(line) ? levels_[static_cast<std::size_t>(line)] : kFoldLevelBase;
+}
+
+int BRINDLE_METHOD HostDocument::SetLevel(Position line, int level) {
+    if (!validLine(line))
+        return kFoldLevelBase;
+    const int previous = levels_[static_cast<std::size_t>(line)];
+    levels_[static_cast<std::size_t>(line)] = level;
+    return previous;
+}
+
+int BRINDLE_METHOD HostDocument::GetLineState(Position line) const {
+    return validLine(line) ? lineStates_[static_cast<std::size_t>(line)] : 0;
+}
+
+int BRINDLE_METHOD HostDocument::SetLineState(Position line, int state) {
+    if (!validLine(line))
+        return 0;
+    const int previous = lineStates_[static_cast<std::size_t>(line)];
+    lineStates_[static_cast<std::size_t>(line)] = state;
+    return previous;
+}
+
+void BRINDLE_METHOD HostDocument::StartStyling(Position position) {
+    stylingAt_ = std::clamp<Position>(position, 0, Length());
+}
+
+bool BRINDLE_METHOD HostDocument::SetStyleFor(Position length, char style) {
+    if (length < 0)
+        return false;
+    // Styles beyond the document end are dropped, as the editor drops them.
+    const Position end = std::min(Length(), stylingAt_ + length);
+    std::fill(styles_.begin() + stylingAt_, styles_.begin() + end, style);
+    stylingAt_ = end;
+    return true;
+}
+
+bool BRINDLE_METHOD HostDocument::SetStyles(Position length, const char* styles) {
+    if (length < 0 || (length > 0 && styles == nullptr))
+        return false;
+    const Position end = std::min(Length(), stylingAt_ + length);
+    std::copy(styles, styles + (end - stylingAt_), styles_.begin() + stylingAt_);
+    stylingAt_ = end;
+    return true;
+}
+
+// The host draws no indicators and keeps no lexer state between calls.
+void BRINDLE_METHOD HostDocument::DecorationSetCurrentIndicator(int) {}
+void BRINDLE_METHOD HostDocument::DecorationFillRange(Position, int, Position) {}
+void BRINDLE_METHOD HostDocument::ChangeLexerState(Position, Position) {}
+
+int BRINDLE_METHOD HostDocument::CodePage() const { return kCodePageUtf8; }
+
+// UTF-8 has no double-byte lead bytes.
+bool BRINDLE_METHOD HostDocument::IsDBCSLeadByte(char) const { return false; }
+
+const char* BRINDLE_METHOD HostDocument::BufferPointer() { return text_.c_str(); }
+
+int BRINDLE_METHOD HostDocument::GetLineIndentation(Position line) {
+    if (!validLine(line))
+        return 0;
+    int column = 0;
+    for (Position at = LineStart(line); at < LineEnd(line); ++at) {
+        const char byte = text_[static_cast<std::size_t>(at)];
+        if (byte == ' ')
+            ++column;
+        else if (byte == '\t')
+            column = (column / kTabWidth + 1) * kTabWidth;
+        else
+            break;
+    }
+    return column;
+}
+
+Position BRINDLE_METHOD HostDocument::LineEnd(Position line) const {
+    if (line < 0)
+        return 0;
+    if (line >= lineCount() - 1)
+        return Length();
+    // The next line's start, less the CR, LF or CRLF that ended this one.
+    Position end = lineStarts_[static_cast<std::size_t>(line + 1)];
+    if (end > 0 && text_[static_cast<std::size_t>(end - 1)] == '\n')
+        --end;
+    if (end > 0 && text_[static_cast<std::size_t>(end - 1)] == '\r')
+        --end;
+    return end;
+}
+
+Position BRINDLE_METHOD HostDocument::GetRelativePosition(Position start,
+                                                          Position characterOffset) const {
+    if (start < 0 || start > Length())
+        return kInvalidPosition;
+    Position at = start;
+    for (; characterOffset > 0; --characterOffset) {
+        if (at >= Length())
+            return kInvalidPosition;
+        at += utf8Width(text_, at);
+    }
+    for (; characterOffset < 0; ++characterOffset) {
+        if (at <= 0)
+            return kInvalidPosition;
+        // The character before is the longest well-formed sequence that ends here; a byte
+        // that ends none counts alone.
+        Position previous = at - 1;
+        for (Position from = std::max<Position>(0, at - 4); from < at - 1; ++from) {
+            if (utf8Width(text_, from) == at - from) {
+                previous = from;
+                break;
+            }
+        }
+        at = previous;
+    }
+    return at;
+}
+
+int BRINDLE_METHOD HostDocument::GetCharacterAndWidth(Position position, Position* width) const {
+    if (position < 0 || position >= Length()) {
+        if (width != nullptr)
+            *width = 0;
+        return 0;
+    }
+    const Position size = utf8Width(text_, position);
+    const auto byte = [&](Position i) {
+        return static_cast<unsigned char>(text_[static_cast<std::size_t>(position + i)]);
+    };
+    int character = byte(0);
+    if (size > 1) {
+        static constexpr unsigned char kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
+        character = byte(0) & kLeadMask[size];
+        for (Position i = 1; i < size; ++i)
+            character = (character << 6) | (byte(i) & 0x3F);
+    }
+    if (width != nullptr)
+        *width = size;
+    return character;
+}
+
+} // namespace brindle::tools

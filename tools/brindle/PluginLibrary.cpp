@@ -1,0 +1,65 @@
+// Loading the plug-in library and asking it for lexers through its exports.
+#include "tools/brindle/PluginLibrary.h"
+
+#include "platform/Utf16Conversion.h"
+
+#include <system_error>
+
+namespace brindle::tools {
+
+namespace {
+
+// Longer than any name the library can be expected to report; a longer one comes back cut.
+constexpr int kLexerNameCapacity = 1024;
+
+} // namespace
+
+std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& path,
+                                                 std::string& error) {
+    std::error_code failure;
+    // An absolute path, so the loader opens this very file instead of searching its own
+    // folders for a bare file name, and the library finds its grammar folder beside it.
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    if (failure || !std::filesystem::is_regular_file(absolute, failure)) {
+        error = "plug-in library not found: " + path.string();
+        return std::nullopt;
+    }
+
+    PluginLibrary plugin;
+    plugin.path_ = absolute;
+    plugin.library_ = platform::loadLibrary(platform::utf16FromUtf8(absolute.string()));
+    if (!plugin.library_) {
+        error = "cannot load the plug-in library " + path.string();
+        return std::nullopt;
+    }
+    plugin.getLexerCount_ = reinterpret_cast<GetLexerCountFunction>(
+        platform::findSymbol(plugin.library_, "GetLexerCount"));
+    plugin.getLexerName_ = reinterpret_cast<GetLexerNameFunction>(
+        platform::findSymbol(plugin.library_, "GetLexerName"));
+    plugin.createLexer_ = reinterpret_cast<CreateLexerFunction>(
+        platform::findSymbol(plugin.library_, "CreateLexer"));
+    if (!plugin.getLexerCount_ || !plugin.getLexerName_ || !plugin.createLexer_) {
+        error = path.string() +
+                " is not a lexer library: it lacks GetLexerCount, GetLexerName or CreateLexer";
+        return std::nullopt;
+    }
+    return plugin;
+}
+
+std::vector<std::string> PluginLibrary::lexerNames() const {
+    std::vector<std::string> names;
+    const int count = getLexerCount_();
+    for (int index = 0; index < count; ++index) {
+        char buffer[kLexerNameCapacity] = {};
+        getLexerName_(static_cast<unsigned int>(index), buffer, kLexerNameCapacity);
+        buffer[kLexerNameCapacity - 1] = '\0';
+        names.emplace_back(buffer);
+    }
+    return names;
+}
+
+LexerPtr PluginLibrary::createLexer(const std::string& lexerName) const {
+    return LexerPtr(createLexer_(lexerName.c_str()));
+}
+
+} // namespace brindle::tools

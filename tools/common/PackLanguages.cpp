@@ -1,0 +1,64 @@
+// The table of the grammar pack's languages: display names, extensions and comment markers.
+#include "tools/common/PackLanguages.h"
+
+#include <algorithm>
+
+namespace brindle::tools {
+
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+} // namespace
+
+const std::vector<PackLanguage>& packLanguages() {
+    // jsdoc and regex have no files of their own: they are injected into JavaScript and others.
+    static const std::vector<PackLanguage> table = {
+        {"c", "C", {"c", "h"}, "//", "/*", "*/"},
+        {"css", "CSS", {"css"}, "", "/*", "*/"},
+        {"html", "HTML", {"html", "htm", "xhtml", "shtml"}, "", "<!--", "-->"},
+        {"javascript", "JavaScript", {"js", "mjs", "cjs", "jsx"}, "//", "/*", "*/"},
+        {"jsdoc", "JSDoc", {}, "", "", ""},
+        {"json", "JSON", {"json"}, "", "", ""},
+        {"lua", "Lua", {"lua"}, "--", "--[[", "]]"},
+        {"python", "Python", {"py", "pyw", "pyi"}, "#", "", ""},
+        {"regex", "Regex", {}, "", "", ""},
+        {"rust", "Rust", {"rs"}, "//", "/*", "*/"},
+        {"yaml", "YAML", {"yaml", "yml"}, "#", "", ""},
+    };
+    return table;
+}
+
+const PackLanguage* findPackLanguage(std::string_view name) {
+    for (const PackLanguage& language : packLanguages()) {
+        if (language.name == name)
+            return &language;
+    }
+    return nullptr;
+}
+
+const PackLanguage* packLanguageForExtension(std::string_view extension) {
+    for (const PackLanguage& language : packLanguages()) {
+        for (std::string_view candidate : language.extensions) {
+            if (equalsIgnoringAsciiCase(candidate, extension))
+                return &language;
+        }
+    }
+    return nullptr;
+}
+
+std::string displayNameOf(std::string_view name) {
+    if (const PackLanguage* language = findPackLanguage(name))
+        return std::string(language->displayName);
+    std::string display(name);
+    if (!display.empty() && display[0] >= 'a' && display[0] <= 'z')
+        display[0] = static_cast<char>(display[0] - 32);
+    return display;
+}
+
+} // namespace brindle::tools
