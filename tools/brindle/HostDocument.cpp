@@ -17,7 +17,9 @@ constexpr Position kInvalidPosition = -1;
 // Tab stops every 8 columns, the editor's default.
 constexpr int kTabWidth = 8;
 
-bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool isContinuation(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
 
 // The length of the well-formed UTF-8 sequence at the position, or 1 for a byte that does not
 // begin one (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF).
@@ -63,8 +65,7 @@ HostDocument::HostDocument(std::string text) : text_(std::move(text)), styles_(t
     lineStarts_.push_back(0);
     for (std::size_t i = 0; i < text_.size(); ++i) {
         const bool lineFeed = text_[i] == '\n';
-        const bool loneReturn =
-            text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n');
+        const bool loneReturn = text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n');
         if (lineFeed || loneReturn)
             lineStarts_.push_back(static_cast<Position>(i + 1));
     }
@@ -72,11 +73,17 @@ HostDocument::HostDocument(std::string text) : text_(std::move(text)), styles_(t
     lineStates_.assign(lineStarts_.size(), 0);
 }
 
-int BRINDLE_METHOD HostDocument::Version() const { return kDocumentVersion; }
+int BRINDLE_METHOD HostDocument::Version() const {
+    return kDocumentVersion;
+}
 
-void BRINDLE_METHOD HostDocument::SetErrorStatus(int status) { errorStatus_ = status; }
+void BRINDLE_METHOD HostDocument::SetErrorStatus(int status) {
+    errorStatus_ = status;
+}
 
-Position BRINDLE_METHOD HostDocument::Length() const { return static_cast<Position>(text_.size()); }
+Position BRINDLE_METHOD HostDocument::Length() const {
+    return static_cast<Position>(text_.size());
+}
 
 void BRINDLE_METHOD HostDocument::GetCharRange(char* buffer, Position position,
                                                Position length) const {
@@ -160,12 +167,18 @@ void BRINDLE_METHOD HostDocument::DecorationSetCurrentIndicator(int) {}
 void BRINDLE_METHOD HostDocument::DecorationFillRange(Position, int, Position) {}
 void BRINDLE_METHOD HostDocument::ChangeLexerState(Position, Position) {}
 
-int BRINDLE_METHOD HostDocument::CodePage() const { return kCodePageUtf8; }
+int BRINDLE_METHOD HostDocument::CodePage() const {
+    return kCodePageUtf8;
+}
 
 // UTF-8 has no double-byte lead bytes.
-bool BRINDLE_METHOD HostDocument::IsDBCSLeadByte(char) const { return false; }
+bool BRINDLE_METHOD HostDocument::IsDBCSLeadByte(char) const {
+    return false;
+}
 
-const char* BRINDLE_METHOD HostDocument::BufferPointer() { return text_.c_str(); }
+const char* BRINDLE_METHOD HostDocument::BufferPointer() {
+    return text_.c_str();
+}
 
 int BRINDLE_METHOD HostDocument::GetLineIndentation(Position line) {
     if (!validLine(line))

@@ -28,11 +28,20 @@ std::string cssClass(const StyledDocument& styled, int style) {
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -58,7 +67,9 @@ void appendDocumentText(std::string& out, const HostDocument& document, Position
     }
 }
 
-int foldDepth(int level) { return (level & kFoldLevelNumberMask) - kFoldLevelBase; }
+int foldDepth(int level) {
+    return (level & kFoldLevelNumberMask) - kFoldLevelBase;
+}
 
 // The gutter mark of a line: the head of a fold, the inside of one, its last line, or nothing.
 std::string_view foldMarker(const HostDocument& document, Position line) {
@@ -68,8 +79,8 @@ std::string_view foldMarker(const HostDocument& document, Position line) {
     const int depth = foldDepth(level);
     if (depth <= 0)
         return " ";
-    const bool last = line + 1 >= document.lineCount() ||
-                      foldDepth(document.GetLevel(line + 1)) < depth;
+    const bool last =
+        line + 1 >= document.lineCount() || foldDepth(document.GetLevel(line + 1)) < depth;
     return last ? "\xE2\x94\x94" : "\xE2\x94\x82"; // box drawings: up and right, vertical
 }
 
@@ -125,8 +136,8 @@ std::string renderHtml(const StyledDocument& styled, std::string_view title) {
         // A document ending in a line end has an empty last line; the page does not show it.
         if (line + 1 == document.lineCount() && line > 0 && lineStart == lineEnd)
             break;
-        out += "<span class=\"number\">" + std::to_string(line + 1) +
-               "</span><span class=\"fold\">";
+        out +=
+            "<span class=\"number\">" + std::to_string(line + 1) + "</span><span class=\"fold\">";
         out += foldMarker(document, line);
         out += "</span> ";
         Position at = lineStart;

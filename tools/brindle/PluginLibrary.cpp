@@ -36,8 +36,8 @@ std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& pa
         platform::findSymbol(plugin.library_, "GetLexerCount"));
     plugin.getLexerName_ = reinterpret_cast<GetLexerNameFunction>(
         platform::findSymbol(plugin.library_, "GetLexerName"));
-    plugin.createLexer_ = reinterpret_cast<CreateLexerFunction>(
-        platform::findSymbol(plugin.library_, "CreateLexer"));
+    plugin.createLexer_ =
+        reinterpret_cast<CreateLexerFunction>(platform::findSymbol(plugin.library_, "CreateLexer"));
     if (!plugin.getLexerCount_ || !plugin.getLexerName_ || !plugin.createLexer_) {
         error = path.string() +
                 " is not a lexer library: it lacks GetLexerCount, GetLexerName or CreateLexer";

@@ -23,8 +23,7 @@ class PluginLibrary {
 public:
     // Loads the library at the path and finds its three lexer-provider exports. nullopt, with
     // a one-line reason in `error`, when the file is missing, cannot be loaded or lacks one.
-    static std::optional<PluginLibrary> load(const std::filesystem::path& path,
-                                             std::string& error);
+    static std::optional<PluginLibrary> load(const std::filesystem::path& path, std::string& error);
 
     const std::filesystem::path& path() const { return path_; }
 

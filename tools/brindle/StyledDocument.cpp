@@ -5,7 +5,9 @@ namespace brindle::tools {
 
 namespace {
 
-std::string textOrEmpty(const char* text) { return text != nullptr ? std::string(text) : ""; }
+std::string textOrEmpty(const char* text) {
+    return text != nullptr ? std::string(text) : "";
+}
 
 } // namespace
 

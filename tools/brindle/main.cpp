@@ -205,8 +205,7 @@ std::optional<std::string> chooseLanguage(const Options& options, const std::str
     }
     failure = {kExitUsage, "cannot tell the language of " + file +
                                (extension.empty() ? "" : " from its extension ." + extension) +
-                               "; name it with --lang (" + knownLanguages(languages, plugin) +
-                               ")"};
+                               "; name it with --lang (" + knownLanguages(languages, plugin) + ")"};
     return std::nullopt;
 }
 
@@ -215,10 +214,11 @@ std::optional<ByteRange> parseRange(const std::optional<std::string>& text, Posi
     if (!text)
         return ByteRange{0, length};
     const auto number = [](std::string_view digits, Position& value) {
-        if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
-                                           [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits.empty() ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
         return error == std::errc() && end == digits.data() + digits.size();
     };
     const std::string_view view = *text;
@@ -230,7 +230,8 @@ std::optional<ByteRange> parseRange(const std::optional<std::string>& text, Posi
         return std::nullopt;
     }
     if (range.start > range.end || range.end > length) {
-        failure = {kExitUsage, "--range " + *text + " does not fit the file: it needs START <= END <= " +
+        failure = {kExitUsage, "--range " + *text +
+                                   " does not fit the file: it needs START <= END <= " +
                                    std::to_string(length) + " (the file's length in bytes)"};
         return std::nullopt;
     }
@@ -253,7 +254,8 @@ bool wantColour(ColourMode mode) {
 
 std::optional<Failure> writeStandardOutput(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        return Failure{kExitFailure, std::string("cannot write the output: ") + std::strerror(errno)};
+        return Failure{kExitFailure,
+                       std::string("cannot write the output: ") + std::strerror(errno)};
     return std::nullopt;
 }
 
@@ -265,8 +267,8 @@ std::optional<Failure> writeFile(const std::string& path, const std::string& tex
     const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed)
-        return Failure{kExitFailure, "cannot write " + path + ": " +
-                                         std::strerror(written ? errno : writeError)};
+        return Failure{kExitFailure,
+                       "cannot write " + path + ": " + std::strerror(written ? errno : writeError)};
     return std::nullopt;
 }
 
@@ -316,11 +318,10 @@ std::optional<Failure> runStyling(const Options& options, const PluginLibrary& p
     LexerPtr lexer = plugin.createLexer(lexerName);
     if (!lexer) {
         if (std::find(languages.begin(), languages.end(), *language) != languages.end()) {
-            return Failure{kExitFailure, "the grammar of " + *language + " failed to load (" +
-                                             lexerName + " from " +
-                                             (plugin.path().parent_path() / "TreeSitterGrammars")
-                                                 .string() +
-                                             ")"};
+            return Failure{kExitFailure,
+                           "the grammar of " + *language + " failed to load (" + lexerName +
+                               " from " +
+                               (plugin.path().parent_path() / "TreeSitterGrammars").string() + ")"};
         }
         return Failure{kExitFailure, "unknown language " + *language + " (" +
                                          knownLanguages(languages, plugin) + ")"};

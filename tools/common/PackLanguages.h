@@ -11,8 +11,8 @@ namespace brindle::tools {
 // One language of the pack. Empty strings mean "none": a language without extensions is only
 // reached by injection or by name, one without a line comment has only block comments.
 struct PackLanguage {
-    std::string_view name;          // the grammar's language name, as in tree-sitter-<name>.dll
-    std::string_view displayName;   // how people write it: "JavaScript"
+    std::string_view name;        // the grammar's language name, as in tree-sitter-<name>.dll
+    std::string_view displayName; // how people write it: "JavaScript"
     std::vector<std::string_view> extensions; // lower case, without the dot
     std::string_view commentLine;
     std::string_view commentStart;

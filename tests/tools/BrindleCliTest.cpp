@@ -1,0 +1,375 @@
+// The brindle program itself, run as a person runs it, over a toy lexer library whose every
+// style and fold level is known: the commands, the range, colour rules and every error path.
+#include "RunProgram.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle::test {
+
+namespace {
+
+const std::filesystem::path kCli = BRINDLE_CLI_PATH;
+const std::filesystem::path kToyLibrary = BRINDLE_TOY_LIBRARY;
+
+// Lines as the editor counts them: CRLF, a lone CR and LF each end one; the file ends with a
+// line end, so its last line is empty.
+const std::string kToyText = "# top\r\nab 12\r    cd # x\n\n    e\n";
+
+ProgramResult brindle(std::vector<std::string> arguments, ProgramOptions options = {}) {
+    arguments.insert(arguments.begin(), {"--library", kToyLibrary.string()});
+    return runProgram(kCli, arguments, options);
+}
+
+std::string stripEscapes(const std::string& text) {
+    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
+class BrindleCli : public testing::Test {
+protected:
+    TempFolder folder;
+    std::filesystem::path toyFile = folder.write("sample.toy", kToyText);
+};
+
+TEST_F(BrindleCli, ListsTheLexersTheLibraryOffersInItsOrder) {
+    const ProgramResult result = brindle({"list"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "treesitter.broken\ntreesitter.toy\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(BrindleCli, DumpGivesEveryRunAndTheLevelOfEveryLine) {
+    const ProgramResult result = brindle({"dump", toyFile.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "lexer treesitter.toy\n"
+                          "range 0 31\n"
+                          "runs\n"
+                          "0 5 1 TOY_COMMENT\n"
+                          "5 7 0 TOY_PLAIN\n"
+                          "7 9 3 TOY_WORD\n"
+                          "9 10 0 TOY_PLAIN\n"
+                          "10 12 5 TOY_DIGIT\n"
+                          "12 17 0 TOY_PLAIN\n"
+                          "17 19 3 TOY_WORD\n"
+                          "19 20 0 TOY_PLAIN\n"
+                          "20 23 1 TOY_COMMENT\n"
+                          "23 29 0 TOY_PLAIN\n"
+                          "29 30 3 TOY_WORD\n"
+                          "30 31 0 TOY_PLAIN\n"
+                          "levels\n"
+                          "0 0x0400\n"
+                          "1 0x2400\n"
+                          "2 0x0401\n"
+                          "3 0x1400\n"
+                          "4 0x0401\n"
+                          "5 0x1400\n");
+}
+
+// What a range must give: the runs of the whole document cut to the range, and the levels of
+// the lines from the one holding START to the one holding END.
+TEST_F(BrindleCli, RangeStylesOnlyThatPartAndAgreesWithTheWhole) {
+    const ProgramResult whole = brindle({"dump", toyFile.string()});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    struct Run {
+        long start, end, style;
+    };
+    const auto parse = [](const std::string& dump, std::vector<Run>& runs,
+                          std::vector<std::string>& levels) {
+        std::istringstream lines(dump);
+        std::string line, section;
+        while (std::getline(lines, line)) {
+            if (line == "runs" || line == "levels") {
+                section = line;
+            } else if (section == "runs") {
+                Run run{};
+                std::istringstream(line) >> run.start >> run.end >> run.style;
+                runs.push_back(run);
+            } else if (section == "levels") {
+                levels.push_back(line);
+            }
+        }
+    };
+    std::vector<Run> wholeRuns;
+    std::vector<std::string> wholeLevels;
+    parse(whole.out, wholeRuns, wholeLevels);
+
+    struct Case {
+        long start, end;
+        std::size_t firstLine, lastLine;
+    };
+    const Case cases[] = {
+        {0, 31, 0, 5},  // everything
+        {8, 11, 1, 1},  // inside one line, across a run boundary
+        {22, 27, 2, 4}, // inside a comment that began before the range, across a blank line
+        {5, 7, 0, 1},   // exactly a CRLF
+        {13, 13, 2, 2}, // empty
+        {30, 31, 4, 5}, // the last byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ":" + std::to_string(c.end));
+        const ProgramResult part = brindle({"dump", toyFile.string(), "--range",
+                                            std::to_string(c.start) + ":" + std::to_string(c.end)});
+        ASSERT_EQ(part.exitCode, 0) << part.err;
+        EXPECT_NE(part.out.find("range " + std::to_string(c.start) + " " + std::to_string(c.end)),
+                  std::string::npos);
+        std::vector<Run> runs;
+        std::vector<std::string> levels;
+        parse(part.out, runs, levels);
+        std::vector<Run> expected;
+        for (const Run& run : wholeRuns) {
+            const long start = std::max(run.start, c.start), end = std::min(run.end, c.end);
+            if (start < end)
+                expected.push_back({start, end, run.style});
+        }
+        ASSERT_EQ(runs.size(), expected.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].start, expected[i].start);
+            EXPECT_EQ(runs[i].end, expected[i].end);
+            EXPECT_EQ(runs[i].style, expected[i].style);
+        }
+        EXPECT_EQ(levels, std::vector<std::string>(wholeLevels.begin() + c.firstLine,
+                                                   wholeLevels.begin() + c.lastLine + 1));
+    }
+}
+
+TEST_F(BrindleCli, HighlightWithRangeShowsOnlyThoseBytes) {
+    const ProgramResult result = brindle({"highlight", toyFile.string(), "--range=7:12"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "ab 12");
+}
+
+TEST_F(BrindleCli, ColourOnlyForATerminalWithoutNoColour) {
+    struct Case {
+        const char* what;
+        bool terminal;
+        std::optional<std::string> noColour;
+        std::optional<std::string> term;
+        const char* colourOption;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"pipe", false, std::nullopt, "xterm", nullptr, false},
+        {"terminal", true, std::nullopt, "xterm", nullptr, true},
+        {"terminal, NO_COLOR=1", true, "1", "xterm", nullptr, false},
+        {"terminal, NO_COLOR empty counts as unset", true, "", "xterm", nullptr, true},
+        {"terminal, TERM=dumb", true, std::nullopt, "dumb", nullptr, false},
+        {"terminal, --color never", true, std::nullopt, "xterm", "never", false},
+        {"pipe, --color always", false, std::nullopt, "xterm", "always", true},
+        {"pipe, NO_COLOR=1, --color always", false, "1", "xterm", "always", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"highlight", toyFile.string()};
+        if (c.colourOption)
+            arguments.insert(arguments.end(), {"--color", c.colourOption});
+        ProgramOptions options;
+        options.terminal = c.terminal;
+        options.environment = {{"NO_COLOR", c.noColour}, {"TERM", c.term}};
+        const ProgramResult result = brindle(arguments, options);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out.find('\x1b') != std::string::npos, c.colour);
+        // Colour or not, the text is the file's, byte for byte.
+        EXPECT_EQ(stripEscapes(result.out), kToyText);
+    }
+}
+
+TEST_F(BrindleCli, EachRunGetsTheColourOfItsStyleClosedBeforeTheLineEnd) {
+    const std::filesystem::path file = folder.write("small.toy", "ab 1\r\n#c\n");
+    const ProgramResult result = brindle({"highlight", file.string(), "--color=always"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Words are keyword-coloured (3), digits number-coloured (5), comments comment-coloured
+    // (1); plain text and line ends carry no escape at all.
+    EXPECT_EQ(result.out, "\x1b[1;34mab\x1b[0m \x1b[36m1\x1b[0m\r\n\x1b[3;32m#c\x1b[0m\n");
+}
+
+TEST_F(BrindleCli, HtmlPageHoldsTheStyledTextTheLegendAndFoldMarkers) {
+    const std::filesystem::path file = folder.write("page.toy", "a <b> & 1\n    c\n");
+    const std::filesystem::path page = folder.path() / "page.html";
+    const ProgramResult result = brindle({"html", file.string(), "-o", page.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    const std::string html = readFile(page);
+    EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    // Text is escaped and each run carries the class named after its style.
+    EXPECT_NE(html.find("<span class=\"TOY_WORD\">a</span> &lt;<span class=\"TOY_WORD\">b</span>"
+                        "&gt; &amp; <span class=\"TOY_DIGIT\">1</span>"),
+              std::string::npos);
+    EXPECT_NE(html.find(".TOY_WORD { color: #0000FF; font-weight: bold }"), std::string::npos);
+    // One legend row per named style, with the lexer's description escaped.
+    for (const char* name :
+         {"TOY_PLAIN", "TOY_COMMENT", "TOY_UNUSED", "TOY_WORD", "TOY_UNUSED4", "TOY_DIGIT"})
+        EXPECT_NE(html.find("sample " + std::string(name) + "\">" + name + "</td>"),
+                  std::string::npos)
+            << name;
+    EXPECT_NE(html.find("Word &lt;letters&gt; &amp; more"), std::string::npos);
+    // Line 1 opens a fold (header), line 2 is its last line.
+    EXPECT_NE(html.find("<span class=\"number\">1</span><span class=\"fold\">\xE2\x96\xBE</span>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<span class=\"number\">2</span><span class=\"fold\">\xE2\x94\x94</span>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("<span class=\"number\">3</span>"), std::string::npos);
+    EXPECT_EQ(readFile(file), "a <b> & 1\n    c\n");
+}
+
+TEST_F(BrindleCli, HtmlReplacesBytesThatAreNotUtf8) {
+    const std::filesystem::path file = folder.write("bytes.toy", std::string("x\xFFy\xC3\xA9", 5));
+    const std::filesystem::path page = folder.path() / "bytes.html";
+    ASSERT_EQ(brindle({"html", file.string(), "-o", page.string()}).exitCode, 0);
+    const std::string html = readFile(page);
+    EXPECT_NE(html.find("x</span>\xEF\xBF\xBD<span class=\"TOY_WORD\">y</span>\xC3\xA9"),
+              std::string::npos);
+}
+
+TEST_F(BrindleCli, TheLanguageComesFromLangOrTheExtension) {
+    const std::filesystem::path noExtension = folder.write("notes", "abc\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string lexer; // in the dump, or the message on failure
+    };
+    const Case cases[] = {
+        {{"dump", toyFile.string()}, 0, "lexer treesitter.toy"},
+        {{"dump", noExtension.string(), "--lang", "toy"}, 0, "lexer treesitter.toy"},
+        {{"dump", noExtension.string(), "--lang", "treesitter.toy"}, 0, "lexer treesitter.toy"},
+        {{"dump", noExtension.string()},
+         2,
+         "cannot tell the language of " + noExtension.string() +
+             "; name it with --lang (known: broken, toy)"},
+        // .py is Python by the pack's table, which this library does not offer.
+        {{"dump", folder.write("x.py", "").string()},
+         1,
+         "unknown language python (known: broken, toy)"},
+        {{"dump", toyFile.string(), "--lang", "nope"},
+         1,
+         "unknown language nope (known: broken, toy)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramResult result = brindle(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_NE((c.exitCode == 0 ? result.out : result.err).find(c.lexer), std::string::npos)
+            << result.out << result.err;
+    }
+}
+
+// Every failure: one line on standard error that says what went wrong, nothing on standard
+// output, a non-zero exit, and the input file untouched.
+TEST_F(BrindleCli, ErrorsAreOneClearLineAndANonZeroExit) {
+    const std::string file = toyFile.string();
+    const std::string missing = (folder.path() / "missing.toy").string();
+    const std::string grammar = (kGrammarDir / "tree-sitter-json.dll").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::string library = kToyLibrary.string();
+    const Case cases[] = {
+        {{"--library", library, "dump", missing},
+         1,
+         "cannot open " + missing + ": No such file or directory"},
+        {{"--library", library, "dump", folder.path().string(), "--lang", "toy"},
+         1,
+         "cannot read " + folder.path().string() + ": Is a directory"},
+        {{"--library", library, "dump", file, "--lang", "broken"},
+         1,
+         "the grammar of broken failed to load (treesitter.broken from " +
+             (kToyLibrary.parent_path() / "TreeSitterGrammars").string() + ")"},
+        {{"--library", (folder.path() / "none.so").string(), "list"},
+         1,
+         "plug-in library not found: " + (folder.path() / "none.so").string()},
+        {{"--library", grammar, "list"},
+         1,
+         grammar + " is not a lexer library: it lacks GetLexerCount, GetLexerName or CreateLexer"},
+        {{"--library", file, "list"}, 1, "cannot load the plug-in library " + file},
+        {{"--library", library, "dump", file, "--range", "3"},
+         2,
+         "--range wants START:END in bytes, not 3"},
+        {{"--library", library, "dump", file, "--range", "-1:4"},
+         2,
+         "--range wants START:END in bytes, not -1:4"},
+        {{"--library", library, "dump", file, "--range", "4:32"},
+         2,
+         "--range 4:32 does not fit the file: it needs START <= END <= 31 (the file's length in "
+         "bytes)"},
+        {{"--library", library, "dump", file, "--range", "9:8"},
+         2,
+         "--range 9:8 does not fit the file: it needs START <= END <= 31 (the file's length in "
+         "bytes)"},
+        {{"--library", library, "html", file}, 2, "html needs -o OUT.html (see brindle --help)"},
+        {{"--library", library, "html", file, "-o", file},
+         2,
+         "the output " + file + " is the input file"},
+        {{"--library", library, "highlight"}, 2, "highlight takes one FILE (see brindle --help)"},
+        {{"--library", library, "frobnicate"},
+         2,
+         "unknown command frobnicate (see brindle --help)"},
+        {{"--library", library, "dump", file, "--fast"},
+         2,
+         "unknown option --fast (see brindle --help)"},
+        {{"--library", library, "dump", file, "--lang"},
+         2,
+         "option --lang needs a value (see brindle --help)"},
+        {{"--library", library, "highlight", file, "--color", "rainbow"},
+         2,
+         "--color takes auto, always or never, not rainbow (see brindle --help)"},
+        {{}, 2, "no command given (see brindle --help)"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& argument : c.arguments)
+            command += argument + " ";
+        SCOPED_TRACE(command);
+        const ProgramResult result = runProgram(kCli, c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, "brindle: " + c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(readFile(toyFile), kToyText);
+}
+
+TEST_F(BrindleCli, AFileThatCannotBeReadIsAnError) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop reading";
+    chmod(toyFile.c_str(), 0);
+    const ProgramResult result = brindle({"dump", toyFile.string()});
+    chmod(toyFile.c_str(), 0644);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "brindle: cannot open " + toyFile.string() + ": Permission denied\n");
+}
+
+TEST_F(BrindleCli, HelpDescribesEveryCommand) {
+    const ProgramResult result = runProgram(kCli, {"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* command : {"list", "highlight FILE", "html FILE -o OUT.html", "dump FILE",
+                                "--range START:END", "--lang NAME", "--library PATH"})
+        EXPECT_NE(result.out.find(command), std::string::npos) << command;
+}
+
+TEST(BrindleCliDefaults, WithoutLibraryItLoadsThePluginTheBuildMade) {
+    const ProgramResult byDefault = runProgram(kCli, {"list"});
+    const ProgramResult named = runProgram(kCli, {"--library", kPluginPath.string(), "list"});
+    EXPECT_EQ(byDefault.exitCode, 0) << byDefault.err;
+    EXPECT_EQ(byDefault.err, named.err);
+    EXPECT_EQ(byDefault.out, named.out);
+}
+
+TEST(BrindleCliDefaults, ARelativeLibraryPathIsTheFileInTheWorkingFolder) {
+    // A bare file name must not send the loader searching the system's library folders.
+    ProgramOptions options;
+    options.workingFolder = kToyLibrary.parent_path();
+    const ProgramResult result =
+        runProgram(kCli, {"--library", kToyLibrary.filename().string(), "list"}, options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "treesitter.broken\ntreesitter.toy\n");
+}
+
+} // namespace
+
+} // namespace brindle::test

@@ -1,0 +1,31 @@
+// Running a program of the build as a person would, and collecting what it says.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindle::test {
+
+struct ProgramResult {
+    int exitCode = -1; // the exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct ProgramOptions {
+    // Variables to set (a value) or remove (nullopt) in the program's environment.
+    std::map<std::string, std::optional<std::string>> environment;
+    // Give the program a terminal as standard output instead of a pipe.
+    bool terminal = false;
+    std::optional<std::filesystem::path> workingFolder;
+};
+
+// Runs the program with the arguments and waits for it; standard input is empty.
+ProgramResult runProgram(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const ProgramOptions& options = {});
+
+} // namespace brindle::test
