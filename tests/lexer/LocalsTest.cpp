@@ -510,6 +510,20 @@ TEST(LocalsQueryTest, OnlyTheExactNamesCountAndPredicatesDoNotFilter) {
                         "scope 17", "scope 30", "scope 49"}));
 }
 
+TEST(LocalsQueryTest, OnlyFalseStopsInheriting) {
+    const auto grammar = packGrammar(u"javascript");
+    const QueryPtr query = compileQuery(*grammar, R"(
+        ((statement_block) @local.scope (#set! local.scope-inherits "false"))
+        ((function_declaration) @local.scope (#set! local.scope-inherits "no"))
+        ((arrow_function) @local.scope (#set! local.scope-inherits "False"))
+        ((program) @local.scope (#set! local.scope-inherits))
+        ((class_body) @local.scope (#set! local.scope-inherits "false ") (#set! other "false"))
+        ((formal_parameters) @local.scope (#set! other "x") (#set! local.scope-inherits "false"))
+    )");
+    const LocalsQuery locals(query.get());
+    EXPECT_EQ(locals.inheritsByPattern, (std::vector<bool>{false, true, true, true, true, false}));
+}
+
 TEST(LocalsQueryTest, ThePackQueriesInheritEverywhere) {
     for (const std::u16string language : {u"javascript", u"lua"}) {
         const auto grammar = packGrammar(language);
