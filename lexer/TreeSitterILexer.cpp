@@ -4,9 +4,14 @@
 
 #include "catalog/Grammar.h"
 #include "catalog/LanguageNames.h"
+#include "lexer/Folding.h"
+#include "lexer/HighlightPass.h"
 #include "lexer/StyleNames.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace brindle {
 
@@ -36,11 +41,17 @@ TreeSitterILexer::~TreeSitterILexer() {
     parser.reset();
 }
 
-int BRINDLE_METHOD TreeSitterILexer::Version() const { return kLexerVersion5; }
+int BRINDLE_METHOD TreeSitterILexer::Version() const {
+    return kLexerVersion5;
+}
 
-void BRINDLE_METHOD TreeSitterILexer::Release() { delete this; }
+void BRINDLE_METHOD TreeSitterILexer::Release() {
+    delete this;
+}
 
-const char* BRINDLE_METHOD TreeSitterILexer::PropertyNames() { return "fold\n"; }
+const char* BRINDLE_METHOD TreeSitterILexer::PropertyNames() {
+    return "fold\n";
+}
 
 int BRINDLE_METHOD TreeSitterILexer::PropertyType(const char* key) {
     return isFoldProperty(key) ? kPropertyTypeBoolean : -1;
@@ -58,9 +69,13 @@ Position BRINDLE_METHOD TreeSitterILexer::PropertySet(const char* key, const cha
     return 0;
 }
 
-const char* BRINDLE_METHOD TreeSitterILexer::DescribeWordListSets() { return ""; }
+const char* BRINDLE_METHOD TreeSitterILexer::DescribeWordListSets() {
+    return "";
+}
 
-Position BRINDLE_METHOD TreeSitterILexer::WordListSet(int, const char*) { return -1; }
+Position BRINDLE_METHOD TreeSitterILexer::WordListSet(int, const char*) {
+    return -1;
+}
 
 void BRINDLE_METHOD TreeSitterILexer::Lex(PositionU startPos, Position lengthDoc, int,
                                           IDocument* document) {
@@ -83,29 +98,49 @@ void BRINDLE_METHOD TreeSitterILexer::Fold(PositionU startPos, Position lengthDo
     }
 }
 
-void* BRINDLE_METHOD TreeSitterILexer::PrivateCall(int, void*) { return nullptr; }
+void* BRINDLE_METHOD TreeSitterILexer::PrivateCall(int, void*) {
+    return nullptr;
+}
 
-int BRINDLE_METHOD TreeSitterILexer::LineEndTypesSupported() { return 0; }
+int BRINDLE_METHOD TreeSitterILexer::LineEndTypesSupported() {
+    return 0;
+}
 
-int BRINDLE_METHOD TreeSitterILexer::AllocateSubStyles(int, int) { return -1; }
+int BRINDLE_METHOD TreeSitterILexer::AllocateSubStyles(int, int) {
+    return -1;
+}
 
-int BRINDLE_METHOD TreeSitterILexer::SubStylesStart(int) { return -1; }
+int BRINDLE_METHOD TreeSitterILexer::SubStylesStart(int) {
+    return -1;
+}
 
-int BRINDLE_METHOD TreeSitterILexer::SubStylesLength(int) { return 0; }
+int BRINDLE_METHOD TreeSitterILexer::SubStylesLength(int) {
+    return 0;
+}
 
-int BRINDLE_METHOD TreeSitterILexer::StyleFromSubStyle(int subStyle) { return subStyle; }
+int BRINDLE_METHOD TreeSitterILexer::StyleFromSubStyle(int subStyle) {
+    return subStyle;
+}
 
-int BRINDLE_METHOD TreeSitterILexer::PrimaryStyleFromStyle(int style) { return style; }
+int BRINDLE_METHOD TreeSitterILexer::PrimaryStyleFromStyle(int style) {
+    return style;
+}
 
 void BRINDLE_METHOD TreeSitterILexer::FreeSubStyles() {}
 
 void BRINDLE_METHOD TreeSitterILexer::SetIdentifiers(int, const char*) {}
 
-int BRINDLE_METHOD TreeSitterILexer::DistanceToSecondaryStyles() { return 0; }
+int BRINDLE_METHOD TreeSitterILexer::DistanceToSecondaryStyles() {
+    return 0;
+}
 
-const char* BRINDLE_METHOD TreeSitterILexer::GetSubStyleBases() { return ""; }
+const char* BRINDLE_METHOD TreeSitterILexer::GetSubStyleBases() {
+    return "";
+}
 
-int BRINDLE_METHOD TreeSitterILexer::NamedStyles() { return kStyleCount; }
+int BRINDLE_METHOD TreeSitterILexer::NamedStyles() {
+    return kStyleCount;
+}
 
 const char* BRINDLE_METHOD TreeSitterILexer::NameOfStyle(int style) {
     const NamedStyle* row = namedStyle(style);
@@ -122,9 +157,13 @@ const char* BRINDLE_METHOD TreeSitterILexer::DescriptionOfStyle(int style) {
     return row ? row->description : "";
 }
 
-const char* BRINDLE_METHOD TreeSitterILexer::GetName() { return name.c_str(); }
+const char* BRINDLE_METHOD TreeSitterILexer::GetName() {
+    return name.c_str();
+}
 
-int BRINDLE_METHOD TreeSitterILexer::GetIdentifier() { return 0; }
+int BRINDLE_METHOD TreeSitterILexer::GetIdentifier() {
+    return 0;
+}
 
 const char* BRINDLE_METHOD TreeSitterILexer::PropertyGet(const char* key) {
     if (!isFoldProperty(key))
@@ -132,8 +171,116 @@ const char* BRINDLE_METHOD TreeSitterILexer::PropertyGet(const char* key) {
     return foldEnabled ? "1" : "0";
 }
 
-void TreeSitterILexer::lex(PositionU, Position, IDocument&) {}
+void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& document) {
+    if (!parser || !grammar || !grammar->highlightsQuery)
+        return;
+    const Position documentLength = document.Length();
+    const char* text = document.BufferPointer();
+    if (text == nullptr || documentLength <= 0)
+        return;
+    // Offsets inside a pass are 32-bit. A document of 4 GiB or more is not styled at all
+    // rather than styled at wrapped offsets, and the tree of an earlier text goes, as after a
+    // failed parse, so that folding does not describe a text that is no longer there.
+    if (static_cast<std::uint64_t>(documentLength) > std::numeric_limits<std::uint32_t>::max()) {
+        dropTree();
+        return;
+    }
+    const auto length = static_cast<std::uint32_t>(documentLength);
 
-void TreeSitterILexer::fold(PositionU, Position, IDocument&) {}
+    // Each byte's style depends only on the whole text, never on the requested range: a text
+    // unchanged since the last complete pass is styled from the styles that pass painted for
+    // the whole document, which are exactly what parsing and querying again would give. The
+    // tree then stays the one parsed from that same text.
+    if (!keptStylesMatch(text, length) && !highlightDocument(text, length))
+        return;
+
+    // The range is cut at the document end, compared as unsigned values. The editor never
+    // asks for a start beyond the end; such a request, like a negative length, styles nothing
+    // there rather than asking the document to style bytes it does not have.
+    if (startPos > length)
+        return;
+    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
+    endPos = std::min<std::uint64_t>(endPos, length);
+    endPos = std::max<std::uint64_t>(endPos, startPos);
+    const auto count = static_cast<Position>(endPos - startPos);
+    document.StartStyling(static_cast<Position>(startPos));
+    document.SetStyles(count, count > 0 ? keptStyles.data() + startPos : nullptr);
+}
+
+bool TreeSitterILexer::keptStylesMatch(const char* text, std::uint32_t length) const {
+    return keptValid && tree && keptText.size() == length &&
+           std::memcmp(keptText.data(), text, length) == 0;
+}
+
+// Whatever was kept from a tree goes with it.
+void TreeSitterILexer::dropTree() {
+    keptValid = false;
+    keptFoldValid = false;
+    tree.reset();
+}
+
+bool TreeSitterILexer::highlightDocument(const char* text, std::uint32_t length) {
+    dropTree();
+    // Every pass parses the whole text from scratch, read in place: no old tree is handed to
+    // the parser. A parser without a language gives no tree.
+    tree.reset(ts_parser_parse_string(parser.get(), nullptr, text, length));
+    if (!tree)
+        return false;
+    const TSNode root = ts_tree_root_node(tree.get());
+
+    // Local scopes: collectLocals over root, text and length belongs here, before the
+    // highlights query runs, when the grammar has a locals query.
+
+    std::vector<HighlightSpan> spans;
+    spans.reserve(lastSpanCount);
+    // Only local resolution reads the styles by exact range, so they are gathered only when
+    // the grammar has a locals query; the spans are the same either way.
+    RangeStyles rangeStyles;
+    RangeStyles* styledRanges = grammar->localsQuery ? &rangeStyles : nullptr;
+    PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
+    if (!collectHighlights(highlights, root, text, length, SpanOrigin{}, spans, styledRanges))
+        return false;
+    lastSpanCount = spans.size();
+
+    // Local resolution: resolveLocals with rangeStyles and spans belongs here. It restyles
+    // spans of this document's own highlights query and never adds or removes one.
+
+    // Injections: collectInjections and highlightInjections belong here, when the grammar has
+    // an injections query. They append spans of kInjectedPriority after local resolution, so
+    // that it never restyles them; injected highlights queries are prepared through queries.
+
+    sortSpans(spans);
+    keptStyles.resize(length);
+    paintSpans(spans, 0, length, keptStyles.data());
+    keptText.assign(text, length);
+    keptValid = true;
+    return true;
+}
+
+void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
+    if (!foldEnabled || !tree)
+        return;
+    const Position length = document.Length();
+    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
+    if (length >= 0)
+        endPos = std::min<std::uint64_t>(endPos, static_cast<std::uint64_t>(length));
+    const Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
+    const Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
+
+    // A line's record depends only on the tree and the nodes covering that line, never on the
+    // range asked for: the records of every row are made by one walk on the first Fold after
+    // a parse, and every Fold on the same tree reads its lines from them. Rows past the
+    // tree's last row are covered by no node.
+    if (!keptFoldValid) {
+        const TSNode root = ts_tree_root_node(tree.get());
+        keptFold = collectFoldDepths(root, 0, ts_node_end_point(root).row);
+        keptFoldValid = true;
+    }
+    for (Position line = firstLine; line <= lastLine; ++line) {
+        const bool covered = line >= 0 && static_cast<std::size_t>(line) < keptFold.size();
+        document.SetLevel(
+            line, foldLevel(covered ? keptFold[static_cast<std::size_t>(line)] : FoldLineInfo{}));
+    }
+}
 
 } // namespace brindle

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "lexer/CaptureStyleMap.h"
+#include "lexer/Folding.h"
+#include "lexer/PreparedQuery.h"
 #include "lexer/TreeSitterHandles.h"
 #include "plugin/ILexer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brindle {
 
@@ -20,6 +25,14 @@ class GrammarLookup;
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
 //   grammars       where injected languages are looked up; borrowed, may be null.
+//   queries        the prepared form (styles by capture id, predicate filter) of every
+//                  highlights query this lexer has run, its own and injected languages'.
+//   keptText, keptStyles  the text of the last complete highlighting pass and the styles it
+//                  painted for the whole document; keptValid says they belong together and
+//                  to tree. A request on unchanged text is answered from them.
+//   lastSpanCount  spans of the last pass: the next one reserves that many.
+//   keptFold       the fold records of every row of tree, made by the first Fold on it;
+//                  keptFoldValid says they belong to tree.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -68,6 +81,9 @@ private:
 
     void lex(PositionU startPos, Position lengthDoc, IDocument& document);
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
+    bool highlightDocument(const char* text, std::uint32_t length);
+    bool keptStylesMatch(const char* text, std::uint32_t length) const;
+    void dropTree();
 
     const Grammar* grammar;
     CaptureStyleMap captureStyles;
@@ -76,6 +92,13 @@ private:
     std::string name;
     bool foldEnabled = true;
     GrammarLookup* grammars;
+    PreparedQueries queries;
+    std::string keptText;
+    std::string keptStyles;
+    bool keptValid = false;
+    std::size_t lastSpanCount = 0;
+    std::vector<FoldLineInfo> keptFold;
+    bool keptFoldValid = false;
 };
 
 } // namespace brindle

@@ -1,0 +1,92 @@
+// Shared helpers of the highlighting and folding tests: grammars of the pack (optionally with
+// a highlights query of the test's own), lexers that release themselves, and style rendering.
+#pragma once
+
+#include "catalog/Grammar.h"
+#include "lexer/TreeSitterILexer.h"
+#include "support/RecordingDocument.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace brindle::test {
+
+// A grammar of the pack, or null (with a test failure) when it does not load.
+inline std::unique_ptr<Grammar> loadPackGrammar(const std::u16string& language) {
+    auto grammar = std::make_unique<Grammar>();
+    if (!grammar->load(widePath(kGrammarDir), language) || !grammar->language) {
+        ADD_FAILURE() << "grammar of the pack does not load";
+        return nullptr;
+    }
+    return grammar;
+}
+
+// A grammar of the pack whose highlights query is replaced by the given source (and whose
+// locals and injections queries are dropped), or null when the source does not compile.
+inline std::unique_ptr<Grammar> grammarWithHighlights(const std::u16string& language,
+                                                      std::string_view highlights) {
+    auto grammar = loadPackGrammar(language);
+    if (!grammar)
+        return nullptr;
+    uint32_t errorOffset = 0;
+    TSQueryError error = TSQueryErrorNone;
+    grammar->highlightsQuery.reset(ts_query_new(grammar->language, highlights.data(),
+                                                static_cast<uint32_t>(highlights.size()),
+                                                &errorOffset, &error));
+    grammar->localsQuery.reset();
+    grammar->injectionsQuery.reset();
+    if (!grammar->highlightsQuery) {
+        ADD_FAILURE() << "test query does not compile at byte " << errorOffset;
+        return nullptr;
+    }
+    return grammar;
+}
+
+// Calls print as "Operation(arguments)" in test failures.
+inline void PrintTo(const RecordingDocument::Call& call, std::ostream* out) {
+    *out << call.operation << "(";
+    for (std::size_t i = 0; i < call.arguments.size(); ++i)
+        *out << (i ? ", " : "") << call.arguments[i];
+    *out << ")";
+}
+
+struct LexerReleaser {
+    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
+};
+using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+
+inline LexerPtr makeLexer(const Grammar* grammar) {
+    return LexerPtr(new TreeSitterILexer(grammar, nullptr));
+}
+
+// The styles a fresh lexer writes for the whole text.
+inline std::string styleWhole(const Grammar* grammar, const std::string& text) {
+    RecordingDocument document(text);
+    makeLexer(grammar)->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    return document.styles();
+}
+
+// Style bytes as one character each: 0-9, then a-d for 10-13, '.' for a byte never written,
+// '?' for anything else. Lets a table row spell out the styles of a short text.
+inline std::string styleCodes(std::string_view styles) {
+    std::string codes;
+    for (const char style : styles) {
+        const auto value = static_cast<unsigned char>(style);
+        if (style == RecordingDocument::kUnstyled)
+            codes.push_back('.');
+        else if (value < 10)
+            codes.push_back(static_cast<char>('0' + value));
+        else if (value < 14)
+            codes.push_back(static_cast<char>('a' + value - 10));
+        else
+            codes.push_back('?');
+    }
+    return codes;
+}
+
+} // namespace brindle::test
