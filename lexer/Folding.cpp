@@ -7,14 +7,23 @@
 
 namespace brindle {
 
+namespace {
+
+// Room for the open nodes of most trees, made once per walk rather than grown step by step.
+constexpr std::size_t kTypicalDepth = 64;
+
+} // namespace
+
 int foldLevel(const FoldLineInfo& line) {
     return kFoldBaseLevel + line.depth + (line.header ? kFoldHeaderFlag : 0);
 }
 
-FoldDepthRecorder::FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLine)
-    : firstLine_(firstLine), lastLine_(lastLine) {
-    if (lastLine >= firstLine)
-        lines_.resize(static_cast<std::size_t>(lastLine - firstLine + 1));
+FoldDepthRecorder::FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLine,
+                                     std::vector<FoldLineInfo>& lines)
+    : firstLine_(firstLine), lastLine_(lastLine), lines_(lines) {
+    lines_.assign(lastLine >= firstLine ? static_cast<std::size_t>(lastLine - firstLine + 1) : 0,
+                  FoldLineInfo{});
+    open_.reserve(kTypicalDepth);
 }
 
 void FoldDepthRecorder::raise(std::int64_t fromRow, std::int64_t toRow, std::int32_t depth) {
@@ -65,11 +74,11 @@ constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 
 } // namespace
 
-std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
-                                            std::int64_t lastLine) {
-    FoldDepthRecorder recorder(firstLine, lastLine);
+void collectFoldDepths(TSNode root, std::int64_t firstLine, std::int64_t lastLine,
+                       std::vector<FoldLineInfo>& lines) {
+    FoldDepthRecorder recorder(firstLine, lastLine, lines);
     if (lastLine < firstLine)
-        return recorder.take();
+        return;
 
     // The walk keeps its own stack instead of recursing, so the depth of a tree never reaches
     // the call stack. It visits exactly the children ts_node_child shows; the tree cursor used
@@ -84,6 +93,7 @@ std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
     };
     std::vector<OpenNode> open;
     std::vector<TSNode> listedChildren;
+    open.reserve(kTypicalDepth);
 
     const auto enter = [&](TSNode node) {
         std::uint32_t count = ts_node_child_count(node);
@@ -121,7 +131,13 @@ std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
         enter(current.listed == kNotListed ? ts_node_child(current.node, index)
                                            : listedChildren[current.listed + index]);
     }
-    return recorder.take();
+}
+
+std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
+                                            std::int64_t lastLine) {
+    std::vector<FoldLineInfo> lines;
+    collectFoldDepths(root, firstLine, lastLine, lines);
+    return lines;
 }
 
 } // namespace brindle

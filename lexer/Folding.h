@@ -39,13 +39,13 @@ int foldLevel(const FoldLineInfo& line);
 // nested documents linear.
 class FoldDepthRecorder {
 public:
-    FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLine);
+    // lines receives one record per line of the range, in line order (its earlier content
+    // goes, its capacity is reused); it must outlive the recorder.
+    FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLine,
+                      std::vector<FoldLineInfo>& lines);
 
     void enter(std::uint32_t startRow, std::uint32_t endRow, bool hasChildren);
     void leave();
-
-    // The records, one per line of the range, in line order. Ends the recording.
-    std::vector<FoldLineInfo> take() { return std::move(lines_); }
 
 private:
     // An open node: its last row, its depth, and the first of its rows not yet raised or
@@ -60,12 +60,17 @@ private:
 
     std::int64_t firstLine_;
     std::int64_t lastLine_;
-    std::vector<FoldLineInfo> lines_;
+    std::vector<FoldLineInfo>& lines_;
     std::vector<OpenNode> open_;
 };
 
-// The records of the lines [firstLine, lastLine] for the tree under root (empty when
-// lastLine < firstLine). Walks every node of the tree once, without recursion.
+// Fills lines with the records of the lines [firstLine, lastLine] for the tree under root
+// (none when lastLine < firstLine), reusing its capacity. Walks every node of the tree once,
+// without recursion.
+void collectFoldDepths(TSNode root, std::int64_t firstLine, std::int64_t lastLine,
+                       std::vector<FoldLineInfo>& lines);
+
+// The same records in a new vector.
 std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
                                             std::int64_t lastLine);
 

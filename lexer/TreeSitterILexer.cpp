@@ -273,7 +273,7 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // tree's last row are covered by no node.
     if (!keptFoldValid) {
         const TSNode root = ts_tree_root_node(tree.get());
-        keptFold = collectFoldDepths(root, 0, ts_node_end_point(root).row);
+        collectFoldDepths(root, 0, ts_node_end_point(root).row, keptFold);
         keptFoldValid = true;
     }
     for (Position line = firstLine; line <= lastLine; ++line) {

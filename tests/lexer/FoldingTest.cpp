@@ -39,9 +39,10 @@ std::vector<int> levelsOf(const std::vector<FoldLineInfo>& lines) {
 }
 
 std::vector<int> levelsOf(const Shape& root, std::int64_t firstLine, std::int64_t lastLine) {
-    FoldDepthRecorder recorder(firstLine, lastLine);
+    std::vector<FoldLineInfo> lines;
+    FoldDepthRecorder recorder(firstLine, lastLine, lines);
     tell(recorder, root);
-    return levelsOf(recorder.take());
+    return levelsOf(lines);
 }
 
 constexpr int H = kFoldHeaderFlag;
@@ -107,13 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FoldDepthRecorderTest, DepthsBeyondTheLevelRangeAreClamped) {
     // A chain of 5000 nested nodes, each on rows 0-1, then a leaf on row 1.
     constexpr int kDepth = 5000;
-    FoldDepthRecorder recorder(0, 1);
+    std::vector<FoldLineInfo> lines;
+    FoldDepthRecorder recorder(0, 1, lines);
     for (int i = 0; i < kDepth; ++i)
         recorder.enter(0, 1, true);
     recorder.enter(1, 1, false);
     for (int i = 0; i < kDepth; ++i)
         recorder.leave();
-    EXPECT_EQ(levelsOf(recorder.take()), (std::vector<int>{H + 4095, 4095}));
+    EXPECT_EQ(levelsOf(lines), (std::vector<int>{H + 4095, 4095}));
 }
 
 // --- Line records from real trees -----------------------------------------------------------

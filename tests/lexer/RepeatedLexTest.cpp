@@ -26,7 +26,10 @@ struct LexerReleaser {
 };
 using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
 
-constexpr int kWarmUpRounds = 10;
+// The C library's allocator takes a few dozen passes to settle the free chunks it keeps for
+// reuse (a parse alone moves its count of bytes in use by a few hundred from pass to pass), so
+// the baseline is taken well after that.
+constexpr int kWarmUpRounds = 100;
 constexpr int kRounds = 1000;
 // Heap growth tolerated over all rounds: less than one lost byte per Lex call. Any block lost
 // or cached anew per call exceeds it many times over.
