@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The real-editor test: Debian's SciTE loads the plug-in library as an external lexer library,
+# styles and folds each file through real Scintilla under a private Xvfb server, and a Lua
+# script writes what Scintilla stored. Every style byte and fold level must equal what
+# `brindle dump` reports for the same file.
+#   run-scite-test.sh BRINDLE PLUGIN WORK_FOLDER LANGUAGE:FILE...
+# Exits 77 (skipped) when SciTE or Xvfb is not installed.
+set -euo pipefail
+
+if (($# < 4)); then
+    echo "usage: $0 BRINDLE PLUGIN WORK_FOLDER LANGUAGE:FILE..." >&2
+    exit 2
+fi
+brindle=$1 plugin=$2 work=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+
+for program in SciTE Xvfb; do
+    if ! command -v "$program" >/dev/null 2>&1; then
+        echo "SKIP: $program is not installed (apt packages scite and xvfb)"
+        exit 77
+    fi
+done
+
+rm -rf "$work"
+mkdir -p "$work/home"
+xvfb_pid=
+cleanup() {
+    if [[ -n "$xvfb_pid" ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+# A server of our own on the first free display: Xvfb writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "Xvfb gave no display number"; exit 1; }
+display=":$(head -n 1 "$work/display")"
+
+# SciTE_HOME alone makes this folder the home of both the global and the user properties, so
+# nothing of the machine's own SciTE set-up takes part.
+cat >"$work/home/.SciTEUser.properties" <<PROPERTIES
+lexilla.path=.;$plugin
+ext.lua.startup.script=$here/scite-dump.lua
+code.page=65001
+fold=1
+save.session=0
+save.recent=0
+check.if.already.open=0
+PROPERTIES
+
+failures=0
+for pair in "$@"; do
+    language=${pair%%:*} file=${pair#*:}
+    name=$(basename "$file")
+    extension=${name##*.}
+    expected="$work/$name.brindle" actual="$work/$name.scite"
+    "$brindle" --library "$plugin" dump "$file" --lang "$language" >"$expected"
+    if ! DISPLAY="$display" SciTE_HOME="$work/home" BRINDLE_SCITE_OUT="$actual" \
+        timeout 60 SciTE "-lexer.*.$extension=treesitter.$language" "$file" \
+        >"$work/$name.log" 2>&1; then
+        echo "FAIL $name: SciTE did not finish:"
+        cat "$work/$name.log"
+        failures=$((failures + 1))
+        continue
+    fi
+    if [[ -f "$actual.error" ]]; then
+        echo "FAIL $name: the Lua script failed: $(cat "$actual.error")"
+        failures=$((failures + 1))
+    elif [[ ! -s "$actual" ]]; then
+        echo "FAIL $name: SciTE wrote nothing"
+        failures=$((failures + 1))
+    elif ! diff -u "$expected" "$actual" >"$work/$name.diff"; then
+        echo "FAIL $name: SciTE and brindle differ (brindle first):"
+        head -n 40 "$work/$name.diff"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name ($language): $(grep -c '' "$expected") lines of dump agree"
+    fi
+done
+((failures == 0))
