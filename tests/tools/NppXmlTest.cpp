@@ -1,0 +1,237 @@
+// The generator of the Notepad++ style file, run on the grammar pack and on grammar folders
+// made for the case: well-formed XML, one language and one style set of 14 styles per lexer the
+// plug-in offers, and the folder rules the plug-in itself applies.
+#include "RunProgram.h"
+#include "XmlReader.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace brindle::test {
+
+namespace {
+
+const std::filesystem::path kGenerator = BRINDLE_NPP_XML_PATH;
+
+struct Generated {
+    ProgramResult result;
+    std::optional<XmlElement> root;
+    std::string error; // why the file did not read as XML
+};
+
+Generated generate(const std::filesystem::path& grammars, const TempFolder& scratch) {
+    const std::filesystem::path output = scratch.path() / "Brindle.xml";
+    Generated generated;
+    generated.result = runProgram(kGenerator, {grammars.string(), output.string()});
+    if (generated.result.exitCode == 0)
+        generated.root = readXml(readFile(output), generated.error);
+    return generated;
+}
+
+std::vector<std::string> languageNames(const XmlElement& root) {
+    std::vector<std::string> names;
+    for (const XmlElement* languages : root.childrenNamed("Languages")) {
+        for (const XmlElement* language : languages->childrenNamed("Language"))
+            names.push_back(language->attributes.at("name"));
+    }
+    return names;
+}
+
+std::vector<const XmlElement*> lexerTypes(const XmlElement& root) {
+    std::vector<const XmlElement*> types;
+    for (const XmlElement* styles : root.childrenNamed("LexerStyles")) {
+        for (const XmlElement* type : styles->childrenNamed("LexerType"))
+            types.push_back(type);
+    }
+    return types;
+}
+
+// Every lexer type holds the 14 styles 0..13, each with a name, two RRGGBB colours and a
+// font style Notepad++ knows.
+void expectFourteenStyles(const XmlElement& type) {
+    const std::vector<const XmlElement*> styles = type.childrenNamed("WordsStyle");
+    ASSERT_EQ(styles.size(), 14u) << type.attributes.at("name");
+    const std::regex colour("[0-9A-F]{6}");
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        const auto& attributes = styles[i]->attributes;
+        EXPECT_EQ(attributes.at("styleID"), std::to_string(i));
+        EXPECT_FALSE(attributes.at("name").empty());
+        EXPECT_TRUE(std::regex_match(attributes.at("fgColor"), colour));
+        EXPECT_EQ(attributes.at("bgColor"), "FFFFFF");
+        EXPECT_TRUE(std::set<std::string>({"0", "1", "2"}).contains(attributes.at("fontStyle")));
+    }
+}
+
+// A grammar folder holding, for each language, an (empty) library and a highlights file.
+void addGrammar(const TempFolder& folder, const std::string& language, bool highlights = true) {
+    folder.write("grammars/tree-sitter-" + language + ".dll", "");
+    if (highlights)
+        folder.write("grammars/" + language + "-highlights.scm", "");
+}
+
+TEST(NppXml, ThePackGivesOneLanguageAndOneStyleSetPerLexer) {
+    TempFolder scratch;
+    const Generated generated = generate(kGrammarDir, scratch);
+    ASSERT_EQ(generated.result.exitCode, 0) << generated.result.err;
+    ASSERT_TRUE(generated.root) << generated.error;
+    const XmlElement& root = *generated.root;
+    EXPECT_EQ(root.name, "NotepadPlus");
+
+    // The lexers the plug-in offers from the same folder, in its order.
+    std::vector<std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator(kGrammarDir)) {
+        const std::string file = entry.path().filename().string();
+        if (file.starts_with("tree-sitter-") && file.ends_with(".dll")) {
+            const std::string language = file.substr(12, file.size() - 16);
+            if (std::filesystem::exists(kGrammarDir / (language + "-highlights.scm")))
+                expected.push_back("treesitter." + language);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(languageNames(root), expected);
+    // Only about 15 languages fit Notepad++'s Language menu.
+    EXPECT_LE(expected.size(), 15u);
+
+    const std::vector<const XmlElement*> types = lexerTypes(root);
+    ASSERT_EQ(types.size(), expected.size());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types[i]->attributes.at("name"), expected[i]);
+        EXPECT_EQ(types[i]->attributes.at("ext"), "");
+        expectFourteenStyles(*types[i]);
+    }
+}
+
+TEST(NppXml, LanguagesCarryTheirExtensionsCommentMarkersAndNames) {
+    TempFolder scratch;
+    const Generated generated = generate(kGrammarDir, scratch);
+    ASSERT_TRUE(generated.root) << generated.result.err << generated.error;
+    struct Case {
+        std::string name, ext, commentLine, commentStart, commentEnd, desc;
+    };
+    const Case cases[] = {
+        {"treesitter.python", "py pyw pyi", "#", "", "", "Python (Tree-sitter)"},
+        {"treesitter.c", "c h", "//", "/*", "*/", "C (Tree-sitter)"},
+        {"treesitter.html", "html htm xhtml shtml", "", "<!--", "-->", "HTML (Tree-sitter)"},
+        {"treesitter.lua", "lua", "--", "--[[", "]]", "Lua (Tree-sitter)"},
+        {"treesitter.javascript", "js mjs cjs jsx", "//", "/*", "*/", "JavaScript (Tree-sitter)"},
+        {"treesitter.json", "json", "", "", "", "JSON (Tree-sitter)"},
+        {"treesitter.regex", "", "", "", "", "Regex (Tree-sitter)"},
+    };
+    const XmlElement& languages = *generated.root->childrenNamed("Languages").at(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlElement* language = nullptr;
+        for (const XmlElement* candidate : languages.childrenNamed("Language"))
+            if (candidate->attributes.at("name") == c.name)
+                language = candidate;
+        ASSERT_NE(language, nullptr);
+        EXPECT_EQ(language->attributes.at("ext"), c.ext);
+        EXPECT_EQ(language->attributes.at("commentLine"), c.commentLine);
+        EXPECT_EQ(language->attributes.at("commentStart"), c.commentStart);
+        EXPECT_EQ(language->attributes.at("commentEnd"), c.commentEnd);
+        for (const XmlElement* type : lexerTypes(*generated.root)) {
+            if (type->attributes.at("name") == c.name) {
+                EXPECT_EQ(type->attributes.at("desc"), c.desc);
+            }
+        }
+    }
+}
+
+TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
+    TempFolder folder;
+    addGrammar(folder, "go");                        // unknown to the pack's table
+    addGrammar(folder, "a&b\"<c>");                  // names are escaped, not trusted
+    addGrammar(folder, "nohighlights", false);       // the plug-in does not offer it
+    addGrammar(folder, "");                          // "tree-sitter-.dll": no language in it
+    folder.write("grammars/tree-sitter-lua.so", ""); // not a .dll
+    folder.write("grammars/lua-highlights.scm", "");
+    folder.write("grammars/tree-sitter-dir.dll/x", ""); // any kind of entry counts
+    folder.write("grammars/dir-highlights.scm", "");
+    const Generated generated = generate(folder.path() / "grammars", folder);
+    ASSERT_EQ(generated.result.exitCode, 0) << generated.result.err;
+    ASSERT_TRUE(generated.root) << generated.error;
+    EXPECT_EQ(languageNames(*generated.root),
+              (std::vector<std::string>{"treesitter.a&b\"<c>", "treesitter.dir", "treesitter.go"}));
+    for (const XmlElement* type : lexerTypes(*generated.root)) {
+        expectFourteenStyles(*type);
+        if (type->attributes.at("name") == "treesitter.go") {
+            EXPECT_EQ(type->attributes.at("desc"), "Go (Tree-sitter)");
+        }
+    }
+    const XmlElement* go =
+        generated.root->childrenNamed("Languages")[0]->childrenNamed("Language")[2];
+    EXPECT_EQ(go->attributes.at("ext"), "");
+    EXPECT_EQ(go->attributes.at("commentLine"), "");
+}
+
+TEST(NppXml, AtMostThirtyLexersTheFirstInByteOrder) {
+    TempFolder folder;
+    for (int i = 30; i >= 0; --i)
+        addGrammar(folder, "lang" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    addGrammar(folder, "Zeta"); // upper case sorts before lower case, byte by byte
+    const Generated generated = generate(folder.path() / "grammars", folder);
+    ASSERT_TRUE(generated.root) << generated.result.err << generated.error;
+    const std::vector<std::string> names = languageNames(*generated.root);
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.front(), "treesitter.Zeta");
+    EXPECT_EQ(names.back(), "treesitter.lang28");
+    EXPECT_EQ(lexerTypes(*generated.root).size(), 30u);
+}
+
+TEST(NppXml, FailuresWriteNoFile) {
+    TempFolder folder;
+    addGrammar(folder, "caf\xC3\xA9");
+    const std::filesystem::path output = folder.path() / "Brindle.xml";
+    struct Case {
+        std::filesystem::path grammars;
+        std::string message;
+    };
+    const Case cases[] = {
+        {folder.path() / "missing", "no grammar folder at " + (folder.path() / "missing").string()},
+        {folder.path() / "grammars", "the grammar library of caf\xC3\xA9 in " +
+                                         (folder.path() / "grammars").string() +
+                                         " has a name Notepad++ cannot take: lexer names are "
+                                         "printable ASCII"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = runProgram(kGenerator, {c.grammars.string(), output.string()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "brindle-npp-xml: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    EXPECT_EQ(runProgram(kGenerator, {"only-one-argument"}).exitCode, 2);
+}
+
+TEST(XmlReader, RefusesWhatIsNotWellFormed) {
+    struct Case {
+        std::string document;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" ?>\n<!-- c -->\n<a x=\"1\" y='2'><b/>\n</a>\n", true},
+        {"<a>&lt;&amp;&#65;&#x42;</a>", true},
+        {"<a><b></a>", false},
+        {"<a></b>", false},
+        {"<a x=1/>", false},
+        {"<a x=\"1\" x=\"2\"/>", false},
+        {"<a x=\"<\"/>", false},
+        {"<a>&nbsp;</a>", false},
+        {"<a>& b</a>", false},
+        {"<a/><b/>", false},
+        {"<a x=\"1\"y=\"2\"/>", false},
+        {"<a><!-- x -- y --></a>", false},
+        {"<a>", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(readXml(c.document, error).has_value(), c.wellFormed) << c.document << error;
+    }
+}
+
+} // namespace
+
+} // namespace brindle::test
