@@ -1,5 +1,6 @@
 // The brindle program itself, run as a person runs it, over a toy lexer library whose every
 // style and fold level is known: the commands, the range, colour rules and every error path.
+#include "DumpReading.h"
 #include "RunProgram.h"
 #include "support/TestPaths.h"
 
@@ -75,29 +76,7 @@ TEST_F(BrindleCli, DumpGivesEveryRunAndTheLevelOfEveryLine) {
 TEST_F(BrindleCli, RangeStylesOnlyThatPartAndAgreesWithTheWhole) {
     const ProgramResult whole = brindle({"dump", toyFile.string()});
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
-    struct Run {
-        long start, end, style;
-    };
-    const auto parse = [](const std::string& dump, std::vector<Run>& runs,
-                          std::vector<std::string>& levels) {
-        std::istringstream lines(dump);
-        std::string line, section;
-        while (std::getline(lines, line)) {
-            if (line == "runs" || line == "levels") {
-                section = line;
-            } else if (section == "runs") {
-                Run run{};
-                std::istringstream(line) >> run.start >> run.end >> run.style;
-                runs.push_back(run);
-            } else if (section == "levels") {
-                levels.push_back(line);
-            }
-        }
-    };
-    std::vector<Run> wholeRuns;
-    std::vector<std::string> wholeLevels;
-    parse(whole.out, wholeRuns, wholeLevels);
-
+    const Dump wholeDump = readDump(whole.out);
     struct Case {
         long start, end;
         std::size_t firstLine, lastLine;
@@ -111,29 +90,18 @@ TEST_F(BrindleCli, RangeStylesOnlyThatPartAndAgreesWithTheWhole) {
         {30, 31, 4, 5}, // the last byte
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.start) + ":" + std::to_string(c.end));
-        const ProgramResult part = brindle({"dump", toyFile.string(), "--range",
-                                            std::to_string(c.start) + ":" + std::to_string(c.end)});
+        const std::string range = std::to_string(c.start) + ":" + std::to_string(c.end);
+        SCOPED_TRACE(range);
+        const ProgramResult part = brindle({"dump", toyFile.string(), "--range", range});
         ASSERT_EQ(part.exitCode, 0) << part.err;
-        EXPECT_NE(part.out.find("range " + std::to_string(c.start) + " " + std::to_string(c.end)),
-                  std::string::npos);
-        std::vector<Run> runs;
-        std::vector<std::string> levels;
-        parse(part.out, runs, levels);
-        std::vector<Run> expected;
-        for (const Run& run : wholeRuns) {
-            const long start = std::max(run.start, c.start), end = std::min(run.end, c.end);
-            if (start < end)
-                expected.push_back({start, end, run.style});
-        }
-        ASSERT_EQ(runs.size(), expected.size());
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            EXPECT_EQ(runs[i].start, expected[i].start);
-            EXPECT_EQ(runs[i].end, expected[i].end);
-            EXPECT_EQ(runs[i].style, expected[i].style);
-        }
-        EXPECT_EQ(levels, std::vector<std::string>(wholeLevels.begin() + c.firstLine,
-                                                   wholeLevels.begin() + c.lastLine + 1));
+        const Dump partDump = readDump(part.out);
+        EXPECT_EQ(partDump.rangeStart, c.start);
+        EXPECT_EQ(partDump.rangeEnd, c.end);
+        EXPECT_EQ(partDump.runs, runsWithin(wholeDump.runs, c.start, c.end));
+        // The levels of the lines from the one holding START to the one holding END.
+        EXPECT_EQ(partDump.levels,
+                  std::vector<std::string>(wholeDump.levels.begin() + c.firstLine,
+                                           wholeDump.levels.begin() + c.lastLine + 1));
     }
 }
 
