@@ -30,6 +30,7 @@ const std::filesystem::path kSourceDir = BRINDLE_SOURCE_DIR;
 const std::filesystem::path kGrammarDir = BRINDLE_GRAMMAR_DIR;
 
 constexpr int kChunks = 16;
+constexpr int kFoldIterations = 5;
 constexpr std::size_t kHugeBytes = 50u << 20;
 constexpr const char* kHugeLanguage = "python";
 
@@ -219,13 +220,19 @@ void benchFold(benchmark::State& state, Suite& suite, std::size_t index) {
     const CorpusFile& file = suite.corpus[index];
     Figures& row = suite.figures[index];
     LexerPtr lexer = makeLexer(suite, file);
-    BenchDocument document(file.text);
-    lexWhole(*lexer, document);
+    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    std::size_t turn = 0;
     for (auto _ : state) {
+        // Every Fold follows a Lex of a changed text, so it meets a tree it has not seen and
+        // nothing it may have kept from an earlier call applies. Only the Fold is timed.
+        BenchDocument& document = documents[turn++ % 2];
+        state.PauseTiming();
+        lexWhole(*lexer, document);
+        state.ResumeTiming();
         IterationTimer timer(row.fold);
         lexer->Fold(0, lengthOf(document), 0, &document);
     }
-    state.counters["lines"] = static_cast<double>(document.lineCount());
+    state.counters["lines"] = static_cast<double>(documents[0].lineCount());
 }
 
 // One document of 50 MB, styled once and folded once; the times go into the summary.
@@ -255,6 +262,7 @@ void registerAll(Suite& suite, bool quick, bool huge) {
         bench->Unit(benchmark::kMillisecond);
         if (quick)
             bench->Iterations(1);
+        return bench;
     };
     for (std::size_t index = 0; index < suite.corpus.size(); ++index) {
         const std::string& label = suite.corpus[index].label;
@@ -267,9 +275,12 @@ void registerAll(Suite& suite, bool quick, bool huge) {
         configure(benchmark::RegisterBenchmark(
             (label + "/lexChunked").c_str(),
             [&suite, index](benchmark::State& state) { benchLexChunked(state, suite, index); }));
+        // The Lex before each Fold is not timed but takes its time: a fixed number of
+        // iterations keeps the run short where a minimum time would multiply it.
         configure(benchmark::RegisterBenchmark(
-            (label + "/fold").c_str(),
-            [&suite, index](benchmark::State& state) { benchFold(state, suite, index); }));
+                      (label + "/fold").c_str(),
+                      [&suite, index](benchmark::State& state) { benchFold(state, suite, index); }))
+            ->Iterations(quick ? 1 : kFoldIterations);
     }
     if (huge) {
         benchmark::RegisterBenchmark("huge-50MB/lexAndFold",
