@@ -217,6 +217,22 @@ TEST(CollectHighlightsTest, CapturesOfEmptyNodesAddNothing) {
     EXPECT_EQ(styleCodes(styleWhole(grammar.get(), text)), "0000000000");
 }
 
+TEST(CollectHighlightsTest, AFailedPredicateDropsTheWholeMatch) {
+    // Both captures of the first declaration go with its failed predicate; the second
+    // declaration keeps both. "int x; int y;": 0-3 int, 4 x, 7-10 int, 11 y.
+    const auto grammar = grammarWithHighlights(u"c", R"(
+        ((declaration type: (primitive_type) @type declarator: (identifier) @property)
+         (#eq? @property "y"))
+    )");
+    ASSERT_TRUE(grammar);
+    const std::string text = "int x; int y;";
+    const Collected result = collect(*grammar, text);
+    ASSERT_EQ(result.spans.size(), 2u);
+    EXPECT_EQ(result.rangeStyles.count(rangeKey(0, 3)), 0u);
+    EXPECT_EQ(result.rangeStyles.count(rangeKey(4, 5)), 0u);
+    EXPECT_EQ(styleCodes(styleWhole(grammar.get(), text)), "00000008880a0");
+}
+
 // --- Lex on a document ------------------------------------------------------------------------
 
 // Byte map of the Python sample below:
