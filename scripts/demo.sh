@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh >/dev/null
-file="${1:-tests/examples/python/sample.py}"
+file="${1:-tests/tools/samples/sample.py}"
 build/tools/brindle/brindle list
 build/tools/brindle/brindle highlight "$file"
