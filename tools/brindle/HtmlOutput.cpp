@@ -71,17 +71,18 @@ int foldDepth(int level) {
     return (level & kFoldLevelNumberMask) - kFoldLevelBase;
 }
 
-// The gutter mark of a line: the head of a fold, the inside of one, its last line, or nothing.
+// The gutter mark of a line, drawn as the editor draws its fold margin: the head of a fold (a
+// header line followed by a deeper one), the inside of a fold, its last line, or nothing.
 std::string_view foldMarker(const HostDocument& document, Position line) {
     const int level = document.GetLevel(line);
-    if (level & kFoldLevelHeaderFlag)
-        return "\xE2\x96\xBE"; // black down-pointing small triangle: an open fold
     const int depth = foldDepth(level);
+    const int nextDepth =
+        line + 1 < document.lineCount() ? foldDepth(document.GetLevel(line + 1)) : 0;
+    if ((level & kFoldLevelHeaderFlag) && nextDepth > depth)
+        return "\xE2\x96\xBE"; // black down-pointing small triangle: an open fold
     if (depth <= 0)
         return " ";
-    const bool last =
-        line + 1 >= document.lineCount() || foldDepth(document.GetLevel(line + 1)) < depth;
-    return last ? "\xE2\x94\x94" : "\xE2\x94\x82"; // box drawings: up and right, vertical
+    return nextDepth < depth ? "\xE2\x94\x94" : "\xE2\x94\x82"; // box drawings: └, │
 }
 
 std::string styleRules(const StyledDocument& styled, int styleCount) {
