@@ -20,11 +20,21 @@ ProgramResult brindle(std::vector<std::string> arguments,
     return runProgram(kCli, arguments);
 }
 
+// The samples of these tests, and the golden examples of the lexer tests when the tree has them
+// (their expected outputs beside them are left out).
 std::vector<std::filesystem::path> samples() {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kSamples)) {
         if (entry.path().filename().string().starts_with("sample."))
             files.push_back(entry.path());
+    }
+    const std::filesystem::path examples = kSourceDir / "tests/examples";
+    if (std::filesystem::is_directory(examples)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(examples)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() && extension != ".golden" && extension != ".new")
+                files.push_back(entry.path());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
