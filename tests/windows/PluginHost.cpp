@@ -285,6 +285,46 @@ std::string hexByte(unsigned value) {
     return text;
 }
 
+// The editor styles and folds a document piece by piece as it scrolls, each piece from a line
+// start, with the style before it as the initial style. Every piece must come out as the
+// whole-document run did.
+void checkInPieces(const PluginExports& exports, const std::string& lexerName,
+                   const std::string& label, const std::string& text, const HostDocument& whole,
+                   Dump& dump) {
+    constexpr Position kPieces = 3;
+    HostDocument document(text);
+    ILexer5* lexer = exports.CreateLexer(lexerName.c_str());
+    if (lexer == nullptr) {
+        dump.fault("CreateLexer(" + lexerName + ") for a sample returned null");
+        return;
+    }
+    const Position lines = document.lineCount();
+    for (Position piece = 0; piece < kPieces; ++piece) {
+        const Position start = document.LineStart(lines * piece / kPieces);
+        const Position end = document.LineStart(lines * (piece + 1) / kPieces);
+        const Position stop = piece + 1 == kPieces ? document.Length() : end;
+        if (stop <= start)
+            continue;
+        const int initStyle = start > 0 ? document.StyleAt(start - 1) : 0;
+        lexer->Lex(static_cast<PositionU>(start), stop - start, initStyle, &document);
+        lexer->Fold(static_cast<PositionU>(start), stop - start, initStyle, &document);
+    }
+    lexer->Release();
+
+    const auto [styleAt, ignored] =
+        std::mismatch(whole.styles().begin(), whole.styles().end(), document.styles().begin());
+    if (styleAt != whole.styles().end())
+        dump.fault(label + ": styled in pieces, byte " +
+                   std::to_string(styleAt - whole.styles().begin()) + " differs");
+    const auto [levelAt, unused] =
+        std::mismatch(whole.levels().begin(), whole.levels().end(), document.levels().begin());
+    if (levelAt != whole.levels().end())
+        dump.fault(label + ": folded in pieces, line " +
+                   std::to_string(levelAt - whole.levels().begin()) + " differs");
+    for (const std::string& fault : document.faults())
+        dump.fault(label + " in pieces: " + fault);
+}
+
 // One sample through a new lexer, as the editor styles and folds a freshly opened document.
 void lexSample(const PluginExports& exports, const std::string& lexerName, const std::string& label,
                const std::string& text, Dump& dump) {
@@ -300,6 +340,7 @@ void lexSample(const PluginExports& exports, const std::string& lexerName, const
     lexer->Lex(0, length, 0, &document);
     lexer->Fold(0, length, 0, &document);
     lexer->Release();
+    checkInPieces(exports, lexerName, label, text, document, dump);
 
     const std::string& styles = document.styles();
     for (Position line = 0; line < document.lineCount(); ++line) {
