@@ -11,6 +11,8 @@
 // Exit status: 0 when every call behaved, 1 when the plug-in misbehaved (faults are in the
 // dump), 2 when the run could not be set up.
 #include "HostDocument.h"
+#include "HostDump.h"
+#include "PlatformChecks.h"
 #include "platform/DynamicLibrary.h"
 #include "plugin/ILexer.h"
 #include "plugin/NppPluginInterface.h"
@@ -21,7 +23,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +30,7 @@
 
 namespace fs = std::filesystem;
 using namespace brindle;
+using host::Dump;
 using host::HostDocument;
 
 namespace {
@@ -60,22 +62,6 @@ struct PluginExports {
     int(BRINDLE_METHOD* GetLexerCount)();
     void(BRINDLE_METHOD* GetLexerName)(unsigned int, char*, int);
     ILexer5*(BRINDLE_METHOD* CreateLexer)(const char*);
-};
-
-// The dump, and the count of faults written into it.
-class Dump {
-public:
-    void line(const std::string& text) { out_ << text << '\n'; }
-    void fault(const std::string& text) {
-        ++faults_;
-        out_ << "FAULT " << text << '\n';
-    }
-    int faults() const { return faults_; }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-    int faults_ = 0;
 };
 
 // Text as printable ASCII for the dump, one line per value: other units are written as \uXXXX
@@ -428,6 +414,7 @@ int main(int argc, char** argv) {
         driveLexers(*options, exports, names, dump);
         // Every lexer is released; unloading the library now ends the catalogue.
     }
+    host::checkPlatform(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
 
     std::ofstream out(options->out, std::ios::binary | std::ios::trunc);
     const std::string text = dump.text();

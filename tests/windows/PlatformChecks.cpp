@@ -1,0 +1,146 @@
+// Checks of the platform layer, for the backend the host was built with: entry kinds, folder
+// enumeration by pattern, whole-file reads while another writer holds the file, and symbols.
+#include "PlatformChecks.h"
+
+#include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace brindle::host {
+
+namespace {
+
+std::u16string wide(const fs::path& path) {
+    return path.u16string();
+}
+
+std::string show(const std::optional<platform::EntryKind>& kind) {
+    if (!kind)
+        return "nothing";
+    return *kind == platform::EntryKind::Directory ? "directory" : "file";
+}
+
+std::string show(const std::optional<std::vector<std::u16string>>& names) {
+    if (!names)
+        return "no enumeration";
+    std::vector<std::string> sorted;
+    for (const std::u16string& name : *names)
+        sorted.push_back(fs::path(name).string());
+    std::sort(sorted.begin(), sorted.end());
+    std::string out = "[";
+    for (const std::string& name : sorted)
+        out += (out.size() > 1 ? " " : "") + name;
+    return out + "]";
+}
+
+std::string show(const std::optional<std::string>& bytes) {
+    return bytes ? std::to_string(bytes->size()) + " bytes" : "unreadable";
+}
+
+void expect(Dump& dump, const std::string& what, const std::string& actual,
+            const std::string& expected) {
+    if (actual == expected)
+        dump.line("platform " + what + ": " + actual);
+    else
+        dump.fault("platform " + what + ": " + actual + ", expected " + expected);
+}
+
+} // namespace
+
+void checkPlatform(const fs::path& pluginFolder, const fs::path& library,
+                   const fs::path& grammarSource, Dump& dump) {
+    const fs::path grammars = pluginFolder / "TreeSitterGrammars";
+    const fs::path scratch = pluginFolder / "platform-checks";
+    // The scratch folder stays: the run's folder is cleared before every run (std::filesystem's
+    // remove_all of GCC 12 for Windows does not return on paths this long under wine).
+    std::error_code ignored;
+    fs::create_directories(scratch / "tree-sitter-folder.dll", ignored);
+    // Bytes a text-mode read would change: CRLF, a lone CR, a NUL, a byte-order mark, a ^Z.
+    const std::string raw = std::string("\xEF\xBB\xBF(a)\r\n(b)\r") + '\0' + "\x1A(c)\n";
+    {
+        std::ofstream(scratch / "raw.scm", std::ios::binary) << raw;
+        std::ofstream(scratch / "empty.scm", std::ios::binary);
+        std::ofstream(scratch / "tree-sitter-x.dll.txt", std::ios::binary) << "not a match";
+        std::ofstream(scratch / "tree-sitter-y.dll", std::ios::binary) << "a match";
+    }
+
+    // Entry kinds.
+    const struct {
+        const char* what;
+        fs::path path;
+        const char* expected;
+    } kinds[] = {
+        {"kind of the grammar folder", grammars, "directory"},
+        {"kind of the plug-in library", library, "file"},
+        {"kind of a missing entry", scratch / "missing.scm", "nothing"},
+        {"kind of an entry in a missing folder", scratch / "missing" / "x.scm", "nothing"},
+        {"kind of an empty path", fs::path(), "nothing"},
+    };
+    for (const auto& row : kinds)
+        expect(dump, row.what, show(platform::entryKind(wide(row.path))), row.expected);
+
+    // Enumeration: entries of every kind, matched by the whole name.
+    expect(dump, "tree-sitter-*.dll in the scratch folder",
+           show(platform::listFolder(wide(scratch), u"tree-sitter-*.dll")),
+           "[tree-sitter-folder.dll tree-sitter-y.dll]");
+    expect(dump, "a pattern without a match", show(platform::listFolder(wide(scratch), u"*.xyz")),
+           "[]");
+    expect(dump, "enumeration of a missing folder",
+           show(platform::listFolder(wide(scratch / "missing"), u"*.dll")), "no enumeration");
+    const auto grammarLibraries = platform::listFolder(wide(grammars), u"tree-sitter-*.dll");
+    std::vector<std::u16string> expectedLibraries;
+    // Listed from the folder the grammars were copied from: std::filesystem of GCC 12 for
+    // Windows cannot enumerate folders as deep as the plug-in folder.
+    for (const fs::directory_entry& entry : fs::directory_iterator(grammarSource, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tree-sitter-", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".dll") == 0)
+            expectedLibraries.push_back(entry.path().filename().u16string());
+    }
+    expect(dump, "grammar libraries", show(grammarLibraries), show(expectedLibraries));
+
+    // Whole-file reads, byte for byte.
+    const auto rawRead = platform::readFileBytes(wide(scratch / "raw.scm"));
+    expect(dump, "raw bytes read unchanged", rawRead && *rawRead == raw ? "equal" : show(rawRead),
+           "equal");
+    expect(dump, "an empty file", show(platform::readFileBytes(wide(scratch / "empty.scm"))),
+           "0 bytes");
+    expect(dump, "a folder read as a file",
+           show(platform::readFileBytes(wide(scratch / "tree-sitter-folder.dll"))), "unreadable");
+    expect(dump, "a missing file", show(platform::readFileBytes(wide(scratch / "missing.scm"))),
+           "unreadable");
+    {
+        // Another program may hold the file open for writing meanwhile.
+        std::ofstream writer(scratch / "busy.scm", std::ios::binary);
+        writer << "(busy)";
+        writer.flush();
+        expect(dump, "a file another writer holds open",
+               show(platform::readFileBytes(wide(scratch / "busy.scm"))), "6 bytes");
+    }
+
+    // Libraries and symbols.
+    const platform::LibraryHandle handle = platform::loadLibrary(wide(library));
+    expect(dump, "symbol GetLexerCount",
+           platform::findSymbol(handle, "GetLexerCount") ? "found" : "missing", "found");
+    expect(dump, "an unknown symbol",
+           platform::findSymbol(handle, "tree_sitter_nothing") ? "found" : "missing", "missing");
+    expect(dump, "a symbol of no library",
+           platform::findSymbol(platform::LibraryHandle(), "GetLexerCount") ? "found" : "missing",
+           "missing");
+    expect(dump, "a library that is not one",
+           platform::loadLibrary(wide(scratch / "tree-sitter-y.dll")) ? "loaded" : "not loaded",
+           "not loaded");
+    expect(dump, "a missing library",
+           platform::loadLibrary(wide(scratch / "missing.dll")) ? "loaded" : "not loaded",
+           "not loaded");
+}
+
+} // namespace brindle::host
