@@ -26,9 +26,13 @@ extension=${name##*.}
 language=$("$brindle" --library "$plugin" dump "$file" | sed -n 's/^lexer treesitter\.//p')
 work=$(mktemp -d)
 xvfb_pid= scite_pid=
+# Each process is stopped by its id; a failing kill or wait must not cut the clean-up short.
 cleanup() {
-    [[ -n "$scite_pid" ]] && kill "$scite_pid" 2>/dev/null && wait "$scite_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local pid
+    for pid in $scite_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
