@@ -1,5 +1,6 @@
 // The built plug-in library as the editor uses it: a copy put beside a grammar folder, opened
 // with dlopen and driven through its nine exports only.
+#include "lexer/StyleNames.h"
 #include "plugin/ILexer.h"
 #include "plugin/NppPluginInterface.h"
 #include "support/FailingAllocations.h"
@@ -148,22 +149,40 @@ TEST(PluginExports, ListsCreatesAndDrivesLexersAsTheEditorDoes) {
     folder.addPackGrammar("json");
     EXPECT_EQ(plugin.GetLexerCount(), 2);
 
-    for (const char* name : {"treesitter.c", "treesitter.lua", "treesitter.json"}) {
-        SCOPED_TRACE(name);
-        ILexer5* lexer = plugin.CreateLexer(name);
+    struct Sample {
+        const char* lexerName;
+        std::string text;
+        std::string word; // a word of the text and the style it must get
+        int style;
+    };
+    const Sample samples[] = {
+        {"treesitter.c", "int main(void) {\n  return 0;\n}\n", "return", SCE_TS_KEYWORD},
+        {"treesitter.lua", "local x = 1\nif x then\n  print(x)\nend\n", "local", SCE_TS_KEYWORD},
+        {"treesitter.json", "{\n  \"a\": [1, 2]\n}\n", "2", SCE_TS_NUMBER},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.lexerName);
+        ILexer5* lexer = plugin.CreateLexer(sample.lexerName);
         ASSERT_NE(lexer, nullptr);
         EXPECT_EQ(lexer->Version(), kLexerVersion5);
-        EXPECT_STREQ(lexer->GetName(), name);
+        EXPECT_STREQ(lexer->GetName(), sample.lexerName);
 
-        RecordingDocument document("local x = 1\nif x then\n  print(x)\nend\n");
+        RecordingDocument document(sample.text);
         const auto length = static_cast<Position>(document.text().size());
         lexer->Lex(0, length, 0, &document);
         for (const std::string& operation : document.operations())
             EXPECT_TRUE(kLexOperations.count(operation)) << operation << " in Lex";
+        for (const char style : document.styles())
+            EXPECT_TRUE(style >= 0 && style < kStyleCount) << int(style);
+        const std::size_t word = sample.text.find(sample.word);
+        EXPECT_EQ(document.styles().substr(word, sample.word.size()),
+                  std::string(sample.word.size(), static_cast<char>(sample.style)));
+
         document.clearCalls();
         lexer->Fold(0, length, 0, &document);
         for (const std::string& operation : document.operations())
             EXPECT_TRUE(kFoldOperations.count(operation)) << operation << " in Fold";
+        EXPECT_THAT(document.levels(), ::testing::Each(::testing::Ne(RecordingDocument::kNoLevel)));
         lexer->Release();
     }
 
