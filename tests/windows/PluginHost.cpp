@@ -18,6 +18,7 @@
 #include "plugin/NppPluginInterface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,11 @@ void startPlugin(const PluginExports& exports, Dump& dump) {
             dump.fault("a second getFuncsArray gave another array");
     }
     dump.line("name \"" + printable(exports.getName()) + "\"");
+    // The editor then notifies the plug-in (that it is ready, and so on); the plug-in reads no
+    // field of the notification, so a zeroed block of its size stands in for one.
+    alignas(std::max_align_t) unsigned char notification[256] = {};
+    exports.beNotified(reinterpret_cast<SCNotification*>(notification));
+    dump.line("notified");
     // WM_USER-range messages of the editor; the plug-in answers every message the same way.
     dump.line("messageProc " + std::to_string(exports.messageProc(0x0400 + 1000, 0, 0)));
 }
