@@ -26,50 +26,12 @@ FoldDepthRecorder::FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLi
     open_.reserve(kTypicalDepth);
 }
 
-void FoldDepthRecorder::raise(std::int64_t fromRow, std::int64_t toRow, std::int32_t depth) {
-    fromRow = std::max(fromRow, firstLine_);
-    toRow = std::min(toRow, lastLine_);
-    for (std::int64_t row = fromRow; row <= toRow; ++row) {
-        FoldLineInfo& line = lines_[static_cast<std::size_t>(row - firstLine_)];
-        line.depth = std::max(line.depth, depth);
-    }
-}
-
-void FoldDepthRecorder::enter(std::uint32_t startRow, std::uint32_t endRow, bool hasChildren) {
-    const std::int64_t start = startRow;
-    const std::int64_t end = endRow;
-    const std::int32_t depth =
-        static_cast<std::int32_t>(std::min<std::size_t>(open_.size(), kMaxFoldDepth));
-
-    if (!open_.empty()) {
-        // The parent's rows before this child are covered by none of its children.
-        OpenNode& parent = open_.back();
-        raise(parent.nextRow, std::min(start - 1, parent.endRow), parent.depth);
-        parent.nextRow = std::max(parent.nextRow, end + 1);
-    }
-    if (hasChildren && start < end && start >= firstLine_ && start <= lastLine_)
-        lines_[static_cast<std::size_t>(start - firstLine_)].header = true;
-
-    if (hasChildren)
-        open_.push_back({end, depth, start});
-    else
-        raise(start, end, depth);
-}
-
-void FoldDepthRecorder::leave() {
-    if (open_.empty())
-        return;
-    const OpenNode node = open_.back();
-    open_.pop_back();
-    raise(node.nextRow, node.endRow, node.depth);
-}
-
 namespace {
 
 // Above this many children a node's children are listed once with a tree cursor: ts_node_child
 // walks from the first child on every call, which is quadratic on wide nodes (a module of
 // thousands of statements, a long array). Below it ts_node_child is the cheaper step.
-constexpr std::uint32_t kWideNode = 32;
+constexpr std::uint32_t kWideNode = 16;
 constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 
 } // namespace
@@ -94,17 +56,28 @@ void collectFoldDepths(TSNode root, std::int64_t firstLine, std::int64_t lastLin
     std::vector<OpenNode> open;
     std::vector<TSNode> listedChildren;
     open.reserve(kTypicalDepth);
+    TreeCursor lister(root);
 
     const auto enter = [&](TSNode node) {
         std::uint32_t count = ts_node_child_count(node);
-        recorder.enter(ts_node_start_point(node).row, ts_node_end_point(node).row, count > 0);
+        const std::uint32_t startRow = ts_node_start_point(node).row;
+        const std::uint32_t endRow = ts_node_end_point(node).row;
+        recorder.enter(startRow, endRow, count > 0);
         if (count == 0)
             return;
+        // A node on one row whose children are all leaves (it has no descendants below them)
+        // gives that row exactly one more than its own depth and marks nothing; any one of its
+        // children tells the recorder the same as all of them, so they are not visited.
+        if (startRow == endRow && ts_node_descendant_count(node) == count + 1) {
+            recorder.enter(startRow, endRow, false);
+            recorder.leave();
+            return;
+        }
         std::size_t listed = kNotListed;
         if (count > kWideNode) {
             listed = listedChildren.size();
-            TreeCursor walk(node);
-            TSTreeCursor* cursor = walk.get();
+            TSTreeCursor* cursor = lister.get();
+            ts_tree_cursor_reset(cursor, node);
             if (ts_tree_cursor_goto_first_child(cursor)) {
                 do
                     listedChildren.push_back(ts_tree_cursor_current_node(cursor));

@@ -5,6 +5,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -64,9 +65,50 @@ private:
     std::vector<OpenNode> open_;
 };
 
+// The recorder runs once per node of a tree: its steps are inline.
+inline void FoldDepthRecorder::raise(std::int64_t fromRow, std::int64_t toRow, std::int32_t depth) {
+    fromRow = std::max(fromRow, firstLine_);
+    toRow = std::min(toRow, lastLine_);
+    for (std::int64_t row = fromRow; row <= toRow; ++row) {
+        FoldLineInfo& line = lines_[static_cast<std::size_t>(row - firstLine_)];
+        line.depth = std::max(line.depth, depth);
+    }
+}
+
+inline void FoldDepthRecorder::enter(std::uint32_t startRow, std::uint32_t endRow,
+                                     bool hasChildren) {
+    const std::int64_t start = startRow;
+    const std::int64_t end = endRow;
+    const std::int32_t depth =
+        static_cast<std::int32_t>(std::min<std::size_t>(open_.size(), kMaxFoldDepth));
+
+    if (!open_.empty()) {
+        // The parent's rows before this child are covered by none of its children.
+        OpenNode& parent = open_.back();
+        raise(parent.nextRow, std::min(start - 1, parent.endRow), parent.depth);
+        parent.nextRow = std::max(parent.nextRow, end + 1);
+    }
+    if (hasChildren && start < end && start >= firstLine_ && start <= lastLine_)
+        lines_[static_cast<std::size_t>(start - firstLine_)].header = true;
+
+    if (hasChildren)
+        open_.push_back({end, depth, start});
+    else
+        raise(start, end, depth);
+}
+
+inline void FoldDepthRecorder::leave() {
+    if (open_.empty())
+        return;
+    const OpenNode node = open_.back();
+    open_.pop_back();
+    raise(node.nextRow, node.endRow, node.depth);
+}
+
 // Fills lines with the records of the lines [firstLine, lastLine] for the tree under root
-// (none when lastLine < firstLine), reusing its capacity. Walks every node of the tree once,
-// without recursion.
+// (none when lastLine < firstLine), reusing its capacity. Walks the tree without recursion;
+// the children of a node that lies on one row and has only leaves as children are not
+// visited, since any one of them gives the same record as all of them.
 void collectFoldDepths(TSNode root, std::int64_t firstLine, std::int64_t lastLine,
                        std::vector<FoldLineInfo>& lines);
 

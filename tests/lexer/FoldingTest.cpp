@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,12 +147,12 @@ std::string numberedLines(const std::string& line, int count) {
 }
 
 struct TreeCase {
-    const char16_t* language;
+    std::u16string language;
     std::string text;
 };
 
 TEST(CollectFoldDepthsTest, MatchesTheRuleAsStatedOnRealTrees) {
-    const std::vector<TreeCase> cases = {
+    std::vector<TreeCase> cases = {
         {u"python", "import os\n\nclass A:\n    \"\"\"Doc\n    string.\"\"\"\n\n    def f(self, "
                     "x):\n        if x:\n            return [y for y in x]\n        return None\n"},
         {u"c", "#include <a.h>\n/* one\n   two */\nint main(void)\n{\n    if (1) {\n        "
@@ -162,7 +163,27 @@ TEST(CollectFoldDepthsTest, MatchesTheRuleAsStatedOnRealTrees) {
         {u"html", "<html>\n<body>\n  <p>one\n  <b>two</b></p>\n<script>\nlet x = 1;\n</script>\n"},
         {u"yaml", "a:\n  - b\n  - c: d\n    e: |\n      text\n      more\n"},
         {u"lua", "local function f(x)\n  if x then\n    return {1, 2,\n      3}\n  end\nend\n"},
+        {u"javascript", "const o = {a: 1, b() { return this.a; },\n  c: `x${y}`};\nclass K "
+                        "{ #p = 2; get q() {\n  return /re/g.test(o.c); } }\n"},
+        {u"rust", "fn main() {\n    let v: Vec<u8> = vec![1, 2];\n    match v.len() { 0 => "
+                  "{}\n        n => println!(\"{n}\"), }\n}\n"},
+        {u"css", "a > b:hover, c { color: #fff;\n  margin: calc(1px + 2em) 0; }\n@media "
+                 "(x) {\n  d { e: f } }\n"},
+        // Error recovery gives hidden and error nodes.
+        {u"python", "def (:\n  ]]] else\n\tclass 'x\n  return ((\n"},
     };
+    // And every sample of the golden-file test.
+    const std::size_t written = cases.size();
+    for (const auto& folder :
+         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
+        const std::u16string language = widePath(folder.path().filename());
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".golden" && extension != ".new")
+                cases.push_back({language, readFile(file.path())});
+        }
+    }
+    ASSERT_GT(cases.size(), written) << "the samples were not found";
     for (const TreeCase& row : cases) {
         const auto grammar = loadPackGrammar(row.language);
         ASSERT_TRUE(grammar);
