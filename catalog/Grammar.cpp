@@ -43,8 +43,8 @@ bool Grammar::load(const std::u16string& folder, const std::u16string& languageN
     if (isUnsafeLanguageName(languageName))
         return false;
 
-    const std::u16string libraryPath = folder + platform::kPathSeparator + u"tree-sitter-" +
-                                       languageName + u".dll";
+    const std::u16string libraryPath =
+        folder + platform::kPathSeparator + u"tree-sitter-" + languageName + u".dll";
     libraryHandle = platform::loadLibrary(libraryPath);
     if (!libraryHandle)
         return false;

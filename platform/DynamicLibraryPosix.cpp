@@ -6,7 +6,9 @@
 
 namespace brindle::platform {
 
-void LibraryCloser::operator()(void* library) const noexcept { dlclose(library); }
+void LibraryCloser::operator()(void* library) const noexcept {
+    dlclose(library);
+}
 
 LibraryHandle loadLibrary(const std::u16string& path) {
     // RTLD_LOCAL keeps each grammar's symbols to itself; RTLD_NOW fails a broken library here

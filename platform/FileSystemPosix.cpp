@@ -23,7 +23,7 @@ struct FdCloser {
 } // namespace
 
 std::optional<EntryKind> entryKind(const std::u16string& path) {
-    struct stat info{};
+    struct stat info {};
     if (path.empty() || stat(utf8FromUtf16(path).c_str(), &info) != 0)
         return std::nullopt;
     return S_ISDIR(info.st_mode) ? EntryKind::Directory : EntryKind::File;
@@ -48,7 +48,7 @@ std::optional<std::string> readFileBytes(const std::u16string& path) {
     if (fd < 0)
         return std::nullopt;
     FdCloser closer{fd};
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     std::string bytes;

@@ -11,7 +11,9 @@ namespace {
 void anchor() {}
 } // namespace
 
-ModuleHandle currentModule() { return reinterpret_cast<void*>(&anchor); }
+ModuleHandle currentModule() {
+    return reinterpret_cast<void*>(&anchor);
+}
 
 std::u16string modulePath(ModuleHandle module) {
     Dl_info info{};

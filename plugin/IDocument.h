@@ -9,6 +9,8 @@ namespace brindle {
 
 class IDocument {
 public:
+    // One slot a line, numbered as the host numbers them.
+    // clang-format off
     virtual int BRINDLE_METHOD Version() const = 0;                                      // 0
     virtual void BRINDLE_METHOD SetErrorStatus(int status) = 0;                          // 1
     virtual Position BRINDLE_METHOD Length() const = 0;                                  // 2
@@ -37,6 +39,7 @@ public:
                                                         Position characterOffset) const = 0; // 22
     virtual int BRINDLE_METHOD GetCharacterAndWidth(Position position,
                                                     Position* width) const = 0;          // 23
+    // clang-format on
 
 protected:
     // The host owns documents; a lexer never deletes one.

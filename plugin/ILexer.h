@@ -9,6 +9,8 @@ namespace brindle {
 
 class ILexer4 {
 public:
+    // One slot a line, numbered as the host numbers them.
+    // clang-format off
     virtual int BRINDLE_METHOD Version() const = 0;                                   // 0
     virtual void BRINDLE_METHOD Release() = 0;                                        // 1
     virtual const char* BRINDLE_METHOD PropertyNames() = 0;                           // 2
@@ -36,6 +38,7 @@ public:
     virtual const char* BRINDLE_METHOD NameOfStyle(int style) = 0;                    // 22
     virtual const char* BRINDLE_METHOD TagsOfStyle(int style) = 0;                    // 23
     virtual const char* BRINDLE_METHOD DescriptionOfStyle(int style) = 0;             // 24
+    // clang-format on
 
 protected:
     ~ILexer4() = default;
@@ -43,9 +46,12 @@ protected:
 
 class ILexer5 : public ILexer4 {
 public:
+    // One slot a line, numbered as the host numbers them.
+    // clang-format off
     virtual const char* BRINDLE_METHOD GetName() = 0;                                 // 25
     virtual int BRINDLE_METHOD GetIdentifier() = 0;                                   // 26
     virtual const char* BRINDLE_METHOD PropertyGet(const char* key) = 0;              // 27
+    // clang-format on
 
 protected:
     ~ILexer5() = default;

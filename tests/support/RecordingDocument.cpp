@@ -10,7 +10,8 @@ RecordingDocument::RecordingDocument(std::string text)
     : text_(std::move(text)), styles_(text_.size(), kUnstyled) {
     lineStarts_.push_back(0);
     for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
+        if (text_[i] == '\n' ||
+            (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
             lineStarts_.push_back(static_cast<Position>(i + 1));
     }
     levels_.assign(lineStarts_.size(), kNoLevel);
@@ -32,7 +33,9 @@ int BRINDLE_METHOD RecordingDocument::Version() const {
     return 3;
 }
 
-void BRINDLE_METHOD RecordingDocument::SetErrorStatus(int status) { record("SetErrorStatus", {status}); }
+void BRINDLE_METHOD RecordingDocument::SetErrorStatus(int status) {
+    record("SetErrorStatus", {status});
+}
 
 Position BRINDLE_METHOD RecordingDocument::Length() const {
     record("Length");
@@ -178,7 +181,8 @@ Position BRINDLE_METHOD RecordingDocument::GetRelativePosition(Position start,
     return start + characterOffset;
 }
 
-int BRINDLE_METHOD RecordingDocument::GetCharacterAndWidth(Position position, Position* width) const {
+int BRINDLE_METHOD RecordingDocument::GetCharacterAndWidth(Position position,
+                                                           Position* width) const {
     record("GetCharacterAndWidth", {position});
     if (width)
         *width = 1;

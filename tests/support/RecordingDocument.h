@@ -42,7 +42,8 @@ public:
     int BRINDLE_METHOD Version() const override;
     void BRINDLE_METHOD SetErrorStatus(int status) override;
     Position BRINDLE_METHOD Length() const override;
-    void BRINDLE_METHOD GetCharRange(char* buffer, Position position, Position length) const override;
+    void BRINDLE_METHOD GetCharRange(char* buffer, Position position,
+                                     Position length) const override;
     char BRINDLE_METHOD StyleAt(Position position) const override;
     Position BRINDLE_METHOD LineFromPosition(Position position) const override;
     Position BRINDLE_METHOD LineStart(Position line) const override;
@@ -54,14 +55,16 @@ public:
     bool BRINDLE_METHOD SetStyleFor(Position length, char style) override;
     bool BRINDLE_METHOD SetStyles(Position length, const char* styles) override;
     void BRINDLE_METHOD DecorationSetCurrentIndicator(int indicator) override;
-    void BRINDLE_METHOD DecorationFillRange(Position position, int value, Position fillLength) override;
+    void BRINDLE_METHOD DecorationFillRange(Position position, int value,
+                                            Position fillLength) override;
     void BRINDLE_METHOD ChangeLexerState(Position start, Position end) override;
     int BRINDLE_METHOD CodePage() const override;
     bool BRINDLE_METHOD IsDBCSLeadByte(char ch) const override;
     const char* BRINDLE_METHOD BufferPointer() override;
     int BRINDLE_METHOD GetLineIndentation(Position line) override;
     Position BRINDLE_METHOD LineEnd(Position line) const override;
-    Position BRINDLE_METHOD GetRelativePosition(Position start, Position characterOffset) const override;
+    Position BRINDLE_METHOD GetRelativePosition(Position start,
+                                                Position characterOffset) const override;
     int BRINDLE_METHOD GetCharacterAndWidth(Position position, Position* width) const override;
 
 private:

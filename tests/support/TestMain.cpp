@@ -43,7 +43,9 @@ void countedFree(void* block) {
 
 } // namespace
 
-std::int64_t liveTreeSitterAllocations() { return live.load(); }
+std::int64_t liveTreeSitterAllocations() {
+    return live.load();
+}
 
 } // namespace brindle::test
 

@@ -47,6 +47,8 @@ std::string readFile(const fs::path& path) {
     return bytes.str();
 }
 
-std::u16string widePath(const fs::path& path) { return platform::utf16FromUtf8(path.string()); }
+std::u16string widePath(const fs::path& path) {
+    return platform::utf16FromUtf8(path.string());
+}
 
 } // namespace brindle::test

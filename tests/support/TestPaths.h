@@ -24,7 +24,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Writes the bytes to a file under the folder (creating parent folders); returns its path.
-    std::filesystem::path write(const std::filesystem::path& relative, const std::string& bytes) const;
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                const std::string& bytes) const;
     // Copies a file into the folder under the given relative name; returns the new path.
     std::filesystem::path copy(const std::filesystem::path& from,
                                const std::filesystem::path& relative) const;
