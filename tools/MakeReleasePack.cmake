@@ -1,6 +1,6 @@
 # Builds the release pack from a built plug-in and grammar folder (see ReleasePack.cmake):
 #   cmake -DPLUGIN=<library> -DGRAMMARS=<folder> -DGENERATOR=<brindle-npp-xml>
-#         -DSTAGE=<scratch folder> -DZIP=<output.zip> -P MakeReleasePack.cmake
+#         -DSTAGE=<scratch folder> -DZIP=<output.zip> [-DSTRIP=<strip tool>] -P MakeReleasePack.cmake
 # The grammar folder gives only what the plug-in reads: tree-sitter-*.dll and the query files.
 # The zip's entries carry one fixed modification time, whenever the pack was made.
 foreach(variable PLUGIN GRAMMARS GENERATOR STAGE ZIP)
@@ -28,6 +28,18 @@ list(SORT grammar_files)
 foreach(file IN LISTS grammar_files)
     file(COPY_FILE "${GRAMMARS}/${file}" "${STAGE}/Brindle/TreeSitterGrammars/${file}")
 endforeach()
+
+# The pack's libraries ship without debug information (the build's own copies keep it).
+if(STRIP)
+    file(GLOB shipped_libraries "${STAGE}/Brindle/*.dll" "${STAGE}/Brindle/*.so"
+         "${STAGE}/Brindle/TreeSitterGrammars/*.dll")
+    foreach(library IN LISTS shipped_libraries)
+        execute_process(COMMAND "${STRIP}" --strip-debug "${library}" RESULT_VARIABLE stripped)
+        if(NOT stripped EQUAL 0)
+            message(FATAL_ERROR "MakeReleasePack: ${STRIP} failed on ${library}")
+        endif()
+    endforeach()
+endif()
 
 # The style file describes exactly the grammars that ship.
 execute_process(

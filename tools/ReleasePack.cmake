@@ -42,6 +42,7 @@ add_custom_target(release-pack ${release_pack_all}
             "-DGENERATOR=${BRINDLE_NPP_XML}"
             "-DSTAGE=${CMAKE_BINARY_DIR}/release-pack"
             "-DZIP=${BRINDLE_RELEASE_PACK}"
+            "-DSTRIP=${CMAKE_STRIP}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/MakeReleasePack.cmake"
     DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/MakeReleasePack.cmake"
     COMMENT "Packing ${BRINDLE_RELEASE_PACK}"
