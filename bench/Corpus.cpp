@@ -76,10 +76,8 @@ std::string trimmed(const std::string& text) {
 
 std::vector<fs::path> sampleFiles(const fs::path& sourceDir, const std::string& language) {
     std::vector<fs::path> files = sourcesIn(sourceDir / "tests" / "examples" / language, language);
-    if (files.empty()) {
-        for (const fs::path& path : sourcesIn(sourceDir / "bench" / "samples", language))
-            files.push_back(path);
-    }
+    for (const fs::path& path : sourcesIn(sourceDir / "bench" / "samples", language))
+        files.push_back(path);
     return files;
 }
 
@@ -97,10 +95,6 @@ std::string buildDocument(const fs::path& sourceDir, const std::string& language
         tail = "\n]\n";
         for (std::string& piece : pieces)
             piece = trimmed(piece);
-    } else if (language == "html") {
-        head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-               "<title>Benchmark page</title>\n</head>\n<body>\n";
-        tail = "</body>\n</html>\n";
     }
 
     std::string document = head;

@@ -22,15 +22,15 @@ struct CorpusFile {
     std::string twin;
 };
 
-// Where the samples of each language come from: the golden examples of the tests when the
-// repository has them for the language, else the benchmark's own samples.
+// The samples of a language: the sources among the golden examples of the tests, then the
+// benchmark's own samples, each list sorted by path.
 std::vector<std::filesystem::path> sampleFiles(const std::filesystem::path& sourceDir,
                                                const std::string& language);
 
 // The document of the language made from its samples, about targetBytes long (never shorter),
 // shaped so that it stays one well-formed document: JSON values become the elements of one
-// array, HTML fragments the body of one page, other languages are concatenated. Empty when the
-// language has no samples.
+// array, the samples of other languages (HTML pages and fragments too) follow each other.
+// Empty when the language has no samples.
 std::string buildDocument(const std::filesystem::path& sourceDir, const std::string& language,
                           std::size_t targetBytes);
 
