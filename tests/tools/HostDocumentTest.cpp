@@ -1,8 +1,12 @@
-// The command-line host's document: lines as the editor counts them, styles and levels kept
-// within the document, and the UTF-8 character operations.
-#include "tools/brindle/HostDocument.h"
+// The host programs' document: lines as the editor counts them, styles and levels kept within
+// the document, the UTF-8 character operations, the marks of unwritten bytes and lines, and the
+// record of misuse.
+#include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace brindle::tools {
 
@@ -124,6 +128,136 @@ TEST(HostDocument, CharactersAreUtf8WithStrayBytesAlone) {
     }
     EXPECT_EQ(document.GetRelativePosition(0, -1), -1);
     EXPECT_EQ(document.GetRelativePosition(14, 1), -1);
+}
+
+TEST(HostDocument, UnwrittenBytesAndLinesKeepTheMarksTheHostChose) {
+    const InitialMarks sentinels{static_cast<char>(0xFF), -1};
+    HostDocument document("ab\ncd", sentinels);
+    EXPECT_EQ(document.styles(), std::string(5, '\xFF'));
+    EXPECT_EQ(document.levels(), (std::vector<int>{-1, -1}));
+    document.StartStyling(1);
+    EXPECT_TRUE(document.SetStyles(2, "\0\5"));
+    // A written 0 is told apart from an unwritten byte.
+    EXPECT_EQ(document.styles(), std::string("\xFF\0\5\xFF\xFF", 5));
+    EXPECT_EQ(document.SetLevel(0, kFoldLevelBase), -1);
+    EXPECT_EQ(document.levels(), (std::vector<int>{kFoldLevelBase, -1}));
+    // A line that does not exist answers the unwritten level, as the default document answers
+    // the base level.
+    EXPECT_EQ(document.GetLevel(7), -1);
+    EXPECT_EQ(HostDocument("x").GetLevel(7), kFoldLevelBase);
+    EXPECT_TRUE(document.faults().empty());
+}
+
+TEST(HostDocument, TheCallsOfAWellBehavedLexerRecordNoFault) {
+    HostDocument document("ab\r\ncd\n");
+    const Position length = document.Length();
+    ASSERT_NE(document.BufferPointer(), nullptr);
+    // The whole document, then a piece from a line start, then the empty write at the very end.
+    document.StartStyling(0);
+    EXPECT_TRUE(document.SetStyles(length, std::string(7, '\2').c_str()));
+    document.StartStyling(4);
+    EXPECT_TRUE(document.SetStyles(3, "\3\3\3"));
+    document.StartStyling(length);
+    EXPECT_TRUE(document.SetStyles(0, nullptr));
+    EXPECT_TRUE(document.SetStyleFor(0, 1));
+    for (Position line = document.LineFromPosition(0); line <= document.LineFromPosition(length);
+         ++line)
+        document.SetLevel(line, kFoldLevelBase | kFoldLevelHeaderFlag);
+    char buffer[7];
+    document.GetCharRange(buffer, 0, length);
+    EXPECT_EQ(document.styles(), std::string("\2\2\2\2\3\3\3", 7));
+    EXPECT_TRUE(document.faults().empty()) << document.faults().front();
+}
+
+TEST(HostDocument, MisuseIsRecordedAndAnsweredAsTheEditorWould) {
+    struct Case {
+        const char* what;
+        std::function<void(HostDocument&)> call;
+        std::string fault;  // the one line recorded
+        std::string styles; // afterwards, of the document "abcdef" styled 0 throughout
+    };
+    const std::string clean(6, '\0');
+    const Case cases[] = {
+        {"a write past the end is clipped",
+         [](HostDocument& d) {
+             d.StartStyling(4);
+             EXPECT_TRUE(d.SetStyles(3, "\1\2\3"));
+         },
+         "SetStyles(3) at 4 beyond the document end", std::string("\0\0\0\0\1\2", 6)},
+        {"a fill past the end is clipped",
+         [](HostDocument& d) {
+             d.StartStyling(5);
+             EXPECT_TRUE(d.SetStyleFor(4, 9));
+         },
+         "SetStyleFor(4) at 5 beyond the document end", std::string("\0\0\0\0\0\x09", 6)},
+        {"a huge length does not wrap around",
+         [](HostDocument& d) {
+             d.StartStyling(5);
+             EXPECT_TRUE(d.SetStyleFor(std::numeric_limits<Position>::max(), 9));
+         },
+         "SetStyleFor(" + std::to_string(std::numeric_limits<Position>::max()) +
+             ") at 5 beyond the document end",
+         std::string("\0\0\0\0\0\x09", 6)},
+        {"styling from before the start begins at 0",
+         [](HostDocument& d) {
+             d.StartStyling(-3);
+             EXPECT_TRUE(d.SetStyles(2, "\4\4"));
+         },
+         "StartStyling(-3) outside the document", std::string("\4\4\0\0\0\0", 6)},
+        {"styling from past the end writes nothing",
+         [](HostDocument& d) {
+             d.StartStyling(9);
+             EXPECT_TRUE(d.SetStyles(0, ""));
+         },
+         "StartStyling(9) outside the document", clean},
+        {"SetStyles without a buffer",
+         [](HostDocument& d) { EXPECT_FALSE(d.SetStyles(2, nullptr)); },
+         "SetStyles without a buffer", clean},
+        {"a negative length", [](HostDocument& d) { EXPECT_FALSE(d.SetStyleFor(-1, 1)); },
+         "SetStyleFor(-1)", clean},
+        {"a level past the last line",
+         [](HostDocument& d) {
+             EXPECT_EQ(d.SetLevel(1, 0x401), kFoldLevelBase);
+             EXPECT_EQ(d.levels(), (std::vector<int>{kFoldLevelBase}));
+         },
+         "SetLevel(1) beyond the last line", clean},
+        {"a read past the end",
+         [](HostDocument& d) {
+             char buffer[3];
+             d.GetCharRange(buffer, 5, 3);
+             EXPECT_EQ(std::string(buffer, 3), std::string("f\0\0", 3));
+         },
+         "GetCharRange(5, 3)", clean},
+        {"an error status", [](HostDocument& d) { d.SetErrorStatus(2); }, "SetErrorStatus(2)",
+         clean},
+        {"an indicator", [](HostDocument& d) { d.DecorationSetCurrentIndicator(8); },
+         "DecorationSetCurrentIndicator(8)", clean},
+        {"a decoration", [](HostDocument& d) { d.DecorationFillRange(1, 1, 2); },
+         "DecorationFillRange(1, 1, 2)", clean},
+        {"a lexer state change", [](HostDocument& d) { d.ChangeLexerState(0, 3); },
+         "ChangeLexerState(0, 3)", clean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostDocument document("abcdef");
+        c.call(document);
+        EXPECT_EQ(document.faults(), std::vector<std::string>{c.fault});
+        EXPECT_EQ(document.styles(), c.styles);
+    }
+}
+
+TEST(HostDocument, FaultsAccumulateInOrderAndStylingGoesOnAfterAClippedWrite) {
+    HostDocument document("abc");
+    document.StartStyling(1);
+    EXPECT_TRUE(document.SetStyles(4, "\1\1\1\1"));
+    // The styling position stopped at the end, so the next write is past it too.
+    EXPECT_TRUE(document.SetStyleFor(1, 2));
+    document.SetErrorStatus(1);
+    EXPECT_EQ(document.faults(),
+              (std::vector<std::string>{"SetStyles(4) at 1 beyond the document end",
+                                        "SetStyleFor(1) at 3 beyond the document end",
+                                        "SetErrorStatus(1)"}));
+    EXPECT_EQ(document.styles(), std::string("\0\1\1", 3));
 }
 
 } // namespace

@@ -10,12 +10,12 @@
 // Samples are the files <root>/<language>/*, lexed with the lexer "treesitter.<language>".
 // Exit status: 0 when every call behaved, 1 when the plug-in misbehaved (faults are in the
 // dump), 2 when the run could not be set up.
-#include "HostDocument.h"
 #include "HostDump.h"
 #include "PlatformChecks.h"
 #include "platform/DynamicLibrary.h"
 #include "plugin/ILexer.h"
 #include "plugin/NppPluginInterface.h"
+#include "tools/common/HostDocument.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,7 +32,7 @@
 namespace fs = std::filesystem;
 using namespace brindle;
 using host::Dump;
-using host::HostDocument;
+using tools::HostDocument;
 
 namespace {
 
@@ -42,6 +42,11 @@ constexpr std::string_view kLexerPrefix = "treesitter.";
 const std::string kDeepFolder = "plugins-" + std::string(240, 'd') + "/Brindle";
 // Room for any lexer name; the editor's own buffer is of this order.
 constexpr int kNameBufferLength = 256;
+// A style byte no lexer writes and a level no fold pass sets: documents start with them, so the
+// dump shows every byte left unstyled and every line left without a level.
+constexpr char kUnstyled = static_cast<char>(0xFF);
+constexpr int kNoLevel = -1;
+constexpr tools::InitialMarks kUnwritten{kUnstyled, kNoLevel};
 
 struct Options {
     fs::path plugin;
@@ -284,7 +289,7 @@ void checkInPieces(const PluginExports& exports, const std::string& lexerName,
                    const std::string& label, const std::string& text, const HostDocument& whole,
                    Dump& dump) {
     constexpr Position kPieces = 3;
-    HostDocument document(text);
+    HostDocument document(text, kUnwritten);
     ILexer5* lexer = exports.CreateLexer(lexerName.c_str());
     if (lexer == nullptr) {
         dump.fault("CreateLexer(" + lexerName + ") for a sample returned null");
@@ -320,7 +325,7 @@ void checkInPieces(const PluginExports& exports, const std::string& lexerName,
 // One sample through a new lexer, as the editor styles and folds a freshly opened document.
 void lexSample(const PluginExports& exports, const std::string& lexerName, const std::string& label,
                const std::string& text, Dump& dump) {
-    HostDocument document(text);
+    HostDocument document(text, kUnwritten);
     dump.line("sample " + label + " bytes " + std::to_string(text.size()) + " lines " +
               std::to_string(document.lineCount()));
     ILexer5* lexer = exports.CreateLexer(lexerName.c_str());
@@ -338,7 +343,7 @@ void lexSample(const PluginExports& exports, const std::string& lexerName, const
     for (Position line = 0; line < document.lineCount(); ++line) {
         const int level = document.levels()[static_cast<std::size_t>(line)];
         char head[32];
-        if (level == HostDocument::kNoLevel)
+        if (level == kNoLevel)
             std::snprintf(head, sizeof head, "%6lld --------", static_cast<long long>(line));
         else
             std::snprintf(head, sizeof head, "%6lld %08x", static_cast<long long>(line),
@@ -349,8 +354,7 @@ void lexSample(const PluginExports& exports, const std::string& lexerName, const
             line + 1 < document.lineCount() ? document.LineStart(line + 1) : length;
         for (Position at = document.LineStart(line); at < end; ++at) {
             const char style = styles[static_cast<std::size_t>(at)];
-            row += style == HostDocument::kUnstyled ? "--"
-                                                    : hexByte(static_cast<unsigned char>(style));
+            row += style == kUnstyled ? "--" : hexByte(static_cast<unsigned char>(style));
         }
         dump.line(row);
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "plugin/ILexer.h"
-#include "tools/brindle/HostDocument.h"
+#include "tools/common/HostDocument.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-// The command-line host's document: bytes, styles, fold levels and line states, with lines
-// counted as the editor counts them.
-#include "tools/brindle/HostDocument.h"
+// The host programs' document: bytes, styles, fold levels and line states, with lines counted
+// as the editor counts them, UTF-8 characters, and misuse recorded rather than fatal.
+#include "tools/common/HostDocument.h"
 
 #include <algorithm>
 
@@ -8,7 +8,8 @@ namespace brindle::tools {
 
 namespace {
 
-// The interface release whose 24 slots this document implements.
+// The interface release whose 24 slots this document implements. A later release number would
+// promise a lexer interfaces this document does not offer.
 constexpr int kDocumentVersion = 2;
 // The document's code page as the editor reports it: UTF-8.
 constexpr int kCodePageUtf8 = 65001;
@@ -61,7 +62,8 @@ Position utf8Width(const std::string& text, Position position) {
 
 } // namespace
 
-HostDocument::HostDocument(std::string text) : text_(std::move(text)), styles_(text_.size(), 0) {
+HostDocument::HostDocument(std::string text, InitialMarks initial)
+    : text_(std::move(text)), initial_(initial), styles_(text_.size(), initial.style) {
     lineStarts_.push_back(0);
     for (std::size_t i = 0; i < text_.size(); ++i) {
         const bool lineFeed = text_[i] == '\n';
@@ -69,7 +71,7 @@ HostDocument::HostDocument(std::string text) : text_(std::move(text)), styles_(t
         if (lineFeed || loneReturn)
             lineStarts_.push_back(static_cast<Position>(i + 1));
     }
-    levels_.assign(lineStarts_.size(), kFoldLevelBase);
+    levels_.assign(lineStarts_.size(), initial_.level);
     lineStates_.assign(lineStarts_.size(), 0);
 }
 
@@ -77,8 +79,9 @@ int BRINDLE_METHOD HostDocument::Version() const {
     return kDocumentVersion;
 }
 
+// The lexer reports no errors to the editor: a call is a fault.
 void BRINDLE_METHOD HostDocument::SetErrorStatus(int status) {
-    errorStatus_ = status;
+    fault("SetErrorStatus(" + std::to_string(status) + ")");
 }
 
 Position BRINDLE_METHOD HostDocument::Length() const {
@@ -87,6 +90,8 @@ Position BRINDLE_METHOD HostDocument::Length() const {
 
 void BRINDLE_METHOD HostDocument::GetCharRange(char* buffer, Position position,
                                                Position length) const {
+    if (buffer == nullptr || length < 0 || position < 0 || position + length > Length())
+        fault("GetCharRange(" + std::to_string(position) + ", " + std::to_string(length) + ")");
     if (buffer == nullptr || length <= 0)
         return;
     // Bytes outside the document read as NUL, so the caller's buffer is always filled.
@@ -116,12 +121,14 @@ Position BRINDLE_METHOD HostDocument::LineStart(Position line) const {
 }
 
 int BRINDLE_METHOD HostDocument::GetLevel(Position line) const {
-    return validLine(line) ? levels_[static_cast<std::size_t>(line)] : kFoldLevelBase;
+    return validLine(line) ? levels_[static_cast<std::size_t>(line)] : initial_.level;
 }
 
 int BRINDLE_METHOD HostDocument::SetLevel(Position line, int level) {
-    if (!validLine(line))
-        return kFoldLevelBase;
+    if (!validLine(line)) {
+        fault("SetLevel(" + std::to_string(line) + ") beyond the last line");
+        return initial_.level;
+    }
     const int previous = levels_[static_cast<std::size_t>(line)];
     levels_[static_cast<std::size_t>(line)] = level;
     return previous;
@@ -140,32 +147,56 @@ int BRINDLE_METHOD HostDocument::SetLineState(Position line, int state) {
 }
 
 void BRINDLE_METHOD HostDocument::StartStyling(Position position) {
+    if (position < 0 || position > Length())
+        fault("StartStyling(" + std::to_string(position) + ") outside the document");
     stylingAt_ = std::clamp<Position>(position, 0, Length());
 }
 
-bool BRINDLE_METHOD HostDocument::SetStyleFor(Position length, char style) {
-    if (length < 0)
+bool HostDocument::writeStyles(Position length, const char* styles, char style,
+                               const char* operation) {
+    if (length < 0) {
+        fault(std::string(operation) + "(" + std::to_string(length) + ")");
         return false;
+    }
     // Styles beyond the document end are dropped, as the editor drops them.
-    const Position end = std::min(Length(), stylingAt_ + length);
-    std::fill(styles_.begin() + stylingAt_, styles_.begin() + end, style);
+    if (length > Length() - stylingAt_)
+        fault(std::string(operation) + "(" + std::to_string(length) + ") at " +
+              std::to_string(stylingAt_) + " beyond the document end");
+    const Position end = stylingAt_ + std::min(length, Length() - stylingAt_);
+    if (styles != nullptr)
+        std::copy(styles, styles + (end - stylingAt_), styles_.begin() + stylingAt_);
+    else
+        std::fill(styles_.begin() + stylingAt_, styles_.begin() + end, style);
     stylingAt_ = end;
     return true;
+}
+
+bool BRINDLE_METHOD HostDocument::SetStyleFor(Position length, char style) {
+    return writeStyles(length, nullptr, style, "SetStyleFor");
 }
 
 bool BRINDLE_METHOD HostDocument::SetStyles(Position length, const char* styles) {
-    if (length < 0 || (length > 0 && styles == nullptr))
+    if (styles == nullptr && length > 0) {
+        fault("SetStyles without a buffer");
         return false;
-    const Position end = std::min(Length(), stylingAt_ + length);
-    std::copy(styles, styles + (end - stylingAt_), styles_.begin() + stylingAt_);
-    stylingAt_ = end;
-    return true;
+    }
+    return writeStyles(length, styles, 0, "SetStyles");
 }
 
-// The host draws no indicators and keeps no lexer state between calls.
-void BRINDLE_METHOD HostDocument::DecorationSetCurrentIndicator(int) {}
-void BRINDLE_METHOD HostDocument::DecorationFillRange(Position, int, Position) {}
-void BRINDLE_METHOD HostDocument::ChangeLexerState(Position, Position) {}
+// The lexer draws no indicators and keeps no state between lines: these calls are faults.
+void BRINDLE_METHOD HostDocument::DecorationSetCurrentIndicator(int indicator) {
+    fault("DecorationSetCurrentIndicator(" + std::to_string(indicator) + ")");
+}
+
+void BRINDLE_METHOD HostDocument::DecorationFillRange(Position position, int value,
+                                                      Position fillLength) {
+    fault("DecorationFillRange(" + std::to_string(position) + ", " + std::to_string(value) + ", " +
+          std::to_string(fillLength) + ")");
+}
+
+void BRINDLE_METHOD HostDocument::ChangeLexerState(Position start, Position end) {
+    fault("ChangeLexerState(" + std::to_string(start) + ", " + std::to_string(end) + ")");
+}
 
 int BRINDLE_METHOD HostDocument::CodePage() const {
     return kCodePageUtf8;

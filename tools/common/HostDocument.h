@@ -1,5 +1,5 @@
-// The document the command-line host hands to a lexer: the file's bytes with the styles and fold
-// levels the lexer writes, answering every slot of the editor's document interface.
+// The document our host programs hand to a lexer: a byte text with the editor's line index, the
+// styles and fold levels the lexer writes, and a record of every misuse of the interface.
 #pragma once
 
 #include "plugin/IDocument.h"
@@ -16,22 +16,38 @@ inline constexpr int kFoldLevelNumberMask = 0x0FFF;
 inline constexpr int kFoldLevelWhiteFlag = 0x1000;
 inline constexpr int kFoldLevelHeaderFlag = 0x2000;
 
+// What a byte's style and a line's fold level are before a lexer writes them. The defaults are
+// those of a freshly opened editor document; a host that must tell unwritten bytes and lines
+// from written ones passes values no lexer writes instead.
+struct InitialMarks {
+    char style = 0;
+    int level = kFoldLevelBase;
+};
+
 // Fields:
-//   text_        the bytes as read from the file, never changed; BufferPointer hands them out.
-//   styles_      one style byte per text byte; 0 until a lexer writes one, as in a fresh editor.
-//   levels_      one fold level per line; kFoldLevelBase until a lexer sets one.
+//   text_        the bytes given at construction, never changed; BufferPointer hands them out.
+//   initial_     the style and level of what no lexer has written; GetLevel answers its level
+//                for lines that do not exist.
+//   styles_      one style byte per text byte.
+//   levels_      one fold level per line.
 //   lineStates_  one per line, 0 until set.
 //   lineStarts_  the first byte of every line. Lines end as the editor ends them: after LF,
 //                after CR not followed by LF, after CRLF; the last line may be empty.
-//   stylingAt_   where the next SetStyles or SetStyleFor writes.
+//   stylingAt_   where the next SetStyles or SetStyleFor writes; always within 0..Length().
+//   faults_      one line per misuse, in order (see faults()).
 class HostDocument final : public IDocument {
 public:
-    explicit HostDocument(std::string text);
+    explicit HostDocument(std::string text, InitialMarks initial = {});
 
     const std::string& text() const { return text_; }
     const std::string& styles() const { return styles_; }
     const std::vector<int>& levels() const { return levels_; }
     Position lineCount() const { return static_cast<Position>(lineStarts_.size()); }
+    // Every misuse seen so far, one line each: writes and reads outside the document, SetStyles
+    // without a buffer, and the calls a lexer never makes (SetErrorStatus, decorations,
+    // ChangeLexerState). The document still answers each such call as the editor would: writes
+    // are clipped to the document, reads outside it give NUL bytes.
+    const std::vector<std::string>& faults() const { return faults_; }
 
     int BRINDLE_METHOD Version() const override;
     void BRINDLE_METHOD SetErrorStatus(int status) override;
@@ -62,15 +78,21 @@ public:
     int BRINDLE_METHOD GetCharacterAndWidth(Position position, Position* width) const override;
 
 private:
+    // Const because reads outside the document are faults too.
+    void fault(std::string what) const { faults_.push_back(std::move(what)); }
     bool validLine(Position line) const { return line >= 0 && line < lineCount(); }
+    // Writes at the styling position for SetStyles (styles) and SetStyleFor (style, when styles
+    // is null), clipped to the document end.
+    bool writeStyles(Position length, const char* styles, char style, const char* operation);
 
     std::string text_;
+    InitialMarks initial_;
     std::string styles_;
     std::vector<int> levels_;
     std::vector<int> lineStates_;
     std::vector<Position> lineStarts_;
     Position stylingAt_ = 0;
-    int errorStatus_ = 0;
+    mutable std::vector<std::string> faults_;
 };
 
 } // namespace brindle::tools
