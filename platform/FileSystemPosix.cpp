@@ -44,7 +44,9 @@ std::optional<std::vector<std::u16string>> listFolder(const std::u16string& fold
 }
 
 std::optional<std::string> readFileBytes(const std::u16string& path) {
-    const int fd = open(utf8FromUtf16(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer, freezing
+    // the editor; the kind check below then refuses it. Reads of a regular file never block.
+    const int fd = open(utf8FromUtf16(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     FdCloser closer{fd};
