@@ -2,8 +2,14 @@
 // grammar of its language.
 #include "lexer/Injections.h"
 
+#include "catalog/Grammar.h"
+#include "lexer/GrammarLookup.h"
+#include "lexer/HighlightPass.h"
 #include "lexer/Predicates.h"
+#include "lexer/PreparedQuery.h"
 #include "lexer/TreeSitterHandles.h"
+
+#include <string>
 
 namespace brindle {
 
@@ -79,6 +85,35 @@ void collectInjections(const InjectionsQuery& query, TSNode root, std::string_vi
                 siteOfMatch(known ? query.languageByPattern[pattern] : std::string_view(),
                             known && query.selfByPattern[pattern], captures, text, hostLanguage))
             sites.push_back(*site);
+    }
+}
+
+void highlightInjections(std::span<const InjectionSite> sites, std::string_view text,
+                         GrammarLookup& grammars, PreparedQueries& queries,
+                         const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans) {
+    // Each site gets its own copy of its bytes; the buffer itself is reused between sites.
+    std::string copy;
+    for (const InjectionSite& site : sites) {
+        const Grammar* grammar = grammars.getGrammar(site.language);
+        if (grammar == nullptr || !grammar->highlightsQuery || grammar->language == nullptr)
+            continue;
+        if (site.start >= text.size() || site.end > text.size() || site.start >= site.end)
+            continue;
+        copy.assign(text.substr(site.start, site.end - site.start));
+        const auto length = static_cast<std::uint32_t>(copy.size());
+
+        const ParserPtr parser(ts_parser_new());
+        if (!parser)
+            continue;
+        // A language the runtime refuses leaves the parser without one: no tree, nothing added.
+        ts_parser_set_language(parser.get(), grammar->language);
+        // Declared after the parser, so it goes first.
+        const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, copy.data(), length));
+        if (!tree)
+            continue;
+        PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), styles);
+        collectHighlights(highlights, ts_tree_root_node(tree.get()), copy.data(), length,
+                          SpanOrigin{site.start, true}, spans, nullptr);
     }
 }
 

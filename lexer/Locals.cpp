@@ -372,6 +372,51 @@ void resolveIndexed(const Locals& locals, const ScopeForest& forest,
     }
 }
 
+// Gives every definition the style of the span that paints last over exactly its range, by
+// the painter's order (priority, then pattern index, then collection order), or -1 when no span
+// has that range. The painter's order and not the order in which the cursor delivered the
+// captures: a node that several patterns capture keeps the style it is shown with, whatever
+// order the runtime finishes their matches in. True when some definition got a style.
+bool assignDefinitionStyles(Locals& locals, std::span<const HighlightSpan> spans) {
+    if (locals.definitions.empty())
+        return false;
+    struct Entry {
+        std::uint64_t key;
+        const HighlightSpan* top = nullptr;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(locals.definitions.size());
+    for (const LocalDefinition& definition : locals.definitions)
+        entries.push_back({rangeKey(definition.start, definition.end)});
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                  entries.end());
+    const auto find = [&](std::uint64_t key) {
+        const auto found = std::partition_point(entries.begin(), entries.end(),
+                                                [key](const Entry& e) { return e.key < key; });
+        return found != entries.end() && found->key == key ? found : entries.end();
+    };
+    for (const HighlightSpan& span : spans) {
+        const auto entry = find(rangeKey(span.start, span.end));
+        if (entry == entries.end())
+            continue;
+        // A later span paints over an earlier one that does not sort after it.
+        if (entry->top == nullptr || entry->top->priority < span.priority ||
+            (entry->top->priority == span.priority &&
+             entry->top->patternIndex <= span.patternIndex))
+            entry->top = &span;
+    }
+    bool anyStyled = false;
+    for (LocalDefinition& definition : locals.definitions) {
+        const auto entry = find(rangeKey(definition.start, definition.end));
+        definition.style = entry->top ? entry->top->style : -1;
+        anyStyled = anyStyled || entry->top != nullptr;
+    }
+    return anyStyled;
+}
+
 } // namespace
 
 LocalsQuery::LocalsQuery(const TSQuery* query_) : query(query_) {
@@ -494,15 +539,8 @@ Locals collectLocals(const LocalsQuery& query, TSNode root, std::string_view tex
     return buildLocals(captures, text, search);
 }
 
-void resolveLocals(Locals& locals, const RangeStyles& rangeStyles, std::span<HighlightSpan> spans,
-                   LocalsSearch search) {
-    bool anyStyled = false;
-    for (LocalDefinition& definition : locals.definitions) {
-        const auto found = rangeStyles.find(rangeKey(definition.start, definition.end));
-        definition.style = found == rangeStyles.end() ? -1 : found->second;
-        anyStyled = anyStyled || definition.style >= 0;
-    }
-    if (!anyStyled || locals.references.empty())
+void resolveLocals(Locals& locals, std::span<HighlightSpan> spans, LocalsSearch search) {
+    if (!assignDefinitionStyles(locals, spans) || locals.references.empty())
         return;
 
     std::vector<std::int32_t> styleOf(locals.references.size(), -1);

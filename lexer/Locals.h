@@ -108,13 +108,15 @@ Locals buildLocals(std::span<const LocalCapture> captures, std::string_view text
 Locals collectLocals(const LocalsQuery& query, TSNode root, std::string_view text,
                      LocalsSearch search = LocalsSearch::indexed);
 
-// Gives definitions the style of the host highlights capture of their exact range, resolves
-// each reference to the first qualifying definition (same name, starting at or before the
-// reference, with a style) of the innermost candidate scope, and sets the style of every span
-// whose range equals a resolved reference's range. Never adds or removes spans. Candidates are
-// searched by ascending length; scopes of the same range in collection order (only scopes that
-// cross each other can have equal lengths and different ranges: those go by start).
-void resolveLocals(Locals& locals, const RangeStyles& rangeStyles, std::span<HighlightSpan> spans,
+// Resolution over the spans of the document's own highlights query, in collection order.
+// Gives each definition the style of the span that paints last over exactly its range (-1 when
+// none has it), resolves each reference to the first qualifying definition (same name, starting
+// at or before the reference, with a style) of the innermost candidate scope, and sets the
+// style of every span whose range equals a resolved reference's range. Never adds or removes
+// spans. Candidates are searched by ascending length; scopes of the same range in collection
+// order (only scopes that cross each other can have equal lengths and different ranges: those
+// go by start).
+void resolveLocals(Locals& locals, std::span<HighlightSpan> spans,
                    LocalsSearch search = LocalsSearch::indexed);
 
 } // namespace brindle

@@ -228,26 +228,33 @@ bool TreeSitterILexer::highlightDocument(const char* text, std::uint32_t length)
         return false;
     const TSNode root = ts_tree_root_node(tree.get());
 
-    // Local scopes: collectLocals over root, text and length belongs here, before the
-    // highlights query runs, when the grammar has a locals query.
+    const std::string_view textView(text, length);
+    Locals locals;
+    if (grammar->localsQuery) {
+        if (!localsQuery)
+            localsQuery.emplace(grammar->localsQuery.get());
+        locals = collectLocals(*localsQuery, root, textView);
+    }
 
     std::vector<HighlightSpan> spans;
     spans.reserve(lastSpanCount);
-    // Only local resolution reads the styles by exact range, so they are gathered only when
-    // the grammar has a locals query; the spans are the same either way.
-    RangeStyles rangeStyles;
-    RangeStyles* styledRanges = grammar->localsQuery ? &rangeStyles : nullptr;
+    // Local resolution finds the styles of definitions among the spans themselves, so no map
+    // of styles by range is gathered.
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    if (!collectHighlights(highlights, root, text, length, SpanOrigin{}, spans, styledRanges))
+    if (!collectHighlights(highlights, root, text, length, SpanOrigin{}, spans, nullptr))
         return false;
     lastSpanCount = spans.size();
 
-    // Local resolution: resolveLocals with rangeStyles and spans belongs here. It restyles
-    // spans of this document's own highlights query and never adds or removes one.
+    // Only the document's own spans exist yet: injected ones, added below, are never restyled.
+    resolveLocals(locals, spans);
 
-    // Injections: collectInjections and highlightInjections belong here, when the grammar has
-    // an injections query. They append spans of kInjectedPriority after local resolution, so
-    // that it never restyles them; injected highlights queries are prepared through queries.
+    if (grammar->injectionsQuery && grammars) {
+        if (!injectionsQuery)
+            injectionsQuery.emplace(grammar->injectionsQuery.get());
+        std::vector<InjectionSite> sites;
+        collectInjections(*injectionsQuery, root, textView, grammar->name, sites);
+        highlightInjections(sites, textView, *grammars, queries, captureStyles, spans);
+    }
 
     sortSpans(spans);
     keptStyles.resize(length);

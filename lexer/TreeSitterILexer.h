@@ -3,12 +3,15 @@
 
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Folding.h"
+#include "lexer/Injections.h"
+#include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
 #include "lexer/TreeSitterHandles.h"
 #include "plugin/ILexer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,8 @@ class GrammarLookup;
 //                  painted for the whole document; keptValid says they belong together and
 //                  to tree. A request on unchanged text is answered from them.
 //   lastSpanCount  spans of the last pass: the next one reserves that many.
+//   localsQuery, injectionsQuery  the capture kinds and pattern properties of the grammar's
+//                  locals and injections queries, worked out by the first pass that runs them.
 //   keptFold       the fold records of every row of tree, made by the first Fold on it;
 //                  keptFoldValid says they belong to tree.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
@@ -97,6 +102,8 @@ private:
     std::string keptStyles;
     bool keptValid = false;
     std::size_t lastSpanCount = 0;
+    std::optional<LocalsQuery> localsQuery;
+    std::optional<InjectionsQuery> injectionsQuery;
     std::vector<FoldLineInfo> keptFold;
     bool keptFoldValid = false;
 };

@@ -3,11 +3,17 @@
 #include "lexer/Injections.h"
 
 #include "catalog/Grammar.h"
+#include "catalog/GrammarCatalog.h"
+#include "lexer/LexerTestSupport.h"
+#include "lexer/StyleNames.h"
 #include "lexer/TreeSitterHandles.h"
+#include "support/PluginFolder.h"
 #include "support/TestPaths.h"
+#include "support/TreeSitterAllocations.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,6 +163,234 @@ TEST(CollectInjectionsTest, PredicatesDoNotFilterAndOnlyExactNamesCount) {
     const std::string text = "// note\nconst r = /a/; f('x'); g(`tpl`); 42;";
     EXPECT_EQ(sitesIn(*javascript, query.get(), text),
               (std::vector<std::string>{"jsdoc:// note", "javascript:tpl", "json:42"}));
+}
+
+// --- Whole passes -----------------------------------------------------------------------------
+
+// Replaces one query of a grammar by the test's own source.
+void replaceQuery(const Grammar& grammar, QueryPtr& slot, std::string_view source) {
+    slot = compileQuery(grammar, source);
+}
+
+// A catalogue over the grammar pack, and lexers that look injected languages up in it.
+class InjectedPass : public testing::Test {
+protected:
+    InjectedPass() { catalog.discoverFromLibraryPath(widePath(kPluginPath)); }
+
+    // The styles a fresh lexer on the grammar writes for the whole text, as style codes.
+    std::string styleCodesOf(const Grammar* grammar, const std::string& text,
+                             GrammarLookup* lookup) {
+        RecordingDocument document(text);
+        LexerPtr lexer(new TreeSitterILexer(grammar, lookup));
+        lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
+        return styleCodes(document.styles());
+    }
+    std::string styleCodesOf(const Grammar* grammar, const std::string& text) {
+        return styleCodesOf(grammar, text, &catalog);
+    }
+    std::string styleCodesOf(std::string_view language, const std::string& text) {
+        return styleCodesOf(catalog.getGrammar(language), text);
+    }
+
+    GrammarCatalog catalog;
+};
+
+// The codes of the bytes of `part` (its first occurrence) within the styles of `text`.
+std::string codesOfPart(const std::string& codes, const std::string& text,
+                        const std::string& part) {
+    const std::size_t position = text.find(part);
+    EXPECT_NE(position, std::string::npos) << part;
+    return position == std::string::npos ? "" : codes.substr(position, part.size());
+}
+
+// JavaScript without comments, regular expressions or templates (nothing it would inject
+// itself) but with captures of several patterns starting at the same bytes.
+const std::string kScript = "import { readFile } from 'fs';\n"
+                            "const LIMIT = 10;\n"
+                            "class Counter extends Base {\n"
+                            "  constructor(start) { super(); this.count = start ?? 0; }\n"
+                            "  get next() { return ++this.count; }\n"
+                            "  static of(n) { return new Counter(n); }\n"
+                            "}\n"
+                            "function total(values) {\n"
+                            "  let sum = 0;\n"
+                            "  for (const value of values) sum += value * LIMIT;\n"
+                            "  return sum;\n"
+                            "}\n"
+                            "const twice = (x) => x * 2, obj = { run: function () {}, total };\n"
+                            "export default { total, twice, run: async () => await twice(1) };\n";
+const std::string kSheet = "@media screen { body > p.note::after { content: \"!\"; } }\n"
+                           "#main .box { color: #123; margin: 0 4px !important; }\n";
+
+TEST_F(InjectedPass, ScriptAndStyleArePaintedAsTheirOwnFilesWouldBe) {
+    const std::string page = "<!DOCTYPE html>\n<html><head><style>" + kSheet +
+                             "</style></head>\n<body><p class=\"x\">text</p><script>" + kScript +
+                             "</script></body></html>\n";
+    const std::string codes = styleCodesOf("html", page);
+
+    // A file of its own gets its highlights query alone: injected text is searched neither
+    // for further injections nor for local scopes.
+    const auto javascript = loadPackGrammar(u"javascript");
+    javascript->localsQuery.reset();
+    javascript->injectionsQuery.reset();
+    const std::string scriptCodes = styleCodesOf(javascript.get(), kScript);
+    EXPECT_EQ(codesOfPart(codes, page, kScript), scriptCodes);
+    EXPECT_EQ(codesOfPart(codes, page, kSheet), styleCodesOf("css", kSheet));
+
+    // Both are really painted: keywords in the script, properties and tags in the sheet.
+    EXPECT_EQ(codesOfPart(scriptCodes, kScript, "class"), "33333");
+    EXPECT_EQ(codesOfPart(codes, page, kSheet).substr(16, 4), "dddd") << "body is a tag";
+    // The page's own markup keeps the host's styles.
+    EXPECT_EQ(codesOfPart(codes, page, "<p class"), "cd099999");
+}
+
+TEST_F(InjectedPass, PredicatesOfTheInjectedQueryReadTheSiteText) {
+    // Capitalised names are constructors by a match? predicate of the JavaScript query.
+    const std::string page = "<p>Zzz</p><script>Foo; foo;</script>";
+    const std::string codes = styleCodesOf("html", page);
+    EXPECT_EQ(codesOfPart(codes, page, "Foo; foo;"), "777c0000c");
+}
+
+TEST_F(InjectedPass, AnInjectedSpanStartingWithAHostSpanPaintsOverIt) {
+    // The host paints the whole script as a string; the script's own captures paint over it
+    // where they cover it, and the bytes they do not cover (the blanks) keep the host style.
+    const auto html = loadPackGrammar(u"html");
+    replaceQuery(*html, html->highlightsQuery, "(raw_text) @string");
+    const std::string page = "<script>let x = 1;</script>";
+    EXPECT_EQ(styleCodesOf(html.get(), page), "00000000333404645c000000000");
+    // Without a place to look languages up there are no injections.
+    EXPECT_EQ(styleCodesOf(html.get(), page, nullptr), "000000004444444444000000000");
+}
+
+TEST_F(InjectedPass, ASiteWhoseLanguageHasNoGrammarKeepsTheHostStyles) {
+    const auto html = loadPackGrammar(u"html");
+    replaceQuery(*html, html->highlightsQuery, "(raw_text) @string");
+    replaceQuery(*html, html->injectionsQuery,
+                 R"(((script_element (raw_text) @injection.content)
+                     (#set! injection.language "klingon")))");
+    EXPECT_EQ(styleCodesOf(html.get(), "<script>let x = 1;</script>"),
+              "000000004444444444000000000");
+    EXPECT_TRUE(catalog.hasFailed("klingon"));
+}
+
+TEST_F(InjectedPass, SitesOfOneLanguageAreParsedSeparately) {
+    // Joined, the two scripts would make one comment of "/* open ... close */".
+    const std::string page =
+        "<script>let a = 1; /* open</script><p>x</p><script>close */ let b = 2;</script>";
+    const std::string codes = styleCodesOf("html", page);
+    EXPECT_EQ(codesOfPart(codes, page, "close */"), "00000066");
+}
+
+TEST_F(InjectedPass, InjectionGoesOneLevelDeep) {
+    // On its own, JavaScript hands regular expressions and doc comments on; inside a page its
+    // own highlights query paints them.
+    const std::string script = "/** @param x */\nconst r = /a+b/;\n";
+    const std::string page = "<script>" + script + "</script>";
+    const std::string alone = styleCodesOf("javascript", script);
+    const std::string inPage = codesOfPart(styleCodesOf("html", page), page, script);
+    EXPECT_EQ(codesOfPart(alone, script, "@param"), "333333");
+    EXPECT_EQ(codesOfPart(inPage, script, "@param"), "111111");
+    EXPECT_EQ(codesOfPart(alone, script, "a+b"), "464");
+    EXPECT_EQ(codesOfPart(inPage, script, "a+b"), "444");
+}
+
+TEST_F(InjectedPass, TaggedTemplatesNameTheirLanguage) {
+    const std::string script = "const s = css`p { color: red }`;\n";
+    const std::string codes = styleCodesOf("javascript", script);
+    EXPECT_EQ(codesOfPart(codes, script, "p { color"), "d4c4aaaaa");
+}
+
+TEST_F(InjectedPass, EverySiteDeletesWhatItMade) {
+    const std::string page = "<style>p { color: red }</style><script>let a = 1;</script>"
+                             "<script>/** @returns {x} */ f(/[a-z]/);</script>";
+    styleCodesOf("html", page); // loads the grammars, which stay in the catalogue
+    const std::int64_t before = liveTreeSitterAllocations();
+    styleCodesOf("html", page);
+    EXPECT_EQ(liveTreeSitterAllocations(), before);
+}
+
+TEST_F(InjectedPass, EmptyAndHugeSitesAreHandled) {
+    const std::string empty = "<style></style><script></script><p>x</p>";
+    EXPECT_EQ(styleCodesOf("html", empty),
+              styleCodesOf(catalog.getGrammar("html"), empty, nullptr));
+
+    std::string body;
+    while (body.size() < (1u << 20))
+        body += "let a = [1, 'two', {three: 3}];\n";
+    const std::string huge = "<script>" + body + "</script>";
+    const std::string codes = styleCodesOf("html", huge);
+    ASSERT_EQ(codes.size(), huge.size());
+    EXPECT_EQ(codes.substr(huge.size() - 9 - body.size() % 32 - 32, 3), "333");
+}
+
+// A document whose own text names languages that could leave the grammar folder: Rust calls
+// whose first raw string names the language of the second, by an injections query of the
+// test's own (raw strings, because only their content can hold a backslash or a NUL whole).
+TEST(InjectedNames, NamesFromTheDocumentAreOnlyCatalogueKeys) {
+    namespace fs = std::filesystem;
+    PluginFolder folder;
+    folder.addPackGrammar("rust");
+    folder.writeGrammarFile("rust-injections.scm", R"(
+        (call_expression arguments: (arguments
+            . (raw_string_literal (string_content) @injection.language)
+            . (raw_string_literal (string_content) @injection.content))))");
+    folder.addPackGrammar("lua");
+    // Were the NUL let through, the operating system would see the library path cut at it
+    // and find this copy of the Lua grammar, and its entry function by the name cut alike.
+    fs::copy_file(packLibrary("lua"), folder.grammars() / "tree-sitter-lua");
+    fs::copy_file(kGrammarDir / "lua-highlights.scm", folder.grammars() / "lua");
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
+
+    const std::vector<std::string> names{"../x", "a\\b", "c:x", "lua\0x"s, "../lua", "lua/"};
+    std::string text = "fn main() {\n";
+    for (const std::string& name : names)
+        text += "    inject(r\"" + name + "\", r\"x = nil\");\n";
+    text += "    inject(r\"lua\", r\"x = nil\");\n}\n";
+
+    const Grammar* rust = catalog.getGrammar("rust");
+    ASSERT_NE(rust, nullptr);
+    RecordingDocument document(text);
+    LexerPtr lexer(new TreeSitterILexer(rust, &catalog));
+    lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    const std::string codes = styleCodes(document.styles());
+
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(catalog.hasFailed(names[index]));
+        EXPECT_EQ(catalog.loadedGrammar(names[index]), nullptr);
+    }
+    EXPECT_NE(catalog.loadedGrammar("lua"), nullptr);
+    // Every call but the last keeps the host's string style; the last is painted by Lua.
+    std::size_t position = 0;
+    for (std::size_t index = 0; index <= names.size(); ++index) {
+        position = text.find("nil", position + 1);
+        EXPECT_EQ(codes.substr(position, 3), index < names.size() ? "444" : "bbb") << index;
+    }
+}
+
+TEST(InjectedNames, AGrammarWhoseHighlightsDoNotCompileIsSkipped) {
+    PluginFolder folder;
+    folder.addPackGrammar("html");
+    std::filesystem::copy_file(kGrammarDir / "html-injections.scm",
+                               folder.grammars() / "html-injections.scm");
+    folder.addLibrary("css", packLibrary("css"));
+    folder.writeGrammarFile("css-highlights.scm", "((rule_set) @x");
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
+
+    const std::string page = "<style>p { color: red }</style><script>let a;</script><b>x</b>";
+    const Grammar* html = catalog.getGrammar("html");
+    ASSERT_NE(html, nullptr);
+    RecordingDocument withInjections(page);
+    LexerPtr(new TreeSitterILexer(html, &catalog))
+        ->Lex(0, static_cast<Position>(page.size()), 0, &withInjections);
+    RecordingDocument hostOnly(page);
+    LexerPtr(new TreeSitterILexer(html, nullptr))
+        ->Lex(0, static_cast<Position>(page.size()), 0, &hostOnly);
+    EXPECT_EQ(withInjections.styles(), hostOnly.styles());
+    EXPECT_TRUE(catalog.hasFailed("css"));
+    EXPECT_TRUE(catalog.hasFailed("javascript"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "lexer/Locals.h"
 
 #include "catalog/Grammar.h"
+#include "catalog/GrammarCatalog.h"
+#include "lexer/LexerTestSupport.h"
 #include "lexer/TreeSitterHandles.h"
 #include "support/TestPaths.h"
 
@@ -170,20 +172,31 @@ struct ResolveCase {
     friend void PrintTo(const ResolveCase& row, std::ostream* out) { *out << row.what; }
 };
 
+// Spans of a highlights pattern that paints the given ranges, one pattern above the one that
+// paints every reference, so that it wins where both capture one range.
+void appendDefinitionSpans(const RangeStyles& styles, std::vector<HighlightSpan>& spans) {
+    for (const auto& [key, style] : styles)
+        spans.push_back(
+            {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), style, 1, 1});
+}
+
 std::string resolvedStyles(const ResolveCase& row, LocalsSearch search) {
     Locals locals = buildLocals(row.captures, row.text, search);
-    RangeStyles rangeStyles;
-    for (const auto& [range, style] : row.definitionStyles)
-        rangeStyles[rangeKey(range.start, range.end)] = style;
     std::vector<HighlightSpan> spans;
     for (const LocalCapture& capture : row.captures) {
         if (capture.kind == LocalCaptureKind::reference)
             spans.push_back({capture.start, capture.end, kDefault, 0, 0});
     }
-    resolveLocals(locals, rangeStyles, spans, search);
+    const std::size_t referenceSpans = spans.size();
+    RangeStyles definitionStyles;
+    for (const auto& [range, style] : row.definitionStyles)
+        definitionStyles[rangeKey(range.start, range.end)] = style;
+    appendDefinitionSpans(definitionStyles, spans);
+    resolveLocals(locals, spans, search);
     std::string out;
-    for (const HighlightSpan& span : spans)
-        out += span.style == kDefault ? '-' : static_cast<char>('a' + span.style - 1);
+    for (std::size_t index = 0; index < referenceSpans; ++index)
+        out +=
+            spans[index].style == kDefault ? '-' : static_cast<char>('a' + spans[index].style - 1);
     return out;
 }
 
@@ -298,7 +311,6 @@ TEST(LocalsTest, RestyleOnlySpansOfTheExactReferenceRange) {
     const std::string text = "{ x; x.y; }";
     Locals locals = buildLocals(
         std::vector<LocalCapture>{scope(0, 11), definition(2, 3), reference(5, 6)}, text);
-    RangeStyles rangeStyles{{rangeKey(2, 3), 7}};
     std::vector<HighlightSpan> spans{
         {2, 3, 7, 0, 0},  // the definition
         {5, 6, 0, 0, 0},  // the reference
@@ -306,13 +318,36 @@ TEST(LocalsTest, RestyleOnlySpansOfTheExactReferenceRange) {
         {5, 8, 3, 2, 2},  // a span that merely holds the reference
         {4, 6, 3, 2, 2},  // one that overlaps it
     };
-    resolveLocals(locals, rangeStyles, spans);
+    resolveLocals(locals, spans);
     std::vector<int> styles;
     for (const HighlightSpan& span : spans)
         styles.push_back(span.style);
     EXPECT_EQ(styles, (std::vector<int>{7, 7, 7, 3, 3}));
     ASSERT_EQ(locals.definitions.size(), 1u);
     EXPECT_EQ(locals.definitions[0].style, 7);
+}
+
+TEST(LocalsTest, ADefinitionTakesTheStyleItIsPaintedWith) {
+    // Two patterns capture the definition; the later pattern paints last whatever order the
+    // cursor delivered them in, and so decides the definition's style.
+    const std::string text = "{ f; f; f; }";
+    for (const bool laterPatternFirst : {true, false}) {
+        Locals locals =
+            buildLocals(std::vector<LocalCapture>{scope(0, 12), definition(2, 3), reference(2, 3),
+                                                  reference(5, 6), reference(8, 9)},
+                        text);
+        std::vector<HighlightSpan> spans{{5, 6, 0, 0, 0}, {8, 9, 3, 2, 2}};
+        const HighlightSpan early{2, 3, 6, 1, 1}; // a generic pattern
+        const HighlightSpan late{2, 3, 7, 4, 4};  // a later, more particular one
+        spans.push_back(laterPatternFirst ? late : early);
+        spans.push_back(laterPatternFirst ? early : late);
+        resolveLocals(locals, spans);
+        EXPECT_EQ(locals.definitions[0].style, 7);
+        EXPECT_EQ(spans[0].style, 7);
+        EXPECT_EQ(spans[1].style, 7) << "a reference of another pattern changes alike";
+        EXPECT_EQ(spans[2].style, 7) << "the definition is its own reference: unchanged on screen";
+        EXPECT_EQ(spans[3].style, 7);
+    }
 }
 
 TEST(LocalsTest, DeepNestingNeitherExhaustsTheStackNorTakesQuadraticTime) {
@@ -337,10 +372,11 @@ TEST(LocalsTest, DeepNestingNeitherExhaustsTheStackNorTakesQuadraticTime) {
     ASSERT_EQ(locals.scopes.size(), depth);
     EXPECT_EQ(locals.definitionsOf(locals.scopes[0]).size(), 1u);
     EXPECT_EQ(locals.definitionsOf(locals.scopes[depth - 1]).size(), depth);
-    RangeStyles rangeStyles{{rangeKey(depth, depth + 1), 3}, {rangeKey(depth + 2, depth + 3), 5}};
     std::vector<HighlightSpan> spans{{depth + 4, depth + 5, 0, 0, 0},
-                                     {depth + 6, depth + 7, 0, 0, 0}};
-    resolveLocals(locals, rangeStyles, spans);
+                                     {depth + 6, depth + 7, 0, 0, 0},
+                                     {depth, depth + 1, 3, 0, 0},
+                                     {depth + 2, depth + 3, 5, 0, 0}};
+    resolveLocals(locals, spans);
     EXPECT_EQ(spans[0].style, 3);
     EXPECT_EQ(spans[1].style, 5);
 }
@@ -360,7 +396,8 @@ Outcome outcome(std::span<const LocalCapture> captures, const std::string& text,
     std::vector<HighlightSpan> spans;
     for (const LocalReference& item : locals.references)
         spans.push_back({item.start, item.end, 0, 0, 0});
-    resolveLocals(locals, rangeStyles, spans, search);
+    appendDefinitionSpans(rangeStyles, spans);
+    resolveLocals(locals, spans, search);
     Outcome result{describeScopes(locals), {}};
     for (const HighlightSpan& span : spans)
         result.styles.push_back(span.style);
@@ -442,13 +479,6 @@ TEST(LocalsSearchTest, IndexedAgreesWithTheScanOnRandomCaptures) {
 
 // --- Real grammars ---------------------------------------------------------------------------
 
-std::unique_ptr<Grammar> packGrammar(const std::u16string& language) {
-    auto grammar = std::make_unique<Grammar>();
-    if (!grammar->load(widePath(kGrammarDir), language) || !grammar->language)
-        ADD_FAILURE() << "grammar of the pack does not load";
-    return grammar;
-}
-
 QueryPtr compileQuery(const Grammar& grammar, std::string_view source) {
     std::uint32_t errorOffset = 0;
     TSQueryError error = TSQueryErrorNone;
@@ -466,7 +496,7 @@ TreePtr parse(const Grammar& grammar, const std::string& text) {
 }
 
 TEST(LocalsQueryTest, OnlyTheExactNamesCountAndPredicatesDoNotFilter) {
-    const auto grammar = packGrammar(u"javascript");
+    const auto grammar = loadPackGrammar(u"javascript");
     const QueryPtr query = compileQuery(*grammar, R"(
         ((statement_block) @local.scope (#set! local.scope-inherits "false"))
         ((function_declaration) @local.scope (#set! local.scope-inherits "no"))
@@ -511,7 +541,7 @@ TEST(LocalsQueryTest, OnlyTheExactNamesCountAndPredicatesDoNotFilter) {
 }
 
 TEST(LocalsQueryTest, OnlyFalseStopsInheriting) {
-    const auto grammar = packGrammar(u"javascript");
+    const auto grammar = loadPackGrammar(u"javascript");
     const QueryPtr query = compileQuery(*grammar, R"(
         ((statement_block) @local.scope (#set! local.scope-inherits "false"))
         ((function_declaration) @local.scope (#set! local.scope-inherits "no"))
@@ -526,7 +556,7 @@ TEST(LocalsQueryTest, OnlyFalseStopsInheriting) {
 
 TEST(LocalsQueryTest, ThePackQueriesInheritEverywhere) {
     for (const std::u16string language : {u"javascript", u"lua"}) {
-        const auto grammar = packGrammar(language);
+        const auto grammar = loadPackGrammar(language);
         ASSERT_TRUE(grammar->localsQuery);
         const LocalsQuery locals(grammar->localsQuery.get());
         EXPECT_TRUE(std::count(locals.captureKinds.begin(), locals.captureKinds.end(),
@@ -579,7 +609,7 @@ TEST(LocalsSearchTest, IndexedAgreesWithTheScanOnRealFiles) {
         sources.push_back({u"javascript", readFile(kSourceDir / "node_modules" / file)});
     for (const Source& source : sources) {
         ASSERT_FALSE(source.text.empty());
-        const auto grammar = packGrammar(source.language);
+        const auto grammar = loadPackGrammar(source.language);
         const LocalsQuery locals(grammar->localsQuery.get());
         const TreePtr tree = parse(*grammar, source.text);
         std::vector<LocalCapture> captures;
@@ -597,6 +627,114 @@ TEST(LocalsSearchTest, IndexedAgreesWithTheScanOnRealFiles) {
                                 [](int style) { return style != 0; }),
                   10);
     }
+}
+
+// --- Whole passes -----------------------------------------------------------------------------
+
+// The codes of the bytes of `part` (its n-th occurrence) within the styles of `text`.
+std::string codesOf(const std::string& codes, const std::string& text, const std::string& part,
+                    int occurrence = 0) {
+    const At range = at(text, part, occurrence);
+    return codes.substr(range.start, range.end - range.start);
+}
+
+std::string codesWhole(const Grammar* grammar, const std::string& text) {
+    return styleCodes(styleWhole(grammar, text));
+}
+
+TEST(LocalsPass, AReferenceTakesTheStyleOfItsDefinition) {
+    // The definition is captured as function, the later reference only as variable.
+    const auto javascript = loadPackGrammar(u"javascript");
+    const std::string text = "function main() {\n  const add = (a, b) => a + b;\n"
+                             "  const op = add;\n  return op;\n}\n";
+    const std::string codes = codesWhole(javascript.get(), text);
+    EXPECT_EQ(codesOf(codes, text, "add", 1), "777");
+    EXPECT_EQ(codesOf(codes, text, "op", 1), "00") << "op's definition is a plain variable";
+
+    const auto withoutLocals = loadPackGrammar(u"javascript");
+    withoutLocals->localsQuery.reset();
+    EXPECT_EQ(codesOf(codesWhole(withoutLocals.get(), text), text, "add", 1), "000");
+}
+
+TEST(LocalsPass, LuaFunctionsKeepTheirStyleAndLendItToReferences) {
+    const auto lua = loadPackGrammar(u"lua");
+    const auto withoutLocals = loadPackGrammar(u"lua");
+    withoutLocals->localsQuery.reset();
+    const std::string text = "local add = function(a, b) return a + b end\nlocal op = add\n"
+                             "function g() return op end\n";
+    const std::string codes = codesWhole(lua.get(), text);
+    const std::string plain = codesWhole(withoutLocals.get(), text);
+    EXPECT_EQ(codesOf(codes, text, "add", 1), "777");
+    EXPECT_EQ(codesOf(plain, text, "add", 1), "000");
+    // The name of a declared function is its own definition and its own reference, and is
+    // captured both as a variable and as a function; it stays painted as the function.
+    EXPECT_EQ(codesOf(codes, text, "g"), "7");
+    EXPECT_EQ(codes, plain.substr(0, text.find("add", 20)) + "777" +
+                         plain.substr(text.find("add", 20) + 3));
+}
+
+TEST(LocalsPass, AParameterUsedInTheBodyIsPaintedLikeItsDefinition) {
+    // The pack's queries paint parameters like any variable; a highlights query of the test's
+    // own paints them as types (over the variable of the earlier pattern), with the pack's
+    // locals query.
+    const auto javascript =
+        grammarWithHighlights(u"javascript", "(identifier) @variable\n"
+                                             "(formal_parameters (identifier) @type)\n");
+    javascript->localsQuery =
+        compileQuery(*javascript, readFile(kGrammarDir / "javascript-locals.scm"));
+    ASSERT_TRUE(javascript->localsQuery);
+    const std::string text = "function f(p, Q) {\n  return p + q + Q;\n}\np;\n";
+    const std::string codes = codesWhole(javascript.get(), text);
+    EXPECT_EQ(codesOf(codes, text, "p", 1), "8");
+    EXPECT_EQ(codesOf(codes, text, "q"), "0") << "a name differing in case";
+    EXPECT_EQ(codesOf(codes, text, "Q", 1), "8");
+    EXPECT_EQ(codesOf(codes, text, "p", 2), "0") << "outside the function";
+}
+
+TEST(LocalsPass, AUseBeforeTheDefinitionIsNotResolved) {
+    const auto javascript = loadPackGrammar(u"javascript");
+    const std::string text = "{\n  late;\n  const late = () => 1;\n  late;\n}\n";
+    const std::string codes = codesWhole(javascript.get(), text);
+    EXPECT_EQ(codesOf(codes, text, "late", 0), "0000");
+    EXPECT_EQ(codesOf(codes, text, "late", 2), "7777");
+}
+
+TEST(LocalsPass, AScopeThatDoesNotInheritHidesOuterDefinitions) {
+    // A locals query of the test's own; its predicates do not filter.
+    const std::string text = "{ const g = () => 1; { g; const h = () => 2; h; } g; }\n";
+    for (const char* inherits : {"false", "true"}) {
+        SCOPED_TRACE(inherits);
+        const auto javascript = loadPackGrammar(u"javascript");
+        javascript->localsQuery = compileQuery(
+            *javascript, std::string("((statement_block) @local.scope\n"
+                                     " (#set! local.scope-inherits \"") +
+                             inherits +
+                             "\"))\n"
+                             "(variable_declarator name: (identifier) @local.definition)\n"
+                             "((identifier) @local.reference (#eq? @local.reference \"zz\"))\n");
+        const std::string codes = codesWhole(javascript.get(), text);
+        EXPECT_EQ(codesOf(codes, text, "g", 1), std::string(inherits) == "false" ? "0" : "7");
+        EXPECT_EQ(codesOf(codes, text, "h", 1), "7") << "its own definitions are found";
+        EXPECT_EQ(codesOf(codes, text, "g", 2), "7");
+    }
+}
+
+TEST(LocalsPass, InjectedSpansAreNeverRestyled) {
+    // Every identifier injects JavaScript into itself: the injected span of g has the
+    // reference's exact range and paints last, with the injected query's own style.
+    const auto javascript = loadPackGrammar(u"javascript");
+    const std::string text = "{ const g = () => 1; g; }\n";
+    EXPECT_EQ(codesOf(codesWhole(javascript.get(), text), text, "g", 1), "7");
+
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(kPluginPath));
+    javascript->injectionsQuery =
+        compileQuery(*javascript, R"(((expression_statement (identifier) @injection.content)
+                                      (#set! injection.self "yes")))");
+    RecordingDocument document(text);
+    LexerPtr(new TreeSitterILexer(javascript.get(), &catalog))
+        ->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    EXPECT_EQ(codesOf(styleCodes(document.styles()), text, "g", 1), "0");
 }
 
 } // namespace

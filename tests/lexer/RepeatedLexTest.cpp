@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -36,9 +38,15 @@ constexpr int kRounds = 1000;
 constexpr std::int64_t kHeapSlackBytes = 2048;
 
 // Bytes of the process heap in use, where the C library tells; 0 elsewhere (and under the
-// sanitizers, whose allocator LeakSanitizer checks instead).
+// sanitizers, whose allocator LeakSanitizer checks instead). glibc counts the chunks its
+// per-thread cache holds back as in use, and how many it holds drifts with the layout of the
+// heap wherever short-lived objects grow by realloc (a parser made for each injection site):
+// the figure is exact only with that cache off, as CTest runs the tests; elsewhere it is 0.
 std::int64_t heapInUse() {
 #if defined(__GLIBC__)
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables == nullptr || std::strstr(tunables, "glibc.malloc.tcache_count=0") == nullptr)
+        return 0;
     return static_cast<std::int64_t>(mallinfo2().uordblks);
 #else
     return 0;
