@@ -6,8 +6,8 @@
 #include "lexer/TreeSitterHandles.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
-#include <unordered_map>
 
 namespace brindle {
 
@@ -190,6 +190,92 @@ void findOwners(const std::vector<LocalScope>& scopes, std::vector<PendingDefini
     }
 }
 
+// Names of definitions as dense numbers: an open-addressing table over views of the text, so
+// that numbering costs two arrays per pass instead of a node per name.
+class NameTable {
+public:
+    explicit NameTable(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.assign(capacity, kNone);
+        names_.reserve(expected);
+    }
+
+    // The number of the name, given it the next number when it is new.
+    std::uint32_t add(std::string_view name) {
+        std::uint32_t& slot = slots_[slotOf(name)];
+        if (slot == kNone) {
+            slot = static_cast<std::uint32_t>(names_.size());
+            names_.push_back(name);
+        }
+        return slot;
+    }
+
+    // The number of the name, or kNone when it was never added.
+    std::uint32_t find(std::string_view name) const { return slots_[slotOf(name)]; }
+
+private:
+    // The slot holding the name, or the empty slot where it would go. The table is never more
+    // than half full, so the probe always ends.
+    std::size_t slotOf(std::string_view name) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(name)&mask;;
+             slot = (slot + 1) & mask) {
+            if (slots_[slot] == kNone || names_[slots_[slot]] == name)
+                return slot;
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::string_view> names_;
+};
+
+// Exact node ranges (rangeKey) as dense numbers, by open addressing like NameTable. No key is
+// all ones: a range inside a text of fewer than 2^32 bytes starts below 2^32 - 1.
+class RangeTable {
+public:
+    explicit RangeTable(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.assign(capacity, Slot{kEmpty, kNone});
+    }
+
+    // The number of the key, given it the next number when it is new.
+    std::uint32_t add(std::uint64_t key) {
+        Slot& slot = slots_[slotOf(key)];
+        if (slot.key == kEmpty)
+            slot = {key, count_++};
+        return slot.number;
+    }
+
+    // The number of the key, or kNone when it was never added.
+    std::uint32_t find(std::uint64_t key) const { return slots_[slotOf(key)].number; }
+
+    std::uint32_t size() const { return count_; }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t number;
+    };
+
+    std::size_t slotOf(std::uint64_t key) const {
+        const std::size_t mask = slots_.size() - 1;
+        // Fibonacci hashing spreads the packed start and end over the slots.
+        for (std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 32 & mask;;
+             slot = (slot + 1) & mask) {
+            if (slots_[slot].key == kEmpty || slots_[slot].key == key)
+                return slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::uint32_t count_ = 0;
+};
+
 // The style of the definition a reference resolves to by the plain search, or -1. `candidates`
 // is scratch space kept between calls.
 std::int32_t scanForStyle(const Locals& locals, const LocalReference& reference,
@@ -253,7 +339,7 @@ void resolveIndexed(const Locals& locals, const ScopeForest& forest,
     }
 
     // Names become numbers once, so the sorts and the sweep compare integers.
-    std::unordered_map<std::string_view, std::uint32_t> nameIds;
+    NameTable nameIds(locals.definitions.size());
     struct Entry {
         std::uint32_t name;
         std::uint32_t node;
@@ -271,9 +357,7 @@ void resolveIndexed(const Locals& locals, const ScopeForest& forest,
             const LocalDefinition& definition = locals.definitions[index];
             if (definition.style < 0)
                 continue;
-            const auto id =
-                nameIds.try_emplace(definition.name, static_cast<std::uint32_t>(nameIds.size()));
-            entries.push_back({id.first->second, nodeOf[position], index});
+            entries.push_back({nameIds.add(definition.name), nodeOf[position], index});
         }
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -315,12 +399,12 @@ void resolveIndexed(const Locals& locals, const ScopeForest& forest,
             styleOf[index] = scanForStyle(locals, reference, candidates);
             continue;
         }
-        const auto id = nameIds.find(reference.name);
-        if (id == nameIds.end())
+        const std::uint32_t id = nameIds.find(reference.name);
+        if (id == kNone)
             continue;
         ranges.push_back({reference.start, reference.end});
         rangeReference.push_back(index);
-        rangeName.push_back(id->second);
+        rangeName.push_back(id);
     }
     const std::vector<std::uint32_t> innermost = innermostNodes(forest, ranges);
     std::vector<Query> queries;
@@ -380,39 +464,25 @@ void resolveIndexed(const Locals& locals, const ScopeForest& forest,
 bool assignDefinitionStyles(Locals& locals, std::span<const HighlightSpan> spans) {
     if (locals.definitions.empty())
         return false;
-    struct Entry {
-        std::uint64_t key;
-        const HighlightSpan* top = nullptr;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(locals.definitions.size());
+    RangeTable ranges(locals.definitions.size());
     for (const LocalDefinition& definition : locals.definitions)
-        entries.push_back({rangeKey(definition.start, definition.end)});
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-                  entries.end());
-    const auto find = [&](std::uint64_t key) {
-        const auto found = std::partition_point(entries.begin(), entries.end(),
-                                                [key](const Entry& e) { return e.key < key; });
-        return found != entries.end() && found->key == key ? found : entries.end();
-    };
+        ranges.add(rangeKey(definition.start, definition.end));
+    std::vector<const HighlightSpan*> top(ranges.size(), nullptr);
     for (const HighlightSpan& span : spans) {
-        const auto entry = find(rangeKey(span.start, span.end));
-        if (entry == entries.end())
+        const std::uint32_t range = ranges.find(rangeKey(span.start, span.end));
+        if (range == kNone)
             continue;
         // A later span paints over an earlier one that does not sort after it.
-        if (entry->top == nullptr || entry->top->priority < span.priority ||
-            (entry->top->priority == span.priority &&
-             entry->top->patternIndex <= span.patternIndex))
-            entry->top = &span;
+        const HighlightSpan* current = top[range];
+        if (current == nullptr || current->priority < span.priority ||
+            (current->priority == span.priority && current->patternIndex <= span.patternIndex))
+            top[range] = &span;
     }
     bool anyStyled = false;
     for (LocalDefinition& definition : locals.definitions) {
-        const auto entry = find(rangeKey(definition.start, definition.end));
-        definition.style = entry->top ? entry->top->style : -1;
-        anyStyled = anyStyled || entry->top != nullptr;
+        const HighlightSpan* painted = top[ranges.find(rangeKey(definition.start, definition.end))];
+        definition.style = painted ? painted->style : -1;
+        anyStyled = anyStyled || painted != nullptr;
     }
     return anyStyled;
 }
@@ -557,38 +627,23 @@ void resolveLocals(Locals& locals, std::span<HighlightSpan> spans, LocalsSearch 
 
     // The style of each resolved range; when references share a range the last one collected
     // decides (they have the same name and so resolve alike).
-    struct ReferenceStyle {
-        std::uint64_t key;
-        std::uint8_t style;
-    };
-    std::vector<ReferenceStyle> referenceStyles;
+    RangeTable resolved(locals.references.size());
+    std::vector<std::uint8_t> resolvedStyles;
     for (std::size_t index = 0; index < locals.references.size(); ++index) {
-        if (styleOf[index] >= 0)
-            referenceStyles.push_back(
-                {rangeKey(locals.references[index].start, locals.references[index].end),
-                 static_cast<std::uint8_t>(styleOf[index])});
+        if (styleOf[index] < 0)
+            continue;
+        const LocalReference& reference = locals.references[index];
+        const std::uint32_t range = resolved.add(rangeKey(reference.start, reference.end));
+        if (range == resolvedStyles.size())
+            resolvedStyles.push_back(0);
+        resolvedStyles[range] = static_cast<std::uint8_t>(styleOf[index]);
     }
-    if (referenceStyles.empty())
+    if (resolvedStyles.empty())
         return;
-    std::stable_sort(
-        referenceStyles.begin(), referenceStyles.end(),
-        [](const ReferenceStyle& a, const ReferenceStyle& b) { return a.key < b.key; });
-    std::size_t kept = 0;
-    for (std::size_t index = 0; index < referenceStyles.size(); ++index) {
-        if (kept > 0 && referenceStyles[kept - 1].key == referenceStyles[index].key)
-            referenceStyles[kept - 1] = referenceStyles[index];
-        else
-            referenceStyles[kept++] = referenceStyles[index];
-    }
-    referenceStyles.resize(kept);
-
     for (HighlightSpan& span : spans) {
-        const std::uint64_t key = rangeKey(span.start, span.end);
-        const auto found =
-            std::partition_point(referenceStyles.begin(), referenceStyles.end(),
-                                 [key](const ReferenceStyle& entry) { return entry.key < key; });
-        if (found != referenceStyles.end() && found->key == key)
-            span.style = found->style;
+        const std::uint32_t range = resolved.find(rangeKey(span.start, span.end));
+        if (range != kNone)
+            span.style = resolvedStyles[range];
     }
 }
 
