@@ -691,6 +691,20 @@ TEST(LocalsPass, AParameterUsedInTheBodyIsPaintedLikeItsDefinition) {
     EXPECT_EQ(codesOf(codes, text, "p", 2), "0") << "outside the function";
 }
 
+TEST(LocalsPass, AReferenceUnderFiftyThousandBlocksFindsTheParameter) {
+    // Deep, but within the nesting the runtime's query cursor handles in linear time.
+    const auto javascript =
+        grammarWithHighlights(u"javascript", "(identifier) @variable\n"
+                                             "(formal_parameters (identifier) @type)\n");
+    javascript->localsQuery =
+        compileQuery(*javascript, readFile(kGrammarDir / "javascript-locals.scm"));
+    constexpr std::size_t depth = 50000;
+    const std::string text =
+        "function f(a) {\n" + std::string(depth, '{') + " a; " + std::string(depth, '}') + "\n}\n";
+    const std::string codes = codesWhole(javascript.get(), text);
+    EXPECT_EQ(codesOf(codes, text, "a", 1), "8");
+}
+
 TEST(LocalsPass, AUseBeforeTheDefinitionIsNotResolved) {
     const auto javascript = loadPackGrammar(u"javascript");
     const std::string text = "{\n  late;\n  const late = () => 1;\n  late;\n}\n";
