@@ -41,8 +41,8 @@ struct LocalCapture {
 };
 
 // A name defined in a scope. `name` views the document text (owned by the document buffer for
-// the duration of the Lex call). style is -1 until resolution finds a host highlights capture
-// of exactly [start, end), then that capture's style.
+// the duration of the Lex call). style is -1 until resolution finds a host highlights span of
+// exactly [start, end), then the style of the one that paints last.
 struct LocalDefinition {
     std::string_view name;
     std::uint32_t start;
