@@ -1,10 +1,12 @@
 // One lexer, reused over a stream of edited texts and random ranges, against a plain reading of
 // the passes: a fresh parse every time, every capture name looked up anew, every expression
-// compiled anew, a recursive fold walk. Calls on the document, styles and levels must agree.
+// compiled anew, local scopes searched plainly, a recursive fold walk. Calls on the document,
+// styles and levels must agree.
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Folding.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/Locals.h"
 #include "lexer/Predicates.h"
 
 #include <algorithm>
@@ -36,6 +38,11 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
     if (!tree)
         return std::nullopt;
     const CaptureStyleMap map;
+    const std::string_view whole(text);
+    Locals locals;
+    if (grammar.localsQuery)
+        locals = collectLocals(LocalsQuery(grammar.localsQuery.get()),
+                               ts_tree_root_node(tree.get()), whole, LocalsSearch::scan);
     const TSQuery* query = grammar.highlightsQuery.get();
     QueryCursorPtr cursor(ts_query_cursor_new());
     ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
@@ -55,6 +62,7 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
                                  match.pattern_index});
         }
     }
+    resolveLocals(locals, spans, LocalsSearch::scan);
     std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
         return a.start != b.start ? a.start < b.start : a.priority < b.priority;
     });
