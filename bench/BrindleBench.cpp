@@ -2,11 +2,16 @@
 // highlighting pass beside the lexer's whole-document Lex, its Lex in sixteen chunks and its
 // Fold; then a summary of the ratios the lexer is held to and of its memory per document byte,
 // and one 50 MB document styled and folded once.
+//
+// The machine may be shared, and its load changes from one second to the next. So each ratio
+// is measured in pairs: every timed iteration of lex, lexChunked and fold runs its reference
+// (the floor, or a whole Lex) just before, untimed by the benchmark library, and the summary
+// gives the median of the per-iteration ratios, which a change of load between iterations does
+// not move.
 #include "bench/AllocationCounter.h"
 #include "bench/BenchDocument.h"
 #include "bench/Corpus.h"
 #include "bench/Floor.h"
-
 #include "catalog/GrammarCatalog.h"
 #include "catalog/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
@@ -16,9 +21,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +37,7 @@ const std::filesystem::path kSourceDir = BRINDLE_SOURCE_DIR;
 const std::filesystem::path kGrammarDir = BRINDLE_GRAMMAR_DIR;
 
 constexpr int kChunks = 16;
-constexpr int kFoldIterations = 5;
+constexpr int kDefaultIterations = 5;
 constexpr std::size_t kHugeBytes = 50u << 20;
 constexpr const char* kHugeLanguage = "python";
 
@@ -43,21 +50,22 @@ struct Releaser {
 };
 using LexerPtr = std::unique_ptr<TreeSitterILexer, Releaser>;
 
+// Samples of one measured quantity, one per iteration; the summary shows their median.
+using Samples = std::vector<double>;
+
 // What the run measured for one corpus file. Times are seconds of the benchmark thread's CPU
-// time, the least of all iterations: the machine may be shared, and the least time is the one
-// that other work disturbed least. A negative value means "not measured in this run".
+// time for one operation; ratios are per iteration, against the reference run just before.
 //   peakPerByte   the highest live heap of a lexer during a Lex on a fresh document and then on
-//                 its twin, over the heap before, per document byte.
+//                 its twin, over the heap before, per document byte; negative until measured.
 //   keptPerByte   what the lexer still holds after those two calls, per document byte.
 //   chunkedSame   1 when styling in chunks gave the same styles as one whole-document Lex, 0
 //                 when not, -1 when not checked.
+//   sites         injection sites the floor parsed.
 struct Figures {
     std::string label;
     std::size_t bytes = 0;
-    double floor = -1;
-    double lex = -1;
-    double chunked = -1;
-    double fold = -1;
+    Samples floor, lex, chunked, fold;
+    Samples lexPerFloor, chunkedPerLex, foldPerFloor;
     double peakPerByte = -1;
     double keptPerByte = -1;
     int chunkedSame = -1;
@@ -90,22 +98,28 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Times one iteration and keeps the least time seen in best.
-class IterationTimer {
-public:
-    explicit IterationTimer(double& best) : best_(best), start_(threadSeconds()) {}
-    ~IterationTimer() {
-        const double elapsed = threadSeconds() - start_;
-        if (best_ < 0 || elapsed < best_)
-            best_ = elapsed;
-    }
-    IterationTimer(const IterationTimer&) = delete;
-    IterationTimer& operator=(const IterationTimer&) = delete;
+// The thread CPU time the callable takes.
+template <typename Work> double timed(Work&& work) {
+    const double start = threadSeconds();
+    work();
+    return threadSeconds() - start;
+}
 
-private:
-    double& best_;
-    double start_;
-};
+// Runs work outside the benchmark library's timing and returns its own CPU time.
+template <typename Work> double untimed(benchmark::State& state, Work&& work) {
+    state.PauseTiming();
+    const double seconds = timed(work);
+    state.ResumeTiming();
+    return seconds;
+}
+
+std::optional<double> median(Samples samples) {
+    if (samples.empty())
+        return std::nullopt;
+    std::sort(samples.begin(), samples.end());
+    const std::size_t middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
 
 Position lengthOf(const BenchDocument& document) {
     return document.Length();
@@ -128,21 +142,29 @@ LexerPtr makeLexer(Suite& suite, const CorpusFile& file) {
     return LexerPtr(suite.grammars.createLexer(makeLexerName(file.language).c_str()));
 }
 
+std::optional<Floor> makeFloor(Suite& suite, const CorpusFile& file) {
+    const Grammar* grammar = suite.grammars.getGrammar(file.language);
+    if (grammar == nullptr)
+        return std::nullopt;
+    return std::optional<Floor>(std::in_place, *grammar, suite.grammars);
+}
+
+void setBytes(benchmark::State& state, const CorpusFile& file) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
+}
+
 void benchFloor(benchmark::State& state, Suite& suite, std::size_t index) {
     const CorpusFile& file = suite.corpus[index];
     Figures& row = suite.figures[index];
-    const Grammar* grammar = suite.grammars.getGrammar(file.language);
-    if (grammar == nullptr) {
+    std::optional<Floor> floor = makeFloor(suite, file);
+    if (!floor) {
         state.SkipWithError("no grammar");
         return;
     }
-    Floor floor(*grammar, suite.grammars);
-    for (auto _ : state) {
-        IterationTimer timer(row.floor);
-        benchmark::DoNotOptimize(floor.run(file.text));
-    }
-    row.sites = floor.sitesSeen();
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
+    for (auto _ : state)
+        row.floor.push_back(timed([&] { benchmark::DoNotOptimize(floor->run(file.text)); }));
+    row.sites = floor->sitesSeen();
+    setBytes(state, file);
 }
 
 // The lexer's heap during a Lex: a fresh lexer styles the document and then its twin. The
@@ -184,53 +206,72 @@ bool chunkedMatchesWhole(Suite& suite, const CorpusFile& file) {
 void benchLex(benchmark::State& state, Suite& suite, std::size_t index) {
     const CorpusFile& file = suite.corpus[index];
     Figures& row = suite.figures[index];
+    std::optional<Floor> floor = makeFloor(suite, file);
+    LexerPtr lexer = makeLexer(suite, file);
+    if (!floor || !lexer) {
+        state.SkipWithError("no grammar");
+        return;
+    }
     if (row.peakPerByte < 0)
         measureMemory(suite, file, row);
-    LexerPtr lexer = makeLexer(suite, file);
     BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
         // Each call sees a text that differs from the one before, so no pass can be skipped.
         BenchDocument& document = documents[turn++ % 2];
-        IterationTimer timer(row.lex);
-        lexWhole(*lexer, document);
+        const double reference =
+            untimed(state, [&] { benchmark::DoNotOptimize(floor->run(file.text)); });
+        const double seconds = timed([&] { lexWhole(*lexer, document); });
+        row.lex.push_back(seconds);
+        row.lexPerFloor.push_back(seconds / reference);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
+    setBytes(state, file);
 }
 
 void benchLexChunked(benchmark::State& state, Suite& suite, std::size_t index) {
     const CorpusFile& file = suite.corpus[index];
     Figures& row = suite.figures[index];
+    LexerPtr lexer = makeLexer(suite, file);
+    if (!lexer) {
+        state.SkipWithError("no grammar");
+        return;
+    }
     if (row.chunkedSame < 0)
         row.chunkedSame = chunkedMatchesWhole(suite, file) ? 1 : 0;
-    LexerPtr lexer = makeLexer(suite, file);
     BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
-    std::size_t turn = 0;
     for (auto _ : state) {
-        // A changed text, then styled in sixteen parts while it stays unchanged, as an editor
-        // does while it scrolls or styles in the background.
-        BenchDocument& document = documents[turn++ % 2];
-        IterationTimer timer(row.chunked);
-        lexInChunks(*lexer, document);
+        // The reference is a whole Lex of one text; then the other text, new to the lexer, is
+        // styled in sixteen parts while it stays unchanged, as an editor does while it scrolls
+        // or styles in the background.
+        const double reference = untimed(state, [&] { lexWhole(*lexer, documents[0]); });
+        const double seconds = timed([&] { lexInChunks(*lexer, documents[1]); });
+        row.chunked.push_back(seconds);
+        row.chunkedPerLex.push_back(seconds / reference);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
+    setBytes(state, file);
 }
 
 void benchFold(benchmark::State& state, Suite& suite, std::size_t index) {
     const CorpusFile& file = suite.corpus[index];
     Figures& row = suite.figures[index];
+    std::optional<Floor> floor = makeFloor(suite, file);
     LexerPtr lexer = makeLexer(suite, file);
+    if (!floor || !lexer) {
+        state.SkipWithError("no grammar");
+        return;
+    }
     BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
         // Every Fold follows a Lex of a changed text, so it meets a tree it has not seen and
-        // nothing it may have kept from an earlier call applies. Only the Fold is timed.
+        // nothing it may have kept from an earlier call applies.
         BenchDocument& document = documents[turn++ % 2];
-        state.PauseTiming();
-        lexWhole(*lexer, document);
-        state.ResumeTiming();
-        IterationTimer timer(row.fold);
-        lexer->Fold(0, lengthOf(document), 0, &document);
+        const double reference =
+            untimed(state, [&] { benchmark::DoNotOptimize(floor->run(file.text)); });
+        untimed(state, [&] { lexWhole(*lexer, document); });
+        const double seconds = timed([&] { lexer->Fold(0, lengthOf(document), 0, &document); });
+        row.fold.push_back(seconds);
+        row.foldPerFloor.push_back(seconds / reference);
     }
     state.counters["lines"] = static_cast<double>(documents[0].lineCount());
 }
@@ -246,41 +287,33 @@ void benchHuge(benchmark::State& state, Suite& suite) {
         BenchDocument document(file.text);
         const std::int64_t before = liveHeapBytes();
         resetHeapPeak();
-        {
-            IterationTimer timer(row.lex);
-            lexWhole(*lexer, document);
-        }
+        row.lex = timed([&] { lexWhole(*lexer, document); });
         row.peakPerByte =
             static_cast<double>(peakHeapBytes() - before) / static_cast<double>(row.bytes);
-        IterationTimer timer(row.fold);
-        lexer->Fold(0, lengthOf(document), 0, &document);
+        row.fold = timed([&] { lexer->Fold(0, lengthOf(document), 0, &document); });
     }
 }
 
-void registerAll(Suite& suite, bool quick, bool huge) {
-    const auto configure = [quick](benchmark::internal::Benchmark* bench) {
-        bench->Unit(benchmark::kMillisecond);
-        if (quick)
-            bench->Iterations(1);
-        return bench;
+void registerAll(Suite& suite, int iterations, bool huge) {
+    using Function = void (*)(benchmark::State&, Suite&, std::size_t);
+    static const std::pair<const char*, Function> kinds[] = {
+        {"floor", benchFloor},
+        {"lex", benchLex},
+        {"lexChunked", benchLexChunked},
+        {"fold", benchFold},
     };
     for (std::size_t index = 0; index < suite.corpus.size(); ++index) {
-        const std::string& label = suite.corpus[index].label;
-        configure(benchmark::RegisterBenchmark(
-            (label + "/floor").c_str(),
-            [&suite, index](benchmark::State& state) { benchFloor(state, suite, index); }));
-        configure(benchmark::RegisterBenchmark(
-            (label + "/lex").c_str(),
-            [&suite, index](benchmark::State& state) { benchLex(state, suite, index); }));
-        configure(benchmark::RegisterBenchmark(
-            (label + "/lexChunked").c_str(),
-            [&suite, index](benchmark::State& state) { benchLexChunked(state, suite, index); }));
-        // The Lex before each Fold is not timed but takes its time: a fixed number of
-        // iterations keeps the run short where a minimum time would multiply it.
-        configure(benchmark::RegisterBenchmark(
-                      (label + "/fold").c_str(),
-                      [&suite, index](benchmark::State& state) { benchFold(state, suite, index); }))
-            ->Iterations(quick ? 1 : kFoldIterations);
+        for (const auto& [kind, function] : kinds) {
+            // A fixed number of iterations: the untimed references would otherwise multiply
+            // the run time that a minimum time asks for.
+            benchmark::RegisterBenchmark(
+                (suite.corpus[index].label + "/" + kind).c_str(),
+                [&suite, index, function = function](benchmark::State& state) {
+                    function(state, suite, index);
+                })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations);
+        }
     }
     if (huge) {
         benchmark::RegisterBenchmark("huge-50MB/lexAndFold",
@@ -290,81 +323,81 @@ void registerAll(Suite& suite, bool quick, bool huge) {
     }
 }
 
-// "1.07 ok" or "1.31 MISS" for a ratio against its target; "-" when either side is missing.
-std::string ratioCell(double numerator, double denominator, double target) {
-    if (numerator < 0 || denominator <= 0)
+std::string cell(std::optional<double> value, const char* format, double scale = 1) {
+    if (!value)
         return "-";
-    const double ratio = numerator / denominator;
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "%.3f %s", ratio, ratio <= target ? "ok" : "MISS");
-    return cell;
+    char text[32];
+    std::snprintf(text, sizeof text, format, *value * scale);
+    return text;
 }
 
-std::string millisCell(double seconds) {
-    if (seconds < 0)
+// "1.07 ok" or "1.31 MISS" for a ratio against its target; "-" when not measured.
+std::string ratioCell(std::optional<double> ratio, double target) {
+    if (!ratio)
         return "-";
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "%.1f", seconds * 1e3);
-    return cell;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f %s", *ratio, *ratio <= target ? "ok" : "MISS");
+    return text;
 }
 
-std::string numberCell(double value, const char* format) {
-    if (value < 0)
-        return "-";
-    char cell[32];
-    std::snprintf(cell, sizeof cell, format, value);
-    return cell;
+std::optional<double> known(double value) {
+    return value < 0 ? std::nullopt : std::optional<double>(value);
 }
 
-bool missed(double numerator, double denominator, double target) {
-    return numerator >= 0 && denominator > 0 && numerator / denominator > target;
+int missed(std::optional<double> ratio, double target) {
+    return ratio && *ratio > target ? 1 : 0;
 }
 
 void printSummary(const Suite& suite) {
-    std::printf("\nSummary (times: least CPU time of one iteration, ms; memory: heap bytes per "
-                "document byte)\n");
+    std::printf("\nSummary: median over iterations of CPU times (ms) and of per-iteration ratios; "
+                "memory in heap bytes per document byte\n");
     std::printf("targets: lex/floor <= %.2f, lexChunked/lex <= %.2f, fold/floor <= %.2f\n\n",
                 kLexTarget, kChunkedTarget, kFoldTarget);
-    std::printf("%-12s %10s %6s %9s %9s %11s %11s %13s %11s %9s %9s %8s\n", "file", "bytes",
-                "sites", "floor", "lex", "chunked", "lex/floor", "chunked/lex", "fold/floor",
-                "peak/B", "kept/B", "chunks=");
+    std::printf("%-12s %10s %6s %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", "file", "bytes",
+                "sites", "floor", "lex", "chunked", "fold", "lex/floor", "chunked/lex",
+                "fold/floor", "peak/B", "kept/B", "chunks=");
     int misses = 0;
     for (const Figures& row : suite.figures) {
-        std::printf("%-12s %10zu %6zu %9s %9s %11s %11s %13s %11s %9s %9s %8s\n", row.label.c_str(),
-                    row.bytes, row.sites, millisCell(row.floor).c_str(),
-                    millisCell(row.lex).c_str(), millisCell(row.chunked).c_str(),
-                    ratioCell(row.lex, row.floor, kLexTarget).c_str(),
-                    ratioCell(row.chunked, row.lex, kChunkedTarget).c_str(),
-                    ratioCell(row.fold, row.floor, kFoldTarget).c_str(),
-                    numberCell(row.peakPerByte, "%.1f").c_str(),
-                    numberCell(row.keptPerByte, "%.1f").c_str(),
-                    row.chunkedSame < 0 ? "-"
-                    : row.chunkedSame   ? "yes"
-                                        : "NO");
-        misses += missed(row.lex, row.floor, kLexTarget) +
-                  missed(row.chunked, row.lex, kChunkedTarget) +
-                  missed(row.fold, row.floor, kFoldTarget) + (row.chunkedSame == 0);
+        const auto lexRatio = median(row.lexPerFloor);
+        const auto chunkedRatio = median(row.chunkedPerLex);
+        const auto foldRatio = median(row.foldPerFloor);
+        std::printf(
+            "%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", row.label.c_str(),
+            row.bytes, row.sites, cell(median(row.floor), "%.1f", 1e3).c_str(),
+            cell(median(row.lex), "%.1f", 1e3).c_str(),
+            cell(median(row.chunked), "%.1f", 1e3).c_str(),
+            cell(median(row.fold), "%.1f", 1e3).c_str(), ratioCell(lexRatio, kLexTarget).c_str(),
+            ratioCell(chunkedRatio, kChunkedTarget).c_str(),
+            ratioCell(foldRatio, kFoldTarget).c_str(), cell(known(row.peakPerByte), "%.1f").c_str(),
+            cell(known(row.keptPerByte), "%.1f").c_str(),
+            row.chunkedSame < 0 ? "-"
+            : row.chunkedSame   ? "yes"
+                                : "NO");
+        misses += missed(lexRatio, kLexTarget) + missed(chunkedRatio, kChunkedTarget) +
+                  missed(foldRatio, kFoldTarget) + (row.chunkedSame == 0);
     }
     if (suite.huge.lex >= 0) {
         std::printf("\n%-12s %10zu  lex %s ms, fold %s ms, peak/B %s\n", "huge-50MB",
-                    suite.huge.bytes, millisCell(suite.huge.lex).c_str(),
-                    millisCell(suite.huge.fold).c_str(),
-                    numberCell(suite.huge.peakPerByte, "%.1f").c_str());
+                    suite.huge.bytes, cell(suite.huge.lex, "%.1f", 1e3).c_str(),
+                    cell(suite.huge.fold, "%.1f", 1e3).c_str(),
+                    cell(suite.huge.peakPerByte, "%.1f").c_str());
     }
     std::printf("\n%s\n", misses == 0 ? "all measured targets met"
                                       : (std::to_string(misses) + " target(s) missed").c_str());
 }
 
-// Takes the suite's own flags out of the argument list, leaving Google Benchmark's.
-bool takeFlag(int& argc, char** argv, const char* flag) {
+// Takes one of the suite's own flags out of the argument list, leaving Google Benchmark's.
+// A flag given as "--name=value" yields its value; "--name" alone yields an empty value.
+std::optional<std::string> takeFlag(int& argc, char** argv, const std::string& flag) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], flag) == 0) {
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            return true;
-        }
+        const std::string argument = argv[i];
+        if (argument != flag && argument.rfind(flag + "=", 0) != 0)
+            continue;
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        return argument.size() > flag.size() ? argument.substr(flag.size() + 1) : "";
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -377,8 +410,13 @@ int main(int argc, char** argv) {
     countTreeSitterAllocations();
 
     // --quick: every benchmark runs exactly one iteration (a smoke run that judges nothing).
+    // --iterations=N: iterations of each benchmark otherwise (5 by default).
     // --no-huge: leaves out the 50 MB document.
-    const bool quick = takeFlag(argc, argv, "--quick");
+    int iterations = kDefaultIterations;
+    if (const auto value = takeFlag(argc, argv, "--iterations"))
+        iterations = std::max(1, std::atoi(value->c_str()));
+    if (takeFlag(argc, argv, "--quick"))
+        iterations = 1;
     const bool huge = !takeFlag(argc, argv, "--no-huge");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -386,9 +424,12 @@ int main(int argc, char** argv) {
 
     Suite suite;
     suite.corpus = buildCorpus(kSourceDir);
-    for (const CorpusFile& file : suite.corpus)
-        suite.figures.push_back({file.label, file.text.size()});
-    registerAll(suite, quick, huge);
+    for (const CorpusFile& file : suite.corpus) {
+        Figures& row = suite.figures.emplace_back();
+        row.label = file.label;
+        row.bytes = file.text.size();
+    }
+    registerAll(suite, iterations, huge);
     benchmark::RunSpecifiedBenchmarks();
     printSummary(suite);
     benchmark::Shutdown();
