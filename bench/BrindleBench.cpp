@@ -5,9 +5,9 @@
 //
 // The machine may be shared, and its load changes from one second to the next. So each ratio
 // is measured in pairs: every timed iteration of lex, lexChunked and fold runs its reference
-// (the floor, or a whole Lex) just before, untimed by the benchmark library, and the summary
-// gives the median of the per-iteration ratios, which a change of load between iterations does
-// not move.
+// (the floor, or a whole Lex) right beside it, before or after in turns and untimed by the
+// benchmark library, and the summary gives the median of the per-iteration ratios, which a
+// change of load between iterations does not move.
 #include "bench/AllocationCounter.h"
 #include "bench/BenchDocument.h"
 #include "bench/Corpus.h"
@@ -19,11 +19,16 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +115,25 @@ template <typename Work> double untimed(benchmark::State& state, Work&& work) {
     state.PauseTiming();
     const double seconds = timed(work);
     state.ResumeTiming();
+    return seconds;
+}
+
+// One paired sample: the reference, run outside the benchmark library's timing, and the
+// measured work (after its untimed preparation), in turns one first and then the other, so
+// that whatever one of them leaves behind (freed memory to reuse, a warm cache) favours each
+// side equally often. Returns the work's time and adds the ratio of work to reference to ratios.
+template <typename Reference, typename Prepare, typename Work>
+double paired(benchmark::State& state, std::size_t turn, Samples& ratios, Reference&& reference,
+              Prepare&& prepare, Work&& work) {
+    double referenceSeconds = 0;
+    double seconds = 0;
+    if (turn % 2 == 0)
+        referenceSeconds = untimed(state, reference);
+    untimed(state, prepare);
+    seconds = timed(work);
+    if (turn % 2 != 0)
+        referenceSeconds = untimed(state, reference);
+    ratios.push_back(seconds / referenceSeconds);
     return seconds;
 }
 
@@ -218,12 +242,12 @@ void benchLex(benchmark::State& state, Suite& suite, std::size_t index) {
     std::size_t turn = 0;
     for (auto _ : state) {
         // Each call sees a text that differs from the one before, so no pass can be skipped.
-        BenchDocument& document = documents[turn++ % 2];
-        const double reference =
-            untimed(state, [&] { benchmark::DoNotOptimize(floor->run(file.text)); });
-        const double seconds = timed([&] { lexWhole(*lexer, document); });
-        row.lex.push_back(seconds);
-        row.lexPerFloor.push_back(seconds / reference);
+        BenchDocument& document = documents[turn % 2];
+        row.lex.push_back(paired(
+            state, turn / 2, row.lexPerFloor,
+            [&] { benchmark::DoNotOptimize(floor->run(file.text)); }, [] {},
+            [&] { lexWhole(*lexer, document); }));
+        ++turn;
     }
     setBytes(state, file);
 }
@@ -239,14 +263,17 @@ void benchLexChunked(benchmark::State& state, Suite& suite, std::size_t index) {
     if (row.chunkedSame < 0)
         row.chunkedSame = chunkedMatchesWhole(suite, file) ? 1 : 0;
     BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    // Every call sequence starts on the text the lexer did not style last.
+    std::size_t next = 0;
+    const auto changed = [&]() -> BenchDocument& { return documents[next++ % 2]; };
+    std::size_t turn = 0;
     for (auto _ : state) {
-        // The reference is a whole Lex of one text; then the other text, new to the lexer, is
-        // styled in sixteen parts while it stays unchanged, as an editor does while it scrolls
+        // The reference is a whole Lex of one text; the work styles the other text, new to the
+        // lexer, in sixteen parts while it stays unchanged, as an editor does while it scrolls
         // or styles in the background.
-        const double reference = untimed(state, [&] { lexWhole(*lexer, documents[0]); });
-        const double seconds = timed([&] { lexInChunks(*lexer, documents[1]); });
-        row.chunked.push_back(seconds);
-        row.chunkedPerLex.push_back(seconds / reference);
+        row.chunked.push_back(paired(
+            state, turn++, row.chunkedPerLex, [&] { lexWhole(*lexer, changed()); }, [] {},
+            [&] { lexInChunks(*lexer, changed()); }));
     }
     setBytes(state, file);
 }
@@ -265,13 +292,13 @@ void benchFold(benchmark::State& state, Suite& suite, std::size_t index) {
     for (auto _ : state) {
         // Every Fold follows a Lex of a changed text, so it meets a tree it has not seen and
         // nothing it may have kept from an earlier call applies.
-        BenchDocument& document = documents[turn++ % 2];
-        const double reference =
-            untimed(state, [&] { benchmark::DoNotOptimize(floor->run(file.text)); });
-        untimed(state, [&] { lexWhole(*lexer, document); });
-        const double seconds = timed([&] { lexer->Fold(0, lengthOf(document), 0, &document); });
-        row.fold.push_back(seconds);
-        row.foldPerFloor.push_back(seconds / reference);
+        BenchDocument& document = documents[turn % 2];
+        row.fold.push_back(paired(
+            state, turn / 2, row.foldPerFloor,
+            [&] { benchmark::DoNotOptimize(floor->run(file.text)); },
+            [&] { lexWhole(*lexer, document); },
+            [&] { lexer->Fold(0, lengthOf(document), 0, &document); }));
+        ++turn;
     }
     state.counters["lines"] = static_cast<double>(documents[0].lineCount());
 }
@@ -408,6 +435,13 @@ int main(int argc, char** argv) {
     using namespace brindle::bench;
     // Before any runtime object exists: each block must go back to the allocator that made it.
     countTreeSitterAllocations();
+#if defined(__GLIBC__)
+    // Freed memory stays with the process, as in an editor that has been running a while, so
+    // that an operation's time does not depend on whether the one before it gave its pages back
+    // to the system and it has to fault fresh ones in.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 
     // --quick: every benchmark runs exactly one iteration (a smoke run that judges nothing).
     // --iterations=N: iterations of each benchmark otherwise (5 by default).
