@@ -2,9 +2,8 @@
 #include "catalog/Grammar.h"
 
 #include "catalog/LanguageNames.h"
+#include "catalog/QueryCompiler.h"
 #include "platform/FileSystem.h"
-
-#include <limits>
 
 namespace brindle {
 
@@ -72,16 +71,9 @@ QueryPtr Grammar::loadQuery(const std::u16string& path) const {
     if (language == nullptr)
         return nullptr;
     const std::optional<std::string> source = platform::readFileBytes(path);
-    // The runtime takes the source length as 32 bits; a longer file cannot be a query of ours.
-    if (!source || source->size() > std::numeric_limits<uint32_t>::max())
+    if (!source)
         return nullptr;
-    uint32_t errorOffset = 0;
-    TSQueryError errorType = TSQueryErrorNone;
-    QueryPtr query(ts_query_new(language, source->data(), static_cast<uint32_t>(source->size()),
-                                &errorOffset, &errorType));
-    if (errorType != TSQueryErrorNone)
-        return nullptr;
-    return query;
+    return compileQuery(language, *source);
 }
 
 } // namespace brindle

@@ -36,8 +36,8 @@ struct Grammar {
     // NUL is refused before anything is opened.
     bool load(const std::u16string& folder, const std::u16string& languageName);
 
-    // The query compiled from the file's raw bytes against language, or null when the file
-    // cannot be read or the query does not compile.
+    // The query compiled from the file's raw bytes against language (compileQuery), or null
+    // when the file cannot be read or the query is unsafe or does not compile.
     QueryPtr loadQuery(const std::u16string& path) const;
 };
 
