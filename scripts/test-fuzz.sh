@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time (FUZZ_SECONDS, 60 by
-# default) from the committed seed corpus. New inputs go to a scratch copy of the corpus, so the
-# repository is never written. A crash leaves its input in build-fuzz/crashes/.
+# default) from the committed seed corpus, with the target's dictionary where it has one. New
+# inputs go to a scratch copy of the corpus, so the repository is never written. A crash, a
+# leak, a broken invariant or an input that runs longer than 20 s fails the run and leaves the
+# input in build-fuzz/crashes/. JOBS (8 by default) bounds the build's parallelism.
+#
+# Entropic scheduling is off: with the tens of thousands of coverage features the parser
+# produces, its bookkeeping took nine tenths of the time and the targets ran ten times slower.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
+jobs="${JOBS:-8}"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLE_FUZZ=ON \
     -DBRINDLE_TESTS=OFF -DBRINDLE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz FuzzDocument FuzzQuery FuzzExports
+ninja -C build-fuzz -j"$jobs" FuzzDocument FuzzQuery FuzzExports
 
+export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/crashes
-for target in build-fuzz/tests/fuzz/Fuzz*; do
-    [[ -x "$target" && -f "$target" ]] || continue
-    name=$(basename "$target")
+for name in FuzzDocument FuzzQuery FuzzExports; do
+    target="build-fuzz/tests/fuzz/$name"
     seeds="tests/fuzz/corpus/${name#Fuzz}"
     seeds="${seeds,,}"
+    dictionary="tests/fuzz/${name#Fuzz}.dict"
+    dictionary="${dictionary,,}"
     scratch="build-fuzz/corpus/$name"
     rm -rf "$scratch" && mkdir -p "$scratch"
-    [[ -d "$seeds" ]] && cp -r "$seeds"/. "$scratch"/
+    cp -r "$seeds"/. "$scratch"/
+    options=()
+    [[ -f "$dictionary" ]] && options+=(-dict="$dictionary")
     echo "fuzz: $name for ${seconds}s"
     "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
-        -artifact_prefix=build-fuzz/crashes/"$name"- -print_final_stats=1 "$scratch" 2>&1 |
-        tail -n 12
+        -entropic=0 -artifact_prefix=build-fuzz/crashes/"$name"- -print_final_stats=1 \
+        "${options[@]}" "$scratch" 2>&1 | tail -n 12
 done

@@ -18,13 +18,15 @@ void require(bool condition, const char* what) {
     }
 }
 
-CheckingDocument::CheckingDocument(std::string text) : text_(std::move(text)) {
+CheckingDocument::CheckingDocument(std::string text)
+    : text_(std::move(text)), styles_(text_.size(), kUnstyled) {
     lineStarts_.push_back(0);
     for (std::size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '\n' ||
             (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
             lineStarts_.push_back(static_cast<Position>(i + 1));
     }
+    levels_.assign(lineStarts_.size(), kNoLevel);
 }
 
 void CheckingDocument::expectStyling(Position start, Position end) {
@@ -86,6 +88,8 @@ int CheckingDocument::SetLevel(Position line, int level) {
     const int number = level & 0x0FFF;
     require(number >= 1024 && number <= 4095, "fold level within 1024..4095");
     require((level & ~0x2FFF) == 0, "no flag but the header flag");
+    require(line >= 0 && line < lineCount(), "SetLevel for a line of the document");
+    levels_[static_cast<std::size_t>(line)] = level;
     ++nextLine_;
     return 0;
 }
@@ -115,8 +119,10 @@ bool CheckingDocument::SetStyles(Position length, const char* styles) {
     require(startStylingCalls_ == 1 && stylingAt_ == styleStart_, "SetStyles after StartStyling");
     require(length == styleEnd_ - styleStart_, "SetStyles covers exactly the range");
     require(length == 0 || styles != nullptr, "SetStyles has a buffer");
-    for (Position i = 0; i < length; ++i)
+    for (Position i = 0; i < length; ++i) {
         require(static_cast<unsigned char>(styles[i]) < kStyleCount, "styles 0 to 13 only");
+        styles_[static_cast<std::size_t>(styleStart_ + i)] = styles[i];
+    }
     ++setStylesCalls_;
     return true;
 }

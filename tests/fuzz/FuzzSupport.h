@@ -20,6 +20,7 @@ void require(bool condition, const char* what);
 // A document over a fixed text that checks the protocol of Lex and Fold: one StartStyling at
 // the range start and one SetStyles covering exactly the range with styles 0 to 13; one
 // SetLevel per line of the range, in order, with a level within 1024..4095 plus the header flag.
+// It keeps what was written, so that a target can compare the results of different calls.
 class CheckingDocument final : public IDocument {
 public:
     explicit CheckingDocument(std::string text);
@@ -59,9 +60,19 @@ public:
     int BRINDLE_METHOD GetCharacterAndWidth(Position, Position*) const override;
 
     Position lineCount() const { return static_cast<Position>(lineStarts_.size()); }
+    const std::string& text() const { return text_; }
+    // One byte per text byte: the last style written there, or kUnstyled.
+    const std::string& styles() const { return styles_; }
+    // One level per line: the last one set, or kNoLevel.
+    const std::vector<int>& levels() const { return levels_; }
+
+    static constexpr char kUnstyled = static_cast<char>(0xFF);
+    static constexpr int kNoLevel = -1;
 
 private:
     std::string text_;
+    std::string styles_;
+    std::vector<int> levels_;
     std::vector<Position> lineStarts_;
     Position styleStart_ = -1, styleEnd_ = -1, stylingAt_ = -1;
     int startStylingCalls_ = 0, setStylesCalls_ = 0;
