@@ -2,7 +2,6 @@
 #include "catalog/QueryCompiler.h"
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace brindle {
@@ -236,8 +235,7 @@ bool isQuerySourceSafe(std::string_view source) {
 }
 
 QueryPtr compileQuery(const TSLanguage* language, std::string_view source) {
-    if (language == nullptr || source.size() > std::numeric_limits<std::uint32_t>::max() ||
-        !isQuerySourceSafe(source))
+    if (language == nullptr || source.size() > kMaxQuerySourceBytes || !isQuerySourceSafe(source))
         return nullptr;
     uint32_t errorOffset = 0;
     TSQueryError errorType = TSQueryErrorNone;

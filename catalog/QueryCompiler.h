@@ -1,7 +1,8 @@
-// Compiling query source text, after a scan that keeps from the Tree-sitter runtime the two
-// shapes of query it cannot survive: nesting so deep that its recursive parser overflows the
-// stack, and a one-or-more repetition of a pattern that can match no node, on which its
-// compiler or its query cursor loops for ever.
+// Compiling query source text, after checks that keep from the Tree-sitter runtime the query
+// sources it cannot survive: nesting so deep that its recursive parser overflows the stack, a
+// one-or-more repetition of a pattern that can match no node, on which its compiler or its
+// query cursor loops for ever, and sources so long that its compiler, quadratic in the number
+// of patterns, would hold the editor for minutes.
 #pragma once
 
 #include "lexer/TreeSitterHandles.h"
@@ -17,6 +18,11 @@ namespace brindle {
 // pack's deepest nests about ten).
 inline constexpr std::size_t kMaxQueryNesting = 512;
 
+// The longest source accepted: 1 MiB, some hundred times the pack's largest query. The
+// runtime compiles sixty thousand patterns of one node type (1 MiB) in about two seconds, and
+// ten times as many in more than two minutes.
+inline constexpr std::size_t kMaxQuerySourceBytes = 1024 * 1024;
+
 // True when the runtime can be given the source: its nesting stays within kMaxQueryNesting
 // and no "+" repeats a pattern that can match no node, such as "(x)?+", "(x)* @c +",
 // "((x)?)+" or "[(x)* (y)]+". Strings and comments are read as the runtime reads them, so a
@@ -25,8 +31,8 @@ inline constexpr std::size_t kMaxQueryNesting = 512;
 bool isQuerySourceSafe(std::string_view source);
 
 // The query compiled from the source bytes against the language, or null when the source is
-// not safe (above), is longer than the runtime's 32-bit length, or does not compile. The
-// caller owns the query.
+// longer than kMaxQuerySourceBytes, not safe (above), or does not compile. The caller owns
+// the query.
 QueryPtr compileQuery(const TSLanguage* language, std::string_view source);
 
 } // namespace brindle

@@ -153,6 +153,15 @@ TEST(QueryCompilerTest, EveryQueryOfThePackPasses) {
     EXPECT_GT(files, 0);
 }
 
+// A long comment costs the runtime nothing, so the limit itself can be shown cheaply; the
+// hostile grammar folder tests show what it saves.
+TEST(QueryCompilerTest, RefusesSourcesLongerThanTheLimit) {
+    const std::string pattern = "(identifier) @variable ;";
+    const std::string longest = pattern + std::string(kMaxQuerySourceBytes - pattern.size(), 'x');
+    EXPECT_NE(compileQuery(javascript().language, longest), nullptr);
+    EXPECT_EQ(compileQuery(javascript().language, longest + "x"), nullptr);
+}
+
 TEST(QueryCompilerTest, WithoutALanguageNothingCompiles) {
     EXPECT_EQ(compileQuery(nullptr, "(identifier)"), nullptr);
 }
