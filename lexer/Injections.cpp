@@ -10,6 +10,8 @@
 #include "lexer/TreeSitterHandles.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brindle {
 
@@ -93,6 +95,24 @@ void highlightInjections(std::span<const InjectionSite> sites, std::string_view 
                          const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans) {
     // Each site gets its own copy of its bytes; the buffer itself is reused between sites.
     std::string copy;
+    // One parser per injected language serves all its sites of the pass. Every parse is from
+    // scratch, and a completed parse resets the parser (stack, lexer, external scanner, which
+    // each parse creates anew), so a reused parser gives the tree a new one would: the spans
+    // are the same, without the cost of making and warming a parser for every site.
+    std::vector<std::pair<const TSLanguage*, ParserPtr>> parsers;
+    const auto parserFor = [&parsers](const TSLanguage* language) -> TSParser* {
+        for (const auto& [known, parser] : parsers) {
+            if (known == language)
+                return parser.get();
+        }
+        ParserPtr parser(ts_parser_new());
+        if (!parser)
+            return nullptr;
+        // A language the runtime refuses leaves the parser without one: no tree, nothing added.
+        ts_parser_set_language(parser.get(), language);
+        parsers.emplace_back(language, std::move(parser));
+        return parsers.back().second.get();
+    };
     for (const InjectionSite& site : sites) {
         const Grammar* grammar = grammars.getGrammar(site.language);
         if (grammar == nullptr || !grammar->highlightsQuery || grammar->language == nullptr)
@@ -102,19 +122,17 @@ void highlightInjections(std::span<const InjectionSite> sites, std::string_view 
         copy.assign(text.substr(site.start, site.end - site.start));
         const auto length = static_cast<std::uint32_t>(copy.size());
 
-        const ParserPtr parser(ts_parser_new());
-        if (!parser)
+        TSParser* parser = parserFor(grammar->language);
+        if (parser == nullptr)
             continue;
-        // A language the runtime refuses leaves the parser without one: no tree, nothing added.
-        ts_parser_set_language(parser.get(), grammar->language);
-        // Declared after the parser, so it goes first.
-        const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, copy.data(), length));
+        const TreePtr tree(ts_parser_parse_string(parser, nullptr, copy.data(), length));
         if (!tree)
             continue;
         PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), styles);
         collectHighlights(highlights, ts_tree_root_node(tree.get()), copy.data(), length,
                           SpanOrigin{site.start, true}, spans, nullptr);
     }
+    // The trees of the sites went with their iterations; the parsers that made them go now.
 }
 
 } // namespace brindle

@@ -4,7 +4,10 @@
 
 #include "catalog/Grammar.h"
 #include "catalog/GrammarCatalog.h"
+#include "lexer/CaptureStyleMap.h"
+#include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/PreparedQuery.h"
 #include "lexer/StyleNames.h"
 #include "lexer/TreeSitterHandles.h"
 #include "support/PluginFolder.h"
@@ -279,6 +282,49 @@ TEST_F(InjectedPass, SitesOfOneLanguageAreParsedSeparately) {
         "<script>let a = 1; /* open</script><p>x</p><script>close */ let b = 2;</script>";
     const std::string codes = styleCodesOf("html", page);
     EXPECT_EQ(codesOfPart(codes, page, "close */"), "00000066");
+}
+
+// Every span of a site, in order, as "start-end:style/pattern" lines.
+std::string spanList(const std::vector<HighlightSpan>& spans) {
+    std::string list;
+    for (const HighlightSpan& span : spans)
+        list += std::to_string(span.start) + "-" + std::to_string(span.end) + ":" +
+                std::to_string(span.style) + "/" + std::to_string(span.patternIndex) + "\n";
+    return list;
+}
+
+TEST_F(InjectedPass, EachSiteGetsTheSpansItGetsAlone) {
+    // Sites of one language share a parser within a pass. Each site here ends where a parser
+    // would be left mid-construct (a template open at a substitution, an open comment, an open
+    // block, an open string) before the next site of its language, and sites of two languages
+    // take turns: highlighting them together must give exactly the spans of highlighting each
+    // on its own, that is with a parser that saw nothing before.
+    const std::string parts[] = {"let t = `a ${ b",
+                                 "x = 1; /* open",
+                                 "p { color: red",
+                                 "} /* nothing */ const r = /[a-z]+/g;",
+                                 "'unclosed",
+                                 "a::after { content: \"",
+                                 "class K { m() { return 2; } }"};
+    const char* languages[] = {"javascript", "javascript", "css",       "javascript",
+                               "javascript", "css",        "javascript"};
+    std::string text;
+    std::vector<InjectionSite> sites;
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        const auto start = static_cast<std::uint32_t>(text.size());
+        text += parts[i];
+        sites.push_back({languages[i], start, static_cast<std::uint32_t>(text.size())});
+        text += "\n";
+    }
+    const CaptureStyleMap styles;
+    PreparedQueries queries;
+    std::vector<HighlightSpan> together;
+    highlightInjections(sites, text, catalog, queries, styles, together);
+    std::vector<HighlightSpan> apart;
+    for (const InjectionSite& site : sites)
+        highlightInjections({&site, 1}, text, catalog, queries, styles, apart);
+    ASSERT_GT(together.size(), 20u);
+    EXPECT_EQ(spanList(together), spanList(apart));
 }
 
 TEST_F(InjectedPass, InjectionGoesOneLevelDeep) {
