@@ -2,6 +2,9 @@
 // decoded and cached form for the highlighting pass, and the lookup of set! properties.
 #include "lexer/Predicates.h"
 
+#include "lexer/RegexSyntax.h"
+#include "lexer/SimplePattern.h"
+
 #include <boost/regex.hpp>
 
 #include <new>
@@ -13,13 +16,6 @@ namespace brindle {
 namespace {
 
 using Step = TSQueryPredicateStep;
-
-// The ECMAScript grammar, case-sensitive. Boost's ECMAScript syntax is Perl's, where "^" and
-// "$" also match at line breaks inside the text and "." matches a line break; no_mod_m and
-// no_mod_s turn both off, so that anchors hold only at the ends of the capture text and "."
-// stops at a line break, as in ECMAScript without its multiline option.
-constexpr boost::regex::flag_type kSyntax = boost::regex::ECMAScript | boost::regex::optimize |
-                                            boost::regex::no_mod_m | boost::regex::no_mod_s;
 
 // Result groups the engine fills during a search; never read. Kept by the caller so that a
 // warmed-up object lets searches run without allocating.
@@ -122,7 +118,7 @@ std::string_view captureText(const TSQueryMatch& match, std::uint32_t captureId,
 
 Compile compile(std::string_view source, boost::regex& expression) noexcept {
     try {
-        expression.assign(source.data(), source.data() + source.size(), kSyntax);
+        expression.assign(source.data(), source.data() + source.size(), kRegexSyntax);
         return Compile::Compiled;
     } catch (const std::bad_alloc&) {
         return Compile::OutOfMemory;
@@ -205,11 +201,16 @@ struct DecodedTest {
 
 // One distinct expression of the query and its compiled form, made on first use.
 // Uncompiled until then, and again after a compile that ran out of memory (tried next time).
+// simple is the expression's decoded form when it is one of the simple shapes (a class
+// sequence or a word list): it answers most searches without the engine, with the engine's
+// answer, which matters because highlights queries test such expressions on nearly every
+// identifier.
 struct CachedExpression {
     enum class State : std::uint8_t { Uncompiled, Compiled, Invalid };
     std::string_view source; // points into the query's string table
     State state = State::Uncompiled;
     boost::regex regex;
+    std::optional<SimplePattern> simple;
 };
 
 // tests        every pattern's tests, pattern after pattern, each pattern's in step order
@@ -291,14 +292,27 @@ bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
             CachedExpression& expression = cache.expressions[test.value];
             if (expression.state == CachedExpression::State::Uncompiled) {
                 const Compile result = compile(expression.source, expression.regex);
-                if (result == Compile::Compiled)
+                if (result == Compile::Compiled) {
                     expression.state = CachedExpression::State::Compiled;
-                else if (result == Compile::Invalid)
+                    // Decoded only once the engine has accepted the source, so that an
+                    // expression it refuses stays refused.
+                    try {
+                        expression.simple = SimplePattern::parse(expression.source);
+                    } catch (...) {
+                        expression.simple.reset();
+                    }
+                } else if (result == Compile::Invalid) {
                     expression.state = CachedExpression::State::Invalid;
+                }
             }
             if (expression.state != CachedExpression::State::Compiled)
                 continue;
-            if (!matchTestPasses(test.kind, search(expression.regex, first, cache.scratch)))
+            std::optional<bool> found;
+            if (expression.simple)
+                found = expression.simple->search(first);
+            const Search result = found ? (*found ? Search::Found : Search::NotFound)
+                                        : search(expression.regex, first, cache.scratch);
+            if (!matchTestPasses(test.kind, result))
                 return false;
         } else {
             const std::string_view second = test.operand == DecodedTest::Operand::Capture
