@@ -38,15 +38,52 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
     return true;
 }
 
+namespace {
+
+bool spanBefore(const HighlightSpan& a, const HighlightSpan& b) {
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.priority != b.priority)
+        return a.priority < b.priority;
+    return a.patternIndex < b.patternIndex;
+}
+
+// How far back one span may be moved by insertion before the rest is left to a merge sort.
+constexpr std::size_t kInsertionReach = 32;
+
+} // namespace
+
+// A stable sort's result is fixed by the keys and the collection order of equal spans, so any
+// stable sort gives the same sequence. The spans of one query arrive nearly in order (a few
+// places out, where a match ends after a later one begins), and those of injected sites come
+// after all of the host's: insertion takes the spans in order while each moves only a little,
+// and the rest, from the first span that would move far, is merge sorted and merged in. Every
+// step keeps equal spans in collection order. On the spans of a query this costs a pass over
+// them instead of a merge sort of them all.
 void sortSpans(std::vector<HighlightSpan>& spans) {
-    std::stable_sort(spans.begin(), spans.end(),
-                     [](const HighlightSpan& a, const HighlightSpan& b) {
-                         if (a.start != b.start)
-                             return a.start < b.start;
-                         if (a.priority != b.priority)
-                             return a.priority < b.priority;
-                         return a.patternIndex < b.patternIndex;
-                     });
+    const auto first = spans.begin();
+    auto sorted = first;
+    for (; sorted != spans.end(); ++sorted) {
+        auto at = sorted;
+        const HighlightSpan moving = *at;
+        std::size_t moved = 0;
+        while (at != first && spanBefore(moving, *(at - 1)) && moved < kInsertionReach) {
+            *at = *(at - 1);
+            --at;
+            ++moved;
+        }
+        if (at != first && spanBefore(moving, *(at - 1))) {
+            // Too far to go by insertion: undo this one's moves and stop here.
+            std::move(at + 1, sorted + 1, at);
+            *sorted = moving;
+            break;
+        }
+        *at = moving;
+    }
+    if (sorted == spans.end())
+        return;
+    std::stable_sort(sorted, spans.end(), spanBefore);
+    std::inplace_merge(first, sorted, spans.end(), spanBefore);
 }
 
 void paintSpans(const std::vector<HighlightSpan>& spans, std::uint32_t from, std::uint32_t to,

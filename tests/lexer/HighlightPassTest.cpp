@@ -115,6 +115,64 @@ TEST(PaintSpansTest, AnEmptyRangeTouchesNothing) {
     paintSpans(spans, 4, 4, nullptr);
 }
 
+// The order std::stable_sort gives: the one order a stable sort by the three keys can give.
+std::vector<HighlightSpan> stablySorted(std::vector<HighlightSpan> spans) {
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const HighlightSpan& a, const HighlightSpan& b) {
+                         if (a.start != b.start)
+                             return a.start < b.start;
+                         if (a.priority != b.priority)
+                             return a.priority < b.priority;
+                         return a.patternIndex < b.patternIndex;
+                     });
+    return spans;
+}
+
+// Spans as "start:priority:pattern:style" items; style tells apart spans equal on the keys.
+std::string keysOf(const std::vector<HighlightSpan>& spans) {
+    std::string list;
+    for (const HighlightSpan& span : spans)
+        list += std::to_string(span.start) + ":" + std::to_string(span.priority) + ":" +
+                std::to_string(span.patternIndex) + ":" + std::to_string(span.style) + " ";
+    return list;
+}
+
+TEST(SortSpans, GivesTheStableOrderWhateverTheDisorder) {
+    // Shapes of collection order: in order, a few places out, far out, reversed, host spans
+    // followed by injected ones over the same bytes, and random; with many spans equal on all
+    // three keys, whose styles number them in collection order.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int shape = 0; shape < 6; ++shape) {
+        for (const std::size_t count : {0u, 1u, 2u, 33u, 34u, 200u, 5000u}) {
+            std::vector<HighlightSpan> spans;
+            for (std::size_t i = 0; i < count; ++i) {
+                std::uint32_t start = static_cast<std::uint32_t>(i / 3);
+                if (shape == 1 && next(4) == 0)
+                    start = start > 5 ? start - next(5) : start;
+                if (shape == 2 && next(50) == 0)
+                    start = next(static_cast<std::uint32_t>(count) + 1);
+                if (shape == 3)
+                    start = static_cast<std::uint32_t>(count - i) / 3;
+                if (shape == 5)
+                    start = next(40);
+                const bool isInjected = shape == 4 && i >= count / 2;
+                if (isInjected)
+                    start = static_cast<std::uint32_t>(i - count / 2) / 2;
+                const std::uint32_t pattern = next(3);
+                spans.push_back({start, start + 1 + next(9), static_cast<std::uint8_t>(i % 251),
+                                 isInjected ? kInjectedPriority : pattern, pattern});
+            }
+            const std::vector<HighlightSpan> expected = stablySorted(spans);
+            sortSpans(spans);
+            EXPECT_EQ(keysOf(spans), keysOf(expected)) << "shape " << shape << ", " << count;
+        }
+    }
+}
+
 // --- Collecting spans from a query ---------------------------------------------------------
 
 // A tree of the grammar's language for the text; the text must outlive it.
