@@ -11,13 +11,15 @@ namespace brindle {
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
                        SpanOrigin origin, std::vector<HighlightSpan>& spans,
                        RangeStyles* rangeStyles) {
-    const QueryCursorPtr cursor(ts_query_cursor_new());
-    if (!cursor)
+    if (!query.cursor)
+        query.cursor.reset(ts_query_cursor_new());
+    TSQueryCursor* cursor = query.cursor.get();
+    if (cursor == nullptr)
         return false;
-    ts_query_cursor_exec(cursor.get(), query.query, root);
+    ts_query_cursor_exec(cursor, query.query, root);
 
     TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+    while (ts_query_cursor_next_match(cursor, &match)) {
         if (!query.predicates.evaluate(match, text, length))
             continue;
         const std::uint32_t priority = origin.injected ? kInjectedPriority : match.pattern_index;

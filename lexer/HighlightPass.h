@@ -25,8 +25,8 @@ struct SpanOrigin {
 // one span per non-empty capture of every match whose predicates hold, in delivery and
 // capture order. text/length are the bytes the tree was parsed from (for the predicates).
 // When rangeStyles is given, each span's exact range is mapped to its style, later captures
-// overwriting earlier ones. Returns false, having appended nothing, when no query cursor
-// could be created.
+// overwriting earlier ones. Runs on the query's own cursor, made on its first run. Returns
+// false, having appended nothing, when no query cursor could be created.
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
                        SpanOrigin origin, std::vector<HighlightSpan>& spans,
                        RangeStyles* rangeStyles);

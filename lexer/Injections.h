@@ -70,13 +70,14 @@ void collectInjections(const InjectionsQuery& query, TSNode root, std::string_vi
 // Highlights each site, in order, with the grammar `grammars` gives for its language: the
 // site's bytes are copied and parsed from scratch as a document of their own, the grammar's
 // highlights query runs over that tree with its predicates evaluated against the copy, and
-// every capture appends a span at the site's offset with kInjectedPriority and the pattern index
-// of its match. Styles come from `styles`, the host lexer's map, through the lexer's prepared
-// queries. One parser per language serves all its sites, which gives the trees a parser per
-// site would; tree and cursor are deleted before the next site, the parsers before the call
-// returns. A site is skipped when its language has no grammar or no highlights query, when it
-// does not lie inside the text or is empty, or when no parser or tree can be made. Injected
-// text is not searched for further injections and its language's locals query is not used.
+// every capture appends a span at the site's offset with kInjectedPriority and the pattern
+// index of its match. Styles come from `styles`, the host lexer's map, through the lexer's
+// prepared queries (whose cursors the runs use). One parser per language serves all its sites,
+// which gives the trees a parser per site would; each site's tree is deleted before the next
+// site, the parsers before the call returns. A site is skipped when its language has no
+// grammar or no highlights query, when it does not lie inside the text or is empty, or when no
+// parser or tree can be made. Injected text is not searched for further injections and its
+// language's locals query is not used.
 void highlightInjections(std::span<const InjectionSite> sites, std::string_view text,
                          GrammarLookup& grammars, PreparedQueries& queries,
                          const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans);

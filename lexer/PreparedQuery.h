@@ -4,6 +4,7 @@
 
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Predicates.h"
+#include "lexer/TreeSitterHandles.h"
 
 #include <tree_sitter/api.h>
 
@@ -17,6 +18,12 @@ namespace brindle {
 //   query           borrowed from its Grammar, which outlives every lexer.
 //   captureStyles   CaptureStyleMap::styleFor of each capture name, indexed by capture id.
 //   predicates      the query's predicate filter; caches compiled expressions on first use.
+//   cursor          made by the first run of the query and reused by every later one (the
+//                   sites of an injected language, later passes). Executing a query resets all
+//                   that a cursor holds, so a reused cursor delivers the matches a new one
+//                   would; only its grown arrays are kept, which spares making and growing
+//                   them again for each of thousands of sites. Null until the first run, or
+//                   when none could be made.
 struct PreparedQuery {
     PreparedQuery(const TSQuery* query, const CaptureStyleMap& styles);
     PreparedQuery(const PreparedQuery&) = delete;
@@ -30,6 +37,7 @@ struct PreparedQuery {
     const TSQuery* query;
     std::vector<std::uint8_t> captureStyles;
     QueryPredicates predicates;
+    QueryCursorPtr cursor;
 };
 
 // The prepared form of every query one lexer has run: the document's own highlights query

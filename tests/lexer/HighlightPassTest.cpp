@@ -291,6 +291,34 @@ TEST(CollectHighlightsTest, AFailedPredicateDropsTheWholeMatch) {
     EXPECT_EQ(styleCodes(styleWhole(grammar.get(), text)), "00000008880a0");
 }
 
+TEST(CollectHighlightsTest, ARunOnAReusedQueryGivesTheSpansOfAFreshOne) {
+    // A prepared query keeps its cursor from run to run. Runs over trees of other sizes and
+    // shapes, one after another (a large one between small ones, a broken one, an empty one),
+    // must each give what the same run on a newly prepared query gives.
+    const auto grammar = loadPackGrammar(u"javascript");
+    ASSERT_TRUE(grammar);
+    std::string large;
+    while (large.size() < 50000)
+        large += "class A extends B { m(x) { return `t${x}` + /r+/.test(CONST_NAME); } }\n";
+    const std::string texts[] = {
+        "let a = 1;", large, "function (", "", "A.b(c, [d, {e}])", large.substr(0, 30000), "x"};
+    const CaptureStyleMap map;
+    PreparedQuery reused(grammar->highlightsQuery.get(), map);
+    for (const std::string& text : texts) {
+        const TreePtr tree = parse(*grammar, text);
+        ASSERT_TRUE(tree);
+        const auto length = static_cast<std::uint32_t>(text.size());
+        std::vector<HighlightSpan> again;
+        ASSERT_TRUE(collectHighlights(reused, ts_tree_root_node(tree.get()), text.data(), length,
+                                      {}, again, nullptr));
+        PreparedQuery fresh(grammar->highlightsQuery.get(), map);
+        std::vector<HighlightSpan> first;
+        ASSERT_TRUE(collectHighlights(fresh, ts_tree_root_node(tree.get()), text.data(), length, {},
+                                      first, nullptr));
+        EXPECT_EQ(keysOf(again), keysOf(first)) << text.substr(0, 20);
+    }
+}
+
 // --- Lex on a document ------------------------------------------------------------------------
 
 // Byte map of the Python sample below:
