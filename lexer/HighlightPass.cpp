@@ -12,7 +12,7 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
                        SpanOrigin origin, std::vector<HighlightSpan>& spans,
                        RangeStyles* rangeStyles) {
     if (!query.cursor)
-        query.cursor.reset(ts_query_cursor_new());
+        query.cursor = newQueryCursor();
     TSQueryCursor* cursor = query.cursor.get();
     if (cursor == nullptr)
         return false;

@@ -64,7 +64,7 @@ void collectInjections(const InjectionsQuery& query, TSNode root, std::string_vi
                        std::string_view hostLanguage, std::vector<InjectionSite>& sites) {
     if (query.query == nullptr)
         return;
-    const QueryCursorPtr cursor(ts_query_cursor_new());
+    const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
     ts_query_cursor_exec(cursor.get(), query.query, root);

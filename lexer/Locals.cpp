@@ -512,7 +512,7 @@ void gatherLocalCaptures(const LocalsQuery& query, TSNode root,
                          std::vector<LocalCapture>& captures) {
     if (query.query == nullptr)
         return;
-    const QueryCursorPtr cursor(ts_query_cursor_new());
+    const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
     ts_query_cursor_exec(cursor.get(), query.query, root);

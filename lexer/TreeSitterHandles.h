@@ -1,8 +1,10 @@
-// Owning handles for Tree-sitter objects. No other file deletes a Tree-sitter object by hand.
+// Owning handles for Tree-sitter objects, and how the lexer makes its query cursors. No other
+// file deletes a Tree-sitter object by hand.
 #pragma once
 
 #include <tree_sitter/api.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace brindle {
@@ -18,6 +20,21 @@ using ParserPtr = std::unique_ptr<TSParser, TreeSitterDeleter>;
 using TreePtr = std::unique_ptr<TSTree, TreeSitterDeleter>;
 using QueryPtr = std::unique_ptr<TSQuery, TreeSitterDeleter>;
 using QueryCursorPtr = std::unique_ptr<TSQueryCursor, TreeSitterDeleter>;
+
+// The runtime keeps the depth at which a match starts in 16 bits. In a tree deeper than that,
+// matches starting further down wrap around, never finish and pile up, until every later node
+// costs time in proportion to them: a hundred thousand nested JSON objects took minutes and
+// still lost matches. Cursors for the lexer's passes start no match below that depth and do not
+// descend there for new ones; in a shallower tree nothing changes.
+inline constexpr std::uint32_t kMaxQueryStartDepth = UINT16_MAX;
+
+// A new query cursor limited as above, or null when none could be made.
+inline QueryCursorPtr newQueryCursor() {
+    QueryCursorPtr cursor(ts_query_cursor_new());
+    if (cursor)
+        ts_query_cursor_set_max_start_depth(cursor.get(), kMaxQueryStartDepth);
+    return cursor;
+}
 
 // A tree cursor is a value, not a pointer; this keeps its ts_tree_cursor_delete paired.
 class TreeCursor {

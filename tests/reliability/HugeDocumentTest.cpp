@@ -1,0 +1,368 @@
+// Documents at the edges of size and shape: fifty megabytes, ten megabytes on one line, only
+// NUL bytes, a hundred thousand nested brackets, and documents that claim 4 GiB or more. Each
+// is styled and folded completely (or, past 4 GiB, not at all) without exhausting the stack.
+#include "catalog/GrammarCatalog.h"
+
+#include "lexer/Folding.h"
+#include "lexer/StyleNames.h"
+#include "lexer/TreeSitterILexer.h"
+#include "plugin/IDocument.h"
+#include "support/PluginFolder.h"
+#include "support/RecordingDocument.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace brindle::test {
+namespace {
+
+struct LexerReleaser {
+    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
+};
+using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+
+// The editor calls the lexer on its user-interface thread, whose stack is 1 MB on Windows.
+// The deep documents run on a thread of that size, so that any recursion whose depth follows
+// the document's nesting overflows here as it would there. Sanitizer builds use frames several
+// times larger and get 4 MB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kEditorStack = 4 * 1024 * 1024;
+#else
+constexpr std::size_t kEditorStack = 1024 * 1024;
+#endif
+
+void onEditorStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kEditorStack);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The grammar pack in a plug-in folder, as the editor's catalogue would have it.
+class HugeDocuments : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new PluginFolder;
+        for (const char* language : {"c", "css", "html", "javascript", "jsdoc", "json", "lua",
+                                     "python", "regex", "rust", "yaml"}) {
+            folder_->addPackGrammar(language);
+            for (const char* kind : {"-locals.scm", "-injections.scm"}) {
+                const std::string file = language + std::string(kind);
+                if (std::filesystem::exists(kGrammarDir / file))
+                    std::filesystem::copy_file(kGrammarDir / file, folder_->grammars() / file);
+            }
+        }
+        catalog_ = new GrammarCatalog;
+        catalog_->discoverFromLibraryPath(widePath(folder_->libraryPath()));
+    }
+    static void TearDownTestSuite() {
+        delete catalog_;
+        delete folder_;
+    }
+
+    static LexerPtr lexer(const std::string& language) {
+        const std::string name = "treesitter." + language;
+        LexerPtr created(catalog_->createLexer(name.c_str()));
+        EXPECT_NE(created, nullptr) << language;
+        return created;
+    }
+
+    // Styles and folds the whole document once, then expects every byte styled and every
+    // line given a level within the host's range.
+    static void styleAndFold(TreeSitterILexer& lexer, RecordingDocument& document) {
+        lexer.Lex(0, document.Length(), 0, &document);
+        lexer.Fold(0, document.Length(), 0, &document);
+        document.clearCalls();
+        // A plain search: a matcher over fifty million bytes takes longer than the lexer.
+        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
+        for (const int level : document.levels()) {
+            ASSERT_GE(level & 0xFFF, kFoldBaseLevel);
+            ASSERT_LE(level & ~kFoldHeaderFlag, 0xFFF);
+        }
+    }
+
+    inline static PluginFolder* folder_ = nullptr;
+    inline static GrammarCatalog* catalog_ = nullptr;
+};
+
+using HugeDocumentsSlow = HugeDocuments;
+
+// A complete piece of JavaScript that reaches every step of a pass: local scopes, predicates,
+// injections of html, css, regex and jsdoc, and folds.
+const std::string kJavaScript = R"js(/**
+ * Adds the numbers of a list.
+ * @param {number[]} values
+ */
+function total(values, start = 0) {
+  let sum = start;
+  for (const value of values) sum += value;
+  return sum;
+}
+const pattern = /^[a-z]+\d{2,}$/i;
+const style = css`.box { color: #123; margin: 0 4px; }`;
+const view = html`<p class="note">${total([1, 2])}</p>`;
+class Box { constructor(size) { this.size = size; } get area() { return this.size ** 2; } }
+)js";
+
+std::string repeatedTo(const std::string& piece, std::size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
+TEST_F(HugeDocumentsSlow, FiftyMegabytesStyleAndFoldAlikeInEveryCopy) {
+    const std::string text = repeatedTo(kJavaScript, 50 * 1024 * 1024);
+    RecordingDocument document(text);
+    LexerPtr javascript = lexer("javascript");
+    ASSERT_NE(javascript, nullptr);
+    styleAndFold(*javascript, document);
+
+    // Every copy is a whole program fragment, so each styles and folds as every other; the
+    // first one differs only where the root node begins.
+    const std::size_t copies = text.size() / kJavaScript.size();
+    const std::size_t lines = document.levels().size() / copies;
+    const auto stylesOf = [&](std::size_t copy) {
+        return document.styles().substr(copy * kJavaScript.size(), kJavaScript.size());
+    };
+    const auto levelsOf = [&](std::size_t copy) {
+        const auto first = document.levels().begin() + static_cast<std::ptrdiff_t>(copy * lines);
+        return std::vector<int>(first, first + static_cast<std::ptrdiff_t>(lines));
+    };
+    EXPECT_EQ(stylesOf(copies - 1), stylesOf(1));
+    EXPECT_EQ(levelsOf(copies - 1), levelsOf(1));
+    for (const int style : {SCE_TS_COMMENT, SCE_TS_KEYWORD, SCE_TS_STRING, SCE_TS_NUMBER})
+        EXPECT_NE(stylesOf(1).find(static_cast<char>(style)), std::string::npos) << style;
+}
+
+// One line of ten megabytes: one huge token, and one huge comment (injected as a whole into the
+// jsdoc grammar). And a megabyte of minified code on one line, millions of tokens.
+TEST_F(HugeDocuments, TenMegabytesOnOneLine) {
+    constexpr std::size_t kTenMegabytes = 10 * 1024 * 1024;
+    const struct {
+        const char* language;
+        std::string text;
+        char style; // of the byte in the middle
+    } rows[] = {
+        {"json", "[\"" + std::string(kTenMegabytes, 'a') + "\", 1]", SCE_TS_STRING},
+        {"javascript", "/* " + repeatedTo("a comment ", kTenMegabytes) + "*/", SCE_TS_COMMENT},
+        {"javascript", repeatedTo("x=f(1,'a')+y[2];", kTenMegabytes / 10) + "z=7;", SCE_TS_NUMBER},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        RecordingDocument document(row.text);
+        LexerPtr lexer = HugeDocuments::lexer(row.language);
+        ASSERT_NE(lexer, nullptr);
+        styleAndFold(*lexer, document);
+        ASSERT_EQ(document.levels().size(), 1u);
+        std::size_t middle = row.text.size() / 2;
+        if (row.style == SCE_TS_NUMBER)
+            middle = row.text.find('1', middle);
+        EXPECT_EQ(document.styles()[middle], row.style);
+    }
+}
+
+TEST_F(HugeDocuments, OnlyNulBytesInEveryLanguage) {
+    const std::string nuls(256 * 1024, '\0');
+    for (const std::string& language : catalog_->listedLanguages()) {
+        SCOPED_TRACE(language);
+        RecordingDocument document(nuls);
+        LexerPtr lexer = HugeDocuments::lexer(language);
+        ASSERT_NE(lexer, nullptr);
+        styleAndFold(*lexer, document);
+        // Styled in pieces as well, as the editor does while scrolling.
+        lexer->Lex(100, 1000, 0, &document);
+        lexer->Lex(nuls.size() - 10, 10, 0, &document);
+        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
+    }
+}
+
+std::string nested(std::size_t depth, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+    std::string text;
+    text.reserve(depth * (open.size() + close.size()) + inner.size());
+    for (std::size_t i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+// The position of the n-th occurrence (from 0) of the token in the text.
+std::size_t nthFind(const std::string& text, const std::string& token, std::size_t n) {
+    std::size_t at = text.find(token);
+    for (std::size_t i = 0; i < n && at != std::string::npos; ++i)
+        at = text.find(token, at + 1);
+    return at;
+}
+
+// A hundred thousand levels of nesting, on one line and one level per line, closed and left
+// open, in JSON, JavaScript (blocks and functions make as many nested local scopes, each with
+// definitions and references; tagged templates make as many injection sites) and HTML. Every
+// level holds the token "1"; it is styled at the outermost level and a thousand levels down.
+// (The runtime's query cursor cannot start matches more than 65535 levels deep; what lies
+// deeper keeps the style of what encloses it.) Folding clamps the depth to the host's range.
+struct DeepDocument {
+    const char* name;
+    const char* language;
+    const char* open;
+    const char* inner;
+    const char* close;
+};
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const DeepDocument& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DeepDocuments : public HugeDocuments, public ::testing::WithParamInterface<DeepDocument> {};
+
+TEST_P(DeepDocuments, AHundredThousandLevelsStyleAndFold) {
+    constexpr std::size_t kDepth = 100000;
+    const DeepDocument& row = GetParam();
+    const std::string text = nested(kDepth, row.open, row.inner, row.close);
+    RecordingDocument document(text);
+    LexerPtr lexer = HugeDocuments::lexer(row.language);
+    ASSERT_NE(lexer, nullptr);
+    onEditorStack([&] { styleAndFold(*lexer, document); });
+    for (const std::size_t level : {std::size_t{0}, std::size_t{1000}})
+        EXPECT_EQ(document.styles()[nthFind(text, "1", level)], SCE_TS_NUMBER) << level;
+    // A second pass on the same text and a range in the middle, on the same small stack.
+    onEditorStack([&] {
+        lexer->Lex(text.size() / 2, 100, 0, &document);
+        lexer->Fold(text.size() / 2, 100, 0, &document);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nesting, DeepDocuments,
+    ::testing::Values(
+        DeepDocument{"JsonArrays", "json", "[1, ", "1", "]"},
+        DeepDocument{"JsonArraysALineEach", "json", "[1,\n", "1", "]\n"},
+        DeepDocument{"JsonObjects", "json", "{\"k\": 1, \"v\": ", "1", "}"},
+        DeepDocument{"JsonLeftOpen", "json", "[1,\n", "1", ""},
+        DeepDocument{"JavaScriptArrays", "javascript", "[1, ", "1", "]"},
+        DeepDocument{"JavaScriptParentheses", "javascript", "(1, ", "1", ")"},
+        DeepDocument{"JavaScriptBlocks", "javascript", "{ let a = 1;\n", "a = 1;", "a;\n}"},
+        DeepDocument{"JavaScriptFunctions", "javascript", "function f(a) { 1;\n", "return a + 1;",
+                     "\nf(a); }"},
+        DeepDocument{"JavaScriptArrows", "javascript", "(a) => [1, ", "a", "]"},
+        DeepDocument{"JavaScriptTemplates", "javascript",
+                     "[html`<b>2</b>`, css`p { margin: 2px; }`, 1, ", "1", "]"},
+        DeepDocument{"JavaScriptLeftOpen", "javascript", "{ 1;\n", "1", ""},
+        DeepDocument{"HtmlElements", "html", "<div><script>let x = 1;</script>", "", "</div>"}),
+    [](const ::testing::TestParamInfo<DeepDocument>& param) {
+        return std::string(param.param.name);
+    });
+
+// A document that says it holds more bytes than the lexer's 32-bit offsets can name, over a
+// small buffer that ends at a page the process may not read: any read past the buffer kills the
+// test. Counts the calls that would write styles or levels.
+class OversizedDocument final : public IDocument {
+public:
+    OversizedDocument(Position reportedLength, const std::string& text)
+        : length_(reportedLength), pageSize_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+        pages_ = mmap(nullptr, 2 * pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0);
+        mprotect(static_cast<char*>(pages_) + pageSize_, pageSize_, PROT_NONE);
+        buffer_ = static_cast<char*>(pages_) + pageSize_ - text.size();
+        std::copy(text.begin(), text.end(), buffer_);
+    }
+    ~OversizedDocument() { munmap(pages_, 2 * pageSize_); }
+    OversizedDocument(const OversizedDocument&) = delete;
+    OversizedDocument& operator=(const OversizedDocument&) = delete;
+
+    int writes = 0;
+
+    int BRINDLE_METHOD Version() const override { return 3; }
+    void BRINDLE_METHOD SetErrorStatus(int) override {}
+    Position BRINDLE_METHOD Length() const override { return length_; }
+    void BRINDLE_METHOD GetCharRange(char*, Position, Position) const override {}
+    char BRINDLE_METHOD StyleAt(Position) const override { return 0; }
+    Position BRINDLE_METHOD LineFromPosition(Position position) const override {
+        return position >> 20;
+    }
+    Position BRINDLE_METHOD LineStart(Position line) const override { return line << 20; }
+    int BRINDLE_METHOD GetLevel(Position) const override { return kFoldBaseLevel; }
+    int BRINDLE_METHOD SetLevel(Position, int) override {
+        ++writes;
+        return kFoldBaseLevel;
+    }
+    int BRINDLE_METHOD GetLineState(Position) const override { return 0; }
+    int BRINDLE_METHOD SetLineState(Position, int) override { return 0; }
+    void BRINDLE_METHOD StartStyling(Position) override { ++writes; }
+    bool BRINDLE_METHOD SetStyleFor(Position, char) override {
+        ++writes;
+        return true;
+    }
+    bool BRINDLE_METHOD SetStyles(Position, const char*) override {
+        ++writes;
+        return true;
+    }
+    void BRINDLE_METHOD DecorationSetCurrentIndicator(int) override {}
+    void BRINDLE_METHOD DecorationFillRange(Position, int, Position) override {}
+    void BRINDLE_METHOD ChangeLexerState(Position, Position) override {}
+    int BRINDLE_METHOD CodePage() const override { return 65001; }
+    bool BRINDLE_METHOD IsDBCSLeadByte(char) const override { return false; }
+    const char* BRINDLE_METHOD BufferPointer() override { return buffer_; }
+    int BRINDLE_METHOD GetLineIndentation(Position) override { return 0; }
+    Position BRINDLE_METHOD LineEnd(Position line) const override { return (line + 1) << 20; }
+    Position BRINDLE_METHOD GetRelativePosition(Position start, Position offset) const override {
+        return start + offset;
+    }
+    int BRINDLE_METHOD GetCharacterAndWidth(Position, Position*) const override { return 0; }
+
+private:
+    Position length_;
+    std::size_t pageSize_;
+    void* pages_ = nullptr;
+    char* buffer_ = nullptr;
+};
+
+TEST_F(HugeDocuments, FourGibibytesOrMoreAreNotStyledAtAll) {
+    const std::string text = "{\"a\": [1, 2]}\n";
+    constexpr Position kFourGiB = Position{1} << 32;
+    for (const Position length :
+         {kFourGiB, kFourGiB + 1, kFourGiB + 4096, Position{1} << 40, INT64_MAX}) {
+        SCOPED_TRACE(length);
+        LexerPtr json = lexer("json");
+        ASSERT_NE(json, nullptr);
+        // A tree of the document as it was before it grew.
+        RecordingDocument before(text);
+        json->Lex(0, before.Length(), 0, &before);
+        ASSERT_NE(json->syntaxTree(), nullptr);
+
+        OversizedDocument document(length, text);
+        json->Lex(0, length, 0, &document);
+        json->Lex(100, 4096, 0, &document);
+        json->Lex(static_cast<PositionU>(kFourGiB - 10), 20, 0, &document);
+        EXPECT_EQ(document.writes, 0);
+        // The earlier tree describes another text: it is gone, and folding does nothing.
+        EXPECT_EQ(json->syntaxTree(), nullptr);
+        json->Fold(0, length, 0, &document);
+        EXPECT_EQ(document.writes, 0);
+    }
+}
+
+} // namespace
+} // namespace brindle::test
