@@ -15,5 +15,7 @@ ninja -C build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0
-# Tests labelled no-sanitizer run programs that cannot load a sanitized library (SciTE).
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE no-sanitizer
+# Tests labelled no-sanitizer run programs that cannot load a sanitized library (SciTE). Those
+# labelled slow (a 50 MB document) take minutes here over the code that the rest exercises;
+# the plain suite runs them.
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "no-sanitizer|slow"
