@@ -56,7 +56,6 @@ int BRINDLE_METHOD BenchDocument::GetLevel(Position line) const {
 }
 
 int BRINDLE_METHOD BenchDocument::SetLevel(Position line, int level) {
-    ++levelCalls_;
     if (line < 0 || line >= lineCount())
         return 0;
     levels_[static_cast<std::size_t>(line)] = level;
@@ -64,12 +63,10 @@ int BRINDLE_METHOD BenchDocument::SetLevel(Position line, int level) {
 }
 
 void BRINDLE_METHOD BenchDocument::StartStyling(Position position) {
-    ++styleCalls_;
     stylingPosition_ = position;
 }
 
 bool BRINDLE_METHOD BenchDocument::SetStyleFor(Position length, char style) {
-    ++styleCalls_;
     const Position end = std::min(stylingPosition_ + std::max<Position>(length, 0), Length());
     for (Position at = std::max<Position>(stylingPosition_, 0); at < end; ++at)
         styles_[static_cast<std::size_t>(at)] = style;
@@ -78,7 +75,6 @@ bool BRINDLE_METHOD BenchDocument::SetStyleFor(Position length, char style) {
 }
 
 bool BRINDLE_METHOD BenchDocument::SetStyles(Position length, const char* styles) {
-    ++styleCalls_;
     const Position from = std::max<Position>(stylingPosition_, 0);
     const Position end = std::min(stylingPosition_ + std::max<Position>(length, 0), Length());
     if (styles != nullptr && end > from)

@@ -17,9 +17,6 @@ public:
     const std::string& text() const { return text_; }
     const std::string& styles() const { return styles_; }
     const std::vector<int>& levels() const { return levels_; }
-    // Number of StartStyling/SetStyles and SetLevel calls received.
-    long styleCalls() const { return styleCalls_; }
-    long levelCalls() const { return levelCalls_; }
     Position lineCount() const { return static_cast<Position>(lineStarts_.size()); }
 
     int BRINDLE_METHOD Version() const override { return 3; }
@@ -55,8 +52,6 @@ private:
     // Line starts as the editor counts lines: after LF, after CR not followed by LF, after CRLF.
     std::vector<Position> lineStarts_;
     Position stylingPosition_ = 0;
-    long styleCalls_ = 0;
-    long levelCalls_ = 0;
 };
 
 } // namespace brindle::bench
