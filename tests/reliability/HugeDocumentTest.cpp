@@ -220,14 +220,16 @@ std::size_t nthFind(const std::string& text, const std::string& token, std::size
 // open, in JSON, JavaScript (blocks and functions make as many nested local scopes, each with
 // definitions and references; tagged templates make as many injection sites) and HTML. Every
 // level holds the token "1"; it is styled at the outermost level and a thousand levels down.
-// (The runtime's query cursor cannot start matches more than 65535 levels deep; what lies
-// deeper keeps the style of what encloses it.) Folding clamps the depth to the host's range.
+// (Queries start no match more than 65535 levels deep, where the runtime's query cursor stops
+// working; what lies deeper keeps the style of what encloses it.) Folding clamps the depth to
+// the host's range.
 struct DeepDocument {
     const char* name;
     const char* language;
     const char* open;
     const char* inner;
     const char* close;
+    char style = SCE_TS_NUMBER; // of the token "1"
 };
 
 // Names the row in test output instead of dumping its bytes.
@@ -235,23 +237,41 @@ void PrintTo(const DeepDocument& row, std::ostream* out) {
     *out << row.name;
 }
 
-class DeepDocuments : public HugeDocuments, public ::testing::WithParamInterface<DeepDocument> {};
+class DeepDocuments : public HugeDocuments, public ::testing::WithParamInterface<DeepDocument> {
+protected:
+    void styleAndFoldDeep() {
+        constexpr std::size_t kDepth = 100000;
+        const DeepDocument& row = GetParam();
+        const std::string text = nested(kDepth, row.open, row.inner, row.close);
+        RecordingDocument document(text);
+        LexerPtr lexer = HugeDocuments::lexer(row.language);
+        ASSERT_NE(lexer, nullptr);
+        onEditorStack([&] { styleAndFold(*lexer, document); });
+        for (const std::size_t level : {std::size_t{0}, std::size_t{1000}})
+            EXPECT_EQ(document.styles()[nthFind(text, "1", level)], row.style) << level;
+        // A second pass on the same text and a range in the middle, on the same small stack.
+        onEditorStack([&] {
+            lexer->Lex(text.size() / 2, 100, 0, &document);
+            lexer->Fold(text.size() / 2, 100, 0, &document);
+        });
+    }
+};
+
+// Shapes on which the runtime's query cursor takes time quadratic in the depth, because a
+// pattern spanning a node's first and last child (a Lua table's braces, a template's
+// substitutions) keeps a match in progress below every open node: a minute or two each.
+class DeepDocumentsSlow : public DeepDocuments {};
 
 TEST_P(DeepDocuments, AHundredThousandLevelsStyleAndFold) {
-    constexpr std::size_t kDepth = 100000;
-    const DeepDocument& row = GetParam();
-    const std::string text = nested(kDepth, row.open, row.inner, row.close);
-    RecordingDocument document(text);
-    LexerPtr lexer = HugeDocuments::lexer(row.language);
-    ASSERT_NE(lexer, nullptr);
-    onEditorStack([&] { styleAndFold(*lexer, document); });
-    for (const std::size_t level : {std::size_t{0}, std::size_t{1000}})
-        EXPECT_EQ(document.styles()[nthFind(text, "1", level)], SCE_TS_NUMBER) << level;
-    // A second pass on the same text and a range in the middle, on the same small stack.
-    onEditorStack([&] {
-        lexer->Lex(text.size() / 2, 100, 0, &document);
-        lexer->Fold(text.size() / 2, 100, 0, &document);
-    });
+    styleAndFoldDeep();
+}
+
+TEST_P(DeepDocumentsSlow, AHundredThousandLevelsStyleAndFold) {
+    styleAndFoldDeep();
+}
+
+std::string deepName(const ::testing::TestParamInfo<DeepDocument>& param) {
+    return param.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,10 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
         DeepDocument{"JavaScriptTemplates", "javascript",
                      "[html`<b>2</b>`, css`p { margin: 2px; }`, 1, ", "1", "]"},
         DeepDocument{"JavaScriptLeftOpen", "javascript", "{ 1;\n", "1", ""},
-        DeepDocument{"HtmlElements", "html", "<div><script>let x = 1;</script>", "", "</div>"}),
-    [](const ::testing::TestParamInfo<DeepDocument>& param) {
-        return std::string(param.param.name);
-    });
+        DeepDocument{"HtmlElements", "html", "<div><script>let x = 1;</script>", "", "</div>"},
+        DeepDocument{"PythonLists", "python", "[1, ", "1", "]"},
+        DeepDocument{"PythonCalls", "python", "f(1, ", "1", ")"},
+        DeepDocument{"CBlocks", "c", "{ int a = 1;\n", "a = 1;", "}\n"},
+        DeepDocument{"RustBlocks", "rust", "{ let a = 1;\n", "a", "}\n", SCE_TS_CONSTANT},
+        DeepDocument{"YamlFlowSequences", "yaml", "[1, ", "1", "]"},
+        DeepDocument{"CssBlocks", "css", "a { b: 1px; ", "", "}"}),
+    deepName);
+
+INSTANTIATE_TEST_SUITE_P(Nesting, DeepDocumentsSlow,
+                         ::testing::Values(DeepDocument{"LuaTables", "lua", "{1, ", "1", "}"},
+                                           DeepDocument{"JavaScriptNestedTemplates", "javascript",
+                                                        "html`<b>${[1, ", "css`p { margin: 2px; }`",
+                                                        "]}</b>`"}),
+                         deepName);
 
 // A document that says it holds more bytes than the lexer's 32-bit offsets can name, over a
 // small buffer that ends at a page the process may not read: any read past the buffer kills the
