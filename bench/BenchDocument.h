@@ -3,7 +3,7 @@
 // lexer and not the document.
 #pragma once
 
-#include "plugin/IDocument.h"
+#include "host/IDocument.h"
 
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "bench/Corpus.h"
 #include "bench/Floor.h"
 #include "catalog/GrammarCatalog.h"
-#include "catalog/LanguageNames.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/Utf16Conversion.h"
 

@@ -1,7 +1,7 @@
 // The floor of a highlighting pass, on the bare Tree-sitter API.
 #include "bench/Floor.h"
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lexer/GrammarLookup.h"
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // cache of loaded and failed grammars behind CreateLexer and the injection lookups.
 #include "catalog/GrammarCatalog.h"
 
-#include "catalog/LanguageNames.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/FileSystem.h"
 

@@ -2,7 +2,7 @@
 // loaded so far, and every language whose load failed.
 #pragma once
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "lexer/GrammarLookup.h"
 #include "platform/ModulePath.h"
 

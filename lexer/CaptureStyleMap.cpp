@@ -1,7 +1,7 @@
 // The fixed capture-name table and its dotted-prefix fallback.
 #include "lexer/CaptureStyleMap.h"
 
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 
 namespace brindle {
 

@@ -1,7 +1,7 @@
 // The fold walk over the syntax tree and the line records it fills.
 #include "lexer/Folding.h"
 
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Collecting, ordering and painting highlight spans.
 #include "lexer/HighlightPass.h"
 
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,12 +2,12 @@
 // grammar of its language.
 #include "lexer/Injections.h"
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
 #include "lexer/Predicates.h"
 #include "lexer/PreparedQuery.h"
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "lexer/Locals.h"
 
 #include "lexer/Predicates.h"
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Predicates.h"
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <tree_sitter/api.h>
 

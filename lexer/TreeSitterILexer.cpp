@@ -2,11 +2,11 @@
 // answers of the interface. Lex and Fold hand over to the highlighting and folding passes.
 #include "lexer/TreeSitterILexer.h"
 
-#include "catalog/Grammar.h"
-#include "catalog/LanguageNames.h"
+#include "grammar/Grammar.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/Folding.h"
 #include "lexer/HighlightPass.h"
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 
 #include <algorithm>
 #include <cstring>

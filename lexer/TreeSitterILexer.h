@@ -6,8 +6,8 @@
 #include "lexer/Injections.h"
 #include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
-#include "lexer/TreeSitterHandles.h"
-#include "plugin/ILexer.h"
+#include "grammar/TreeSitterHandles.h"
+#include "host/ILexer.h"
 
 #include <cstddef>
 #include <cstdint>

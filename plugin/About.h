@@ -1,7 +1,7 @@
 // The About command: the plug-in's one menu command, which shows a message box.
 #pragma once
 
-#include "plugin/NppPluginInterface.h"
+#include "host/NppPluginInterface.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The Notepad++ plug-in functions: identity, the editor's window handles, the menu item and the
 // two notification hooks, which this plug-in ignores.
-#include "plugin/HostTypes.h"
-#include "plugin/NppPluginInterface.h"
+#include "host/HostTypes.h"
+#include "host/NppPluginInterface.h"
 #include "plugin/PluginState.h"
 
 using namespace brindle;

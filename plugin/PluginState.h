@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/ModulePath.h"
-#include "plugin/NppPluginInterface.h"
+#include "host/NppPluginInterface.h"
 
 namespace brindle {
 

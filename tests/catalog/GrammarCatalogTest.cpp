@@ -2,8 +2,8 @@
 // lexer creation, and the cache of loaded and failed grammars.
 #include "catalog/GrammarCatalog.h"
 
-#include "catalog/Grammar.h"
-#include "catalog/LanguageNames.h"
+#include "grammar/Grammar.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/PluginFolder.h"
 #include "support/TreeSitterAllocations.h"

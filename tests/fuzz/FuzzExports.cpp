@@ -3,7 +3,7 @@
 // The grammar folder beside this program is the pack's, as beside the plug-in library.
 #include "FuzzSupport.h"
 
-#include "plugin/ILexer.h"
+#include "host/ILexer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // predicates of a highlights query. Options & 4 gives the sample CRLF line ends.
 #include "FuzzSupport.h"
 
-#include "catalog/QueryCompiler.h"
+#include "grammar/QueryCompiler.h"
 #include "lexer/TreeSitterILexer.h"
 
 #include <algorithm>

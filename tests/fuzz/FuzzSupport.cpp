@@ -1,8 +1,8 @@
 // The checking document and the pack lookup shared by the fuzz targets.
 #include "FuzzSupport.h"
 
-#include "catalog/LanguageNames.h"
-#include "lexer/StyleNames.h"
+#include "grammar/LanguageNames.h"
+#include "host/StyleNames.h"
 #include "platform/Utf16Conversion.h"
 
 #include <algorithm>

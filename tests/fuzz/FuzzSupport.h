@@ -2,9 +2,9 @@
 // a grammar lookup over the built grammar pack.
 #pragma once
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "lexer/GrammarLookup.h"
-#include "plugin/IDocument.h"
+#include "host/IDocument.h"
 
 #include <map>
 #include <memory>

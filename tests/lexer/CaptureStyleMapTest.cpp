@@ -2,8 +2,8 @@
 // a compiled query's captures.
 #include "lexer/CaptureStyleMap.h"
 
-#include "catalog/Grammar.h"
-#include "lexer/StyleNames.h"
+#include "grammar/Grammar.h"
+#include "host/StyleNames.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

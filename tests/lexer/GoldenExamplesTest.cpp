@@ -3,9 +3,9 @@
 // the golden one; BRINDLE_UPDATE_GOLDEN=1 accepts the new result instead. Each sample is also
 // styled and folded in pieces and with CRLF line ends, and must agree.
 #include "catalog/GrammarCatalog.h"
-#include "catalog/LanguageNames.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/LexerTestSupport.h"
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 
 #include <gtest/gtest.h>
 

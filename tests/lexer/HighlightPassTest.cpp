@@ -3,7 +3,7 @@
 #include "lexer/HighlightPass.h"
 
 #include "lexer/LexerTestSupport.h"
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 
 #include <gtest/gtest.h>
 

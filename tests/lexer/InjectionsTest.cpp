@@ -2,14 +2,14 @@
 // test's own injections queries find in real documents, and the highlighting of sites.
 #include "lexer/Injections.h"
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "catalog/GrammarCatalog.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PreparedQuery.h"
-#include "lexer/StyleNames.h"
-#include "lexer/TreeSitterHandles.h"
+#include "host/StyleNames.h"
+#include "grammar/TreeSitterHandles.h"
 #include "support/PluginFolder.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"

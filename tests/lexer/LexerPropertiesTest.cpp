@@ -1,8 +1,8 @@
 // The lexer object's fixed answers, its "fold" property, its named styles, and its lifetime.
 #include "lexer/TreeSitterILexer.h"
 
-#include "catalog/Grammar.h"
-#include "lexer/StyleNames.h"
+#include "grammar/Grammar.h"
+#include "host/StyleNames.h"
 #include "platform/DynamicLibrary.h"
 #include "support/RecordingDocument.h"
 #include "support/TestPaths.h"

@@ -2,7 +2,7 @@
 // a highlights query of the test's own), lexers that release themselves, and style rendering.
 #pragma once
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/RecordingDocument.h"
 #include "support/TestPaths.h"

@@ -3,10 +3,10 @@
 // captures a locals query gives on real grammars.
 #include "lexer/Locals.h"
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "catalog/GrammarCatalog.h"
 #include "lexer/LexerTestSupport.h"
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

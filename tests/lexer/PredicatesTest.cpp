@@ -2,8 +2,8 @@
 // run over small documents, with every match put to both the cached and the uncached filter.
 #include "lexer/Predicates.h"
 
-#include "catalog/Grammar.h"
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/Grammar.h"
+#include "grammar/TreeSitterHandles.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

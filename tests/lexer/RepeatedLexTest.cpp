@@ -2,7 +2,7 @@
 // lexer's working memory, the memory held between calls stays the same however often the
 // document is styled, restyled in parts and folded.
 #include "catalog/GrammarCatalog.h"
-#include "catalog/LanguageNames.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/RecordingDocument.h"
 #include "support/TestPaths.h"

@@ -2,7 +2,7 @@
 // be refused rather than waited on: opening a pipe for reading blocks until a writer comes,
 // which would freeze the editor. Each call runs in a child process, so that a call that blocks
 // shows as a failure instead of stopping the suite.
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "support/TestPaths.h"

@@ -1,8 +1,8 @@
 // The built plug-in library as the editor uses it: a copy put beside a grammar folder, opened
 // with dlopen and driven through its nine exports only.
-#include "lexer/StyleNames.h"
-#include "plugin/ILexer.h"
-#include "plugin/NppPluginInterface.h"
+#include "host/StyleNames.h"
+#include "host/ILexer.h"
+#include "host/NppPluginInterface.h"
 #include "support/FailingAllocations.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"

@@ -1,7 +1,7 @@
 // A plug-in library that the host opened by a relative path keeps finding its own grammar
 // folder after the host changes its working folder: the folder is fixed where the library lies,
 // not wherever the working folder happens to be when a grammar is first loaded.
-#include "plugin/ILexer.h"
+#include "host/ILexer.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // good grammars beside them keep working, and nothing crashes or hangs.
 #include "catalog/GrammarCatalog.h"
 
-#include "catalog/Grammar.h"
-#include "catalog/LanguageNames.h"
-#include "catalog/QueryCompiler.h"
+#include "grammar/Grammar.h"
+#include "grammar/LanguageNames.h"
+#include "grammar/QueryCompiler.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/DynamicLibrary.h"
 #include "support/PluginFolder.h"

@@ -4,9 +4,9 @@
 #include "catalog/GrammarCatalog.h"
 
 #include "lexer/Folding.h"
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 #include "lexer/TreeSitterILexer.h"
-#include "plugin/IDocument.h"
+#include "host/IDocument.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
 

@@ -3,8 +3,8 @@
 // leave the grammar it borrowed untouched for the next one.
 #include "catalog/GrammarCatalog.h"
 
-#include "catalog/Grammar.h"
-#include "catalog/LanguageNames.h"
+#include "grammar/Grammar.h"
+#include "grammar/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/PluginFolder.h"
 #include "support/PluginLibrary.h"

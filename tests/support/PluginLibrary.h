@@ -3,7 +3,7 @@
 // (catalogue and grammars destroyed) when the object goes.
 #pragma once
 
-#include "plugin/ILexer.h"
+#include "host/ILexer.h"
 
 #include <filesystem>
 #include <string>

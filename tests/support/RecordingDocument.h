@@ -2,7 +2,7 @@
 // levels a lexer writes (with a sentinel for bytes never written) and the ordered list of calls.
 #pragma once
 
-#include "plugin/IDocument.h"
+#include "host/IDocument.h"
 
 #include <cstdint>
 #include <string>

@@ -13,8 +13,8 @@
 #include "HostDump.h"
 #include "PlatformChecks.h"
 #include "platform/DynamicLibrary.h"
-#include "plugin/ILexer.h"
-#include "plugin/NppPluginInterface.h"
+#include "host/ILexer.h"
+#include "host/NppPluginInterface.h"
 #include "tools/common/HostDocument.h"
 
 #include <algorithm>

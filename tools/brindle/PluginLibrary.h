@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/DynamicLibrary.h"
-#include "plugin/ILexer.h"
+#include "host/ILexer.h"
 
 #include <filesystem>
 #include <memory>

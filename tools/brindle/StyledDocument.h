@@ -2,7 +2,7 @@
 // range, with what the lexer says about its styles.
 #pragma once
 
-#include "plugin/ILexer.h"
+#include "host/ILexer.h"
 #include "tools/common/HostDocument.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // styles and fold levels the lexer writes, and a record of every misuse of the interface.
 #pragma once
 
-#include "plugin/IDocument.h"
+#include "host/IDocument.h"
 
 #include <string>
 #include <vector>

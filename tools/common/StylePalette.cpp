@@ -1,7 +1,7 @@
 // The default palette: readable dark colours on white, each style told apart from the others.
 #include "tools/common/StylePalette.h"
 
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 
 namespace brindle::tools {
 

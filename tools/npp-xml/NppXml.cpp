@@ -3,7 +3,7 @@
 // every lexer the plug-in will offer from that folder, with the pack's extensions, comment
 // markers and default palette.
 //   brindle-npp-xml GRAMMAR_FOLDER OUTPUT.xml
-#include "lexer/StyleNames.h"
+#include "host/StyleNames.h"
 #include "tools/common/PackLanguages.h"
 #include "tools/common/StylePalette.h"
 

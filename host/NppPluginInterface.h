@@ -2,7 +2,7 @@
 // a plug-in offers, its shortcut, and the notification (opaque here; it is never read).
 #pragma once
 
-#include "plugin/HostTypes.h"
+#include "host/HostTypes.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The safety scan of query sources: the shapes on which the runtime hangs or overflows its
 // stack are refused before it sees them, while every near miss and every query of the grammar
 // pack compiles as before.
-#include "catalog/QueryCompiler.h"
+#include "grammar/QueryCompiler.h"
 
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 #include "platform/FileSystem.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"

@@ -3,7 +3,7 @@
 // LineFromPosition, SetLevel, StartStyling, SetStyles and BufferPointer.
 #pragma once
 
-#include "plugin/HostTypes.h"
+#include "host/HostTypes.h"
 
 namespace brindle {
 

@@ -1,8 +1,8 @@
 // Loading a grammar library and its query files.
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 
-#include "catalog/LanguageNames.h"
-#include "catalog/QueryCompiler.h"
+#include "grammar/LanguageNames.h"
+#include "grammar/QueryCompiler.h"
 #include "platform/FileSystem.h"
 
 namespace brindle {

@@ -1,5 +1,5 @@
 // Narrow and wide language names, and lexer names.
-#include "catalog/LanguageNames.h"
+#include "grammar/LanguageNames.h"
 
 #include <gtest/gtest.h>
 

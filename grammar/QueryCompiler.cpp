@@ -1,5 +1,5 @@
 // The safety scan of query sources, and their compilation.
-#include "catalog/QueryCompiler.h"
+#include "grammar/QueryCompiler.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // highlights, locals and injections queries compiled from the files beside it.
 #pragma once
 
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 #include "platform/DynamicLibrary.h"
 
 #include <string>

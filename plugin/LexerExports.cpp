@@ -2,8 +2,8 @@
 // lexer by name. Each is a thin shim over the catalogue that lets nothing escape.
 #include "catalog/GrammarCatalog.h"
 #include "lexer/TreeSitterILexer.h"
-#include "plugin/HostTypes.h"
-#include "plugin/ILexer.h"
+#include "host/HostTypes.h"
+#include "host/ILexer.h"
 #include "plugin/PluginState.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Conversions between narrow and wide language names, and lexer names.
-#include "catalog/LanguageNames.h"
+#include "grammar/LanguageNames.h"
 
 namespace brindle {
 

@@ -2,8 +2,8 @@
 // followed by the three operations ILexer5 adds). No virtual destructor: Release ends a lexer.
 #pragma once
 
-#include "plugin/HostTypes.h"
-#include "plugin/IDocument.h"
+#include "host/HostTypes.h"
+#include "host/IDocument.h"
 
 namespace brindle {
 

@@ -5,7 +5,7 @@
 // of patterns, would hold the editor for minutes.
 #pragma once
 
-#include "lexer/TreeSitterHandles.h"
+#include "grammar/TreeSitterHandles.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,6 @@
 // Loading grammar libraries and their query files: real grammars of the pack and the fixture
 // libraries, laid out in temporary grammar folders.
-#include "catalog/Grammar.h"
+#include "grammar/Grammar.h"
 
 #include "platform/FileSystem.h"
 #include "support/TestPaths.h"

@@ -1,0 +1,102 @@
+// The rooms of the source tree and the one direction their includes may point: platform and
+// host at the bottom, then grammar, lexer, catalog, and plugin at the top. Programs beside the
+// plug-in (tools/) see only host/, platform/ and their own folder.
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brindle::test {
+namespace {
+
+// The rooms the library is built from, lowest first. A room may include itself and any room of
+// a lower rank; platform and host share the bottom and may not include each other.
+const std::map<std::string, int>& libraryRanks() {
+    static const std::map<std::string, int> ranks = {
+        {"platform", 0}, {"host", 0}, {"grammar", 1}, {"lexer", 2}, {"catalog", 3}, {"plugin", 4},
+    };
+    return ranks;
+}
+
+// Whether a file in room `from` may include a header of room `to`. Rooms outside the library
+// (tests, bench) may include anything; tools only host, platform and tools.
+bool includeAllowed(const std::string& from, const std::string& to) {
+    if (from == to)
+        return true;
+    if (from == "tools")
+        return to == "host" || to == "platform";
+    const auto& ranks = libraryRanks();
+    const auto fromRank = ranks.find(from);
+    if (fromRank == ranks.end())
+        return true;
+    const auto toRank = ranks.find(to);
+    if (toRank == ranks.end())
+        return false;
+    return toRank->second < fromRank->second;
+}
+
+TEST(IncludeOrder, RuleTable) {
+    struct Row {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"lexer", "lexer", true},       {"lexer", "grammar", true},   {"lexer", "host", true},
+        {"lexer", "platform", true},    {"lexer", "catalog", false},  {"lexer", "plugin", false},
+        {"grammar", "lexer", false},    {"grammar", "host", true},    {"host", "platform", false},
+        {"platform", "host", false},    {"catalog", "lexer", true},   {"catalog", "plugin", false},
+        {"plugin", "catalog", true},    {"tools", "host", true},      {"tools", "lexer", false},
+        {"tools", "catalog", false},    {"tests", "lexer", true},     {"bench", "catalog", true},
+        {"lexer", "tools", false},      {"plugin", "tests", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(includeAllowed(row.from, row.to), row.allowed) << row.from << " -> " << row.to;
+}
+
+// The quoted includes of a file that name a room ("room/File.h"), with their line numbers.
+std::vector<std::pair<int, std::string>> quotedIncludes(const std::filesystem::path& file) {
+    static const std::regex include(R"(^\s*#\s*include\s+"([A-Za-z_]+)/[^"]+")");
+    std::vector<std::pair<int, std::string>> found;
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch match;
+        if (std::regex_search(line, match, include))
+            found.emplace_back(number, match[1].str());
+    }
+    return found;
+}
+
+TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
+    const char* rooms[] = {"platform", "host", "grammar", "lexer", "catalog", "plugin", "tools"};
+    std::ostringstream wrong;
+    int checked = 0;
+    for (const char* room : rooms) {
+        const auto folder = kSourceDir / room;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const auto extension = entry.path().extension();
+            if (extension != ".h" && extension != ".cpp" && extension != ".c")
+                continue;
+            for (const auto& [line, target] : quotedIncludes(entry.path())) {
+                ++checked;
+                if (!includeAllowed(room, target))
+                    wrong << std::filesystem::relative(entry.path(), kSourceDir).string() << ":"
+                          << line << " includes " << target << "/\n";
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "no include was read: is the source folder right?";
+    EXPECT_EQ(wrong.str(), "") << "includes against the order of the rooms";
+}
+
+} // namespace
+} // namespace brindle::test
