@@ -2,14 +2,14 @@
 // test's own injections queries find in real documents, and the highlighting of sites.
 #include "lexer/Injections.h"
 
-#include "grammar/Grammar.h"
 #include "catalog/GrammarCatalog.h"
+#include "grammar/Grammar.h"
+#include "grammar/TreeSitterHandles.h"
+#include "host/StyleNames.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PreparedQuery.h"
-#include "host/StyleNames.h"
-#include "grammar/TreeSitterHandles.h"
 #include "support/PluginFolder.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"
@@ -344,6 +344,16 @@ TEST_F(InjectedPass, TaggedTemplatesNameTheirLanguage) {
     const std::string script = "const s = css`p { color: red }`;\n";
     const std::string codes = styleCodesOf("javascript", script);
     EXPECT_EQ(codesOfPart(codes, script, "p { color"), "d4c4aaaaa");
+}
+
+// "js" is no grammar's name; javascript's metadata answers to it by its injection regex.
+TEST_F(InjectedPass, ATagThatIsNoGrammarNameFindsItsGrammarByTheInjectionRegex) {
+    const std::string script = "const s = js`var foo = 1`;\nconst t = nope`var bar`;\n";
+    const std::string codes = styleCodesOf("javascript", script);
+    EXPECT_EQ(codesOfPart(codes, script, "var foo = 1"), "33340004645");
+    EXPECT_EQ(codesOfPart(codes, script, "var bar"), "4444444");
+    EXPECT_NE(catalog.loadedGrammar("javascript"), nullptr);
+    EXPECT_EQ(catalog.loadedGrammar("js"), nullptr);
 }
 
 TEST_F(InjectedPass, EverySiteDeletesWhatItMade) {

@@ -153,8 +153,9 @@ TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     const Generated generated = generate(folder.path() / "grammars", folder);
     ASSERT_EQ(generated.result.exitCode, 0) << generated.result.err;
     ASSERT_TRUE(generated.root) << generated.error;
-    EXPECT_EQ(languageNames(*generated.root),
-              (std::vector<std::string>{"treesitter.a&b\"<c>", "treesitter.dir", "treesitter.zig"}));
+    EXPECT_EQ(
+        languageNames(*generated.root),
+        (std::vector<std::string>{"treesitter.a&b\"<c>", "treesitter.dir", "treesitter.zig"}));
     for (const XmlElement* type : lexerTypes(*generated.root)) {
         expectFourteenStyles(*type);
         if (type->attributes.at("name") == "treesitter.zig") {
