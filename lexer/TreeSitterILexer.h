@@ -1,18 +1,21 @@
 // The lexer object the editor holds for one document: the ILexer5 interface over one Grammar.
 #pragma once
 
+#include "grammar/TreeSitterHandles.h"
+#include "host/ILexer.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Folding.h"
 #include "lexer/Injections.h"
 #include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
-#include "grammar/TreeSitterHandles.h"
-#include "host/ILexer.h"
+#include "lexer/Repaint.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindle {
@@ -38,6 +41,9 @@ class GrammarLookup;
 //                  locals and injections queries, worked out by the first pass that runs them.
 //   keptFold       the fold records of every row of tree, made by the first Fold on it;
 //                  keptFoldValid says they belong to tree.
+//   painted, paintedLevels  what this lexer last wrote into the editor's styles and levels, as
+//                  far as it still knows them: each write also repaints what differs there.
+//   freshLevels    working buffer of Fold: the level of every line up to the range's last.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -89,6 +95,10 @@ private:
     bool highlightDocument(const char* text, std::uint32_t length);
     bool keptStylesMatch(const char* text, std::uint32_t length) const;
     void dropTree();
+    void writeStyles(IDocument& document, std::string_view styles, std::uint32_t startPos,
+                     std::uint32_t endPos);
+    void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,
+                     std::size_t lastLine);
 
     const Grammar* grammar;
     CaptureStyleMap captureStyles;
@@ -106,6 +116,9 @@ private:
     std::optional<InjectionsQuery> injectionsQuery;
     std::vector<FoldLineInfo> keptFold;
     bool keptFoldValid = false;
+    PaintedStyles painted;
+    PaintedLevels paintedLevels;
+    std::vector<int> freshLevels;
 };
 
 } // namespace brindle
