@@ -10,6 +10,7 @@
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
 #include "tools/common/HostDocument.h"
+#include "tools/common/PackLanguages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ class HugeDocuments : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new PluginFolder;
-        for (const char* language : {"c", "css", "html", "javascript", "jsdoc", "json", "lua",
-                                     "python", "regex", "rust", "yaml"}) {
+        for (const tools::PackLanguage& pack : tools::packLanguages()) {
+            const std::string language(pack.name);
             folder_->addPackGrammar(language);
             for (const char* kind : {"-locals.scm", "-injections.scm"}) {
                 const std::string file = language + std::string(kind);
