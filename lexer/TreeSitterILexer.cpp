@@ -4,9 +4,9 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
+#include "host/StyleNames.h"
 #include "lexer/Folding.h"
 #include "lexer/HighlightPass.h"
-#include "host/StyleNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -195,9 +195,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
         return;
 
     // The range is cut at the document end, compared as unsigned values. The editor never
-    // asks for a start beyond the end; such a request, like a negative length, styles nothing
-    // there rather than asking the document to style bytes it does not have.
-    if (startPos > length)
+    // asks for a start beyond the end or for a negative length; such a request styles nothing
+    // rather than asking the document to style bytes it does not have (the text is parsed all
+    // the same, so that Fold describes it).
+    if (startPos > length || lengthDoc < 0)
         return;
     std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
     endPos = std::min<std::uint64_t>(endPos, length);
@@ -216,6 +217,7 @@ bool TreeSitterILexer::keptStylesMatch(const char* text, std::uint32_t length) c
 void TreeSitterILexer::dropTree() {
     keptValid = false;
     keptFoldValid = false;
+    injectedTrees.clear();
     tree.reset();
 }
 
@@ -253,7 +255,8 @@ bool TreeSitterILexer::highlightDocument(const char* text, std::uint32_t length)
             injectionsQuery.emplace(grammar->injectionsQuery.get());
         std::vector<InjectionSite> sites;
         collectInjections(*injectionsQuery, root, textView, grammar->name, sites);
-        highlightInjections(sites, textView, *grammars, queries, captureStyles, spans);
+        highlightInjections(sites, textView, *grammars, queries, captureStyles, spans,
+                            &injectedTrees);
     }
 
     sortSpans(spans);
@@ -265,29 +268,47 @@ bool TreeSitterILexer::highlightDocument(const char* text, std::uint32_t length)
 }
 
 void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
-    if (!foldEnabled || !tree)
+    // The levels are made from the text the tree was parsed from, which the last complete
+    // highlighting pass kept; the editor calls Fold right after Lex on the same text.
+    if (!foldEnabled || !tree || !keptValid)
         return;
     const Position length = document.Length();
-    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
-    if (length >= 0)
-        endPos = std::min<std::uint64_t>(endPos, static_cast<std::uint64_t>(length));
-    const Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
-    const Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
+    // As for Lex: a start past the end or a negative length sets no level.
+    if (length < 0 || startPos > static_cast<PositionU>(length) || lengthDoc < 0)
+        return;
+    const std::uint64_t endPos = std::min<std::uint64_t>(
+        startPos + static_cast<PositionU>(lengthDoc), static_cast<std::uint64_t>(length));
+    Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
+    Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
 
-    // A line's record depends only on the tree and the nodes covering that line, never on the
-    // range asked for: the records of every row are made by one walk on the first Fold after
-    // a parse, and every Fold on the same tree reads its lines from them. Rows past the
-    // tree's last row are covered by no node.
+    // A line's level depends only on the tree and the text, never on the range asked for: the
+    // levels of every line are made by the first Fold after a parse, and every Fold on the
+    // same tree reads its lines from them.
     if (!keptFoldValid) {
-        const TSNode root = ts_tree_root_node(tree.get());
-        collectFoldDepths(root, 0, ts_node_end_point(root).row, keptFold);
+        foldDocument(keptText);
         keptFoldValid = true;
     }
-    for (Position line = firstLine; line <= lastLine; ++line) {
-        const bool covered = line >= 0 && static_cast<std::size_t>(line) < keptFold.size();
-        document.SetLevel(
-            line, foldLevel(covered ? keptFold[static_cast<std::size_t>(line)] : FoldLineInfo{}));
-    }
+    // The lines are the document's own: whatever line numbers the host answers, no line
+    // outside them is set, so an absurd answer cannot make this loop run for ever.
+    const auto lineCount = static_cast<Position>(keptLevels.size());
+    firstLine = std::clamp<Position>(firstLine, 0, lineCount - 1);
+    lastLine = std::clamp<Position>(lastLine, 0, lineCount - 1);
+    for (Position line = firstLine; line <= lastLine; ++line)
+        document.SetLevel(line, keptLevels[static_cast<std::size_t>(line)]);
+}
+
+void TreeSitterILexer::foldDocument(std::string_view text) {
+    const FoldLines lines(text);
+    std::vector<FoldCandidate> candidates;
+    const auto foldQuery = [this](const Grammar* of) {
+        return of && of->foldsQuery ? &foldQueries.get(of->foldsQuery.get()) : nullptr;
+    };
+    collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text, lines, foldQuery(grammar),
+                          candidates);
+    for (const InjectedTree& site : injectedTrees)
+        collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.offset, text, lines,
+                              foldQuery(site.grammar), candidates);
+    foldLevels(candidates, lines.count(), keptLevels);
 }
 
 } // namespace brindle

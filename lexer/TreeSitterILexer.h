@@ -1,18 +1,19 @@
 // The lexer object the editor holds for one document: the ILexer5 interface over one Grammar.
 #pragma once
 
+#include "grammar/TreeSitterHandles.h"
+#include "host/ILexer.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Folding.h"
 #include "lexer/Injections.h"
 #include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
-#include "grammar/TreeSitterHandles.h"
-#include "host/ILexer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindle {
@@ -86,6 +87,7 @@ private:
 
     void lex(PositionU startPos, Position lengthDoc, IDocument& document);
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
+    void foldDocument(std::string_view text);
     bool highlightDocument(const char* text, std::uint32_t length);
     bool keptStylesMatch(const char* text, std::uint32_t length) const;
     void dropTree();
@@ -104,7 +106,9 @@ private:
     std::size_t lastSpanCount = 0;
     std::optional<LocalsQuery> localsQuery;
     std::optional<InjectionsQuery> injectionsQuery;
-    std::vector<FoldLineInfo> keptFold;
+    std::vector<InjectedTree> injectedTrees;
+    FoldQueries foldQueries;
+    std::vector<int> keptLevels;
     bool keptFoldValid = false;
 };
 

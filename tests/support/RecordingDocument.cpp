@@ -60,6 +60,8 @@ char BRINDLE_METHOD RecordingDocument::StyleAt(Position position) const {
 
 Position BRINDLE_METHOD RecordingDocument::LineFromPosition(Position position) const {
     record("LineFromPosition", {position});
+    if (lineAnswer_ >= 0)
+        return lineAnswer_;
     if (position <= 0)
         return 0;
     const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);

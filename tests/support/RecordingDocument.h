@@ -36,6 +36,9 @@ public:
     void clearCalls() { calls_.clear(); }
     // Returns BufferPointer as null, as a host without a contiguous buffer would.
     void setNullBuffer(bool value) { nullBuffer_ = value; }
+    // Makes LineFromPosition answer this line for every position, as a broken host might;
+    // a negative value restores the true answers.
+    void setLineAnswer(Position line) { lineAnswer_ = line; }
     // The operation names of the calls, in order.
     std::vector<std::string> operations() const;
 
@@ -77,6 +80,7 @@ private:
     std::vector<Position> lineStarts_;
     Position stylingPosition_ = 0;
     bool nullBuffer_ = false;
+    Position lineAnswer_ = -1;
     mutable std::vector<Call> calls_;
 };
 
