@@ -358,12 +358,16 @@ std::string cell(std::optional<double> value, const char* format, double scale =
     return text;
 }
 
-// "1.07 ok" or "1.31 MISS" for a ratio against its target; "-" when not measured.
-std::string ratioCell(std::optional<double> ratio, double target) {
+// "1.07 ok" or "1.31 MISS" for a ratio against its target, the bare ratio when the run judges
+// nothing; "-" when not measured.
+std::string ratioCell(std::optional<double> ratio, double target, bool judge) {
     if (!ratio)
         return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f %s", *ratio, *ratio <= target ? "ok" : "MISS");
+    if (judge)
+        std::snprintf(text, sizeof text, "%.3f %s", *ratio, *ratio <= target ? "ok" : "MISS");
+    else
+        std::snprintf(text, sizeof text, "%.3f", *ratio);
     return text;
 }
 
@@ -375,33 +379,44 @@ int missed(std::optional<double> ratio, double target) {
     return ratio && *ratio > target ? 1 : 0;
 }
 
-void printSummary(const Suite& suite) {
+// judge: whether the ratios are held against their targets. A smoke run of one iteration per
+// benchmark measures too little to judge speed, so it shows the figures and says it judged none;
+// a chunked lex that styles differently from the whole is a fault in any run.
+void printSummary(const Suite& suite, bool judge) {
     std::printf("\nSummary: median over iterations of CPU times (ms) and of per-iteration ratios; "
                 "memory in heap bytes per document byte\n");
-    std::printf("targets: lex/floor <= %.2f, lexChunked/lex <= %.2f, fold/floor <= %.2f\n\n",
-                kLexTarget, kChunkedTarget, kFoldTarget);
+    if (judge)
+        std::printf("targets: lex/floor <= %.2f, lexChunked/lex <= %.2f, fold/floor <= %.2f\n\n",
+                    kLexTarget, kChunkedTarget, kFoldTarget);
+    else
+        std::printf("smoke run: one iteration per benchmark, no speed target judged\n\n");
     std::printf("%-12s %10s %6s %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", "file", "bytes",
                 "sites", "floor", "lex", "chunked", "fold", "lex/floor", "chunked/lex",
                 "fold/floor", "peak/B", "kept/B", "chunks=");
     int misses = 0;
+    int differing = 0;
     for (const Figures& row : suite.figures) {
         const auto lexRatio = median(row.lexPerFloor);
         const auto chunkedRatio = median(row.chunkedPerLex);
         const auto foldRatio = median(row.foldPerFloor);
-        std::printf(
-            "%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", row.label.c_str(),
-            row.bytes, row.sites, cell(median(row.floor), "%.1f", 1e3).c_str(),
-            cell(median(row.lex), "%.1f", 1e3).c_str(),
-            cell(median(row.chunked), "%.1f", 1e3).c_str(),
-            cell(median(row.fold), "%.1f", 1e3).c_str(), ratioCell(lexRatio, kLexTarget).c_str(),
-            ratioCell(chunkedRatio, kChunkedTarget).c_str(),
-            ratioCell(foldRatio, kFoldTarget).c_str(), cell(known(row.peakPerByte), "%.1f").c_str(),
-            cell(known(row.keptPerByte), "%.1f").c_str(),
-            row.chunkedSame < 0 ? "-"
-            : row.chunkedSame   ? "yes"
-                                : "NO");
-        misses += missed(lexRatio, kLexTarget) + missed(chunkedRatio, kChunkedTarget) +
-                  missed(foldRatio, kFoldTarget) + (row.chunkedSame == 0);
+        std::printf("%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n",
+                    row.label.c_str(), row.bytes, row.sites,
+                    cell(median(row.floor), "%.1f", 1e3).c_str(),
+                    cell(median(row.lex), "%.1f", 1e3).c_str(),
+                    cell(median(row.chunked), "%.1f", 1e3).c_str(),
+                    cell(median(row.fold), "%.1f", 1e3).c_str(),
+                    ratioCell(lexRatio, kLexTarget, judge).c_str(),
+                    ratioCell(chunkedRatio, kChunkedTarget, judge).c_str(),
+                    ratioCell(foldRatio, kFoldTarget, judge).c_str(),
+                    cell(known(row.peakPerByte), "%.1f").c_str(),
+                    cell(known(row.keptPerByte), "%.1f").c_str(),
+                    row.chunkedSame < 0 ? "-"
+                    : row.chunkedSame   ? "yes"
+                                        : "NO");
+        if (judge)
+            misses += missed(lexRatio, kLexTarget) + missed(chunkedRatio, kChunkedTarget) +
+                      missed(foldRatio, kFoldTarget);
+        differing += row.chunkedSame == 0;
     }
     if (suite.huge.lex >= 0) {
         std::printf("\n%-12s %10zu  lex %s ms, fold %s ms, peak/B %s\n", "huge-50MB",
@@ -409,8 +424,15 @@ void printSummary(const Suite& suite) {
                     cell(suite.huge.fold, "%.1f", 1e3).c_str(),
                     cell(suite.huge.peakPerByte, "%.1f").c_str());
     }
-    std::printf("\n%s\n", misses == 0 ? "all measured targets met"
-                                      : (std::to_string(misses) + " target(s) missed").c_str());
+    std::printf("\n");
+    if (differing > 0)
+        std::printf("%d file(s) styled differently in chunks than whole\n", differing);
+    if (!judge)
+        std::printf("smoke run: no speed target judged\n");
+    else if (misses == 0)
+        std::printf("all measured targets met\n");
+    else
+        std::printf("%d target(s) missed\n", misses);
 }
 
 // Takes one of the suite's own flags out of the argument list, leaving Google Benchmark's.
@@ -449,7 +471,8 @@ int main(int argc, char** argv) {
     int iterations = kDefaultIterations;
     if (const auto value = takeFlag(argc, argv, "--iterations"))
         iterations = std::max(1, std::atoi(value->c_str()));
-    if (takeFlag(argc, argv, "--quick"))
+    const bool quick = takeFlag(argc, argv, "--quick").has_value();
+    if (quick)
         iterations = 1;
     const bool huge = !takeFlag(argc, argv, "--no-huge");
     benchmark::Initialize(&argc, argv);
@@ -465,7 +488,7 @@ int main(int argc, char** argv) {
     }
     registerAll(suite, iterations, huge);
     benchmark::RunSpecifiedBenchmarks();
-    printSummary(suite);
+    printSummary(suite, !quick);
     benchmark::Shutdown();
     return 0;
 }

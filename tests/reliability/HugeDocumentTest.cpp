@@ -3,12 +3,13 @@
 // is styled and folded completely (or, past 4 GiB, not at all) without exhausting the stack.
 #include "catalog/GrammarCatalog.h"
 
-#include "lexer/Folding.h"
-#include "host/StyleNames.h"
-#include "lexer/TreeSitterILexer.h"
 #include "host/IDocument.h"
+#include "host/StyleNames.h"
+#include "lexer/Folding.h"
+#include "lexer/TreeSitterILexer.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
+#include "tools/common/PackLanguages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ class HugeDocuments : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new PluginFolder;
-        for (const char* language : {"c", "css", "html", "javascript", "jsdoc", "json", "lua",
-                                     "python", "regex", "rust", "yaml"}) {
+        for (const tools::PackLanguage& pack : tools::packLanguages()) {
+            const std::string language(pack.name);
             folder_->addPackGrammar(language);
             for (const char* kind : {"-locals.scm", "-injections.scm"}) {
                 const std::string file = language + std::string(kind);

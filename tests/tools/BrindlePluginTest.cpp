@@ -4,6 +4,7 @@
 #include "DumpReading.h"
 #include "RunProgram.h"
 #include "support/TestPaths.h"
+#include "tools/common/PackLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,14 @@ std::string levelOfLineWith(const std::string& text, const Dump& dump, const std
     return line < dump.levels.size() ? dump.levels[line] : "(no level)";
 }
 
+// Every language the pack declares, in the order of their names.
 TEST(BrindlePlugin, ListsTheLexersOfThePackSorted) {
     const ProgramResult result = brindle({"list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "treesitter.c\ntreesitter.css\ntreesitter.html\ntreesitter.javascript\n"
-                          "treesitter.jsdoc\ntreesitter.json\ntreesitter.lua\ntreesitter.python\n"
-                          "treesitter.regex\ntreesitter.rust\ntreesitter.yaml\n");
+    std::string expected;
+    for (const tools::PackLanguage& language : tools::packLanguages())
+        expected += "treesitter." + std::string(language.name) + "\n";
+    EXPECT_EQ(result.out, expected);
 }
 
 TEST(BrindlePlugin, RealFilesGetTheStylesOfTheirLanguage) {
