@@ -160,8 +160,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
         TSQueryMatch match;
         while (ts_query_cursor_next_match(cursor, &match)) {
-            if (query->predicates.hasPredicates(match.pattern_index) &&
-                !query->predicates.evaluate(match, treeText, treeLength))
+            if (!query->predicates.evaluate(match, treeText, treeLength))
                 continue;
             for (std::uint16_t index = 0; index < match.capture_count; ++index) {
                 if (match.captures[index].index == *query->foldCapture)
