@@ -177,9 +177,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const auto length = static_cast<std::uint64_t>(styles.size());
 
     // The range is cut at the document end, compared as unsigned values. The editor never
-    // asks for a start beyond the end; such a request, like a negative length, styles nothing
-    // there rather than asking the document to style bytes it does not have.
-    if (startPos > length)
+    // asks for a start beyond the end or for a negative length; such a request styles nothing
+    // rather than asking the document to style bytes it does not have (the text is parsed all
+    // the same, so that Fold describes it).
+    if (startPos > length || lengthDoc < 0)
         return;
     std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
     endPos = std::min<std::uint64_t>(endPos, length);
@@ -208,22 +209,26 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
         return;
     }
     const Position length = document.Length();
-    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
-    if (length >= 0)
-        endPos = std::min<std::uint64_t>(endPos, static_cast<std::uint64_t>(length));
-    const Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
-    const Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
-
-    // Rows past the tree's last row are covered by no node.
-    const std::vector<FoldLineInfo>& records = state->foldRecords();
-    if (firstLine < 0 || lastLine < firstLine)
+    // As for Lex: a start past the end or a negative length sets no level.
+    if (length < 0 || startPos > static_cast<PositionU>(length) || lengthDoc < 0)
         return;
-    const auto first = static_cast<std::size_t>(firstLine);
-    const auto last = static_cast<std::size_t>(lastLine);
-    freshLevels.resize(last + 1);
-    for (std::size_t line = 0; line <= last; ++line)
-        freshLevels[line] = foldLevel(line < records.size() ? records[line] : FoldLineInfo{});
-    writeLevels(document, freshLevels, first, last);
+    const std::uint64_t endPos = std::min<std::uint64_t>(
+        startPos + static_cast<PositionU>(lengthDoc), static_cast<std::uint64_t>(length));
+    Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
+    Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
+
+    // The levels are those of the text the tree was parsed from, which the editor's Lex call
+    // just before handed over. The lines are the document's own: whatever line numbers the
+    // host answers, no line outside them is set, so an absurd answer cannot make this loop
+    // run for ever.
+    const std::vector<int>& levels = state->foldLevels();
+    if (levels.empty())
+        return;
+    const auto lineCount = static_cast<Position>(levels.size());
+    firstLine = std::clamp<Position>(firstLine, 0, lineCount - 1);
+    lastLine = std::clamp<Position>(lastLine, 0, lineCount - 1);
+    writeLevels(document, levels, static_cast<std::size_t>(firstLine),
+                static_cast<std::size_t>(lastLine));
 }
 
 // Every line of the fold range gets its level, and so does every line before it whose new level

@@ -29,7 +29,6 @@ class GrammarLookup;
 //   foldEnabled    the "fold" property; true at construction.
 //   painted, paintedLevels  what this lexer last wrote into the editor's styles and levels, as
 //                  far as it still knows them: each write also repaints what differs there.
-//   freshLevels    working buffer of Fold: the level of every line up to the range's last.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -89,7 +88,6 @@ private:
     bool foldEnabled = true;
     PaintedStyles painted;
     PaintedLevels paintedLevels;
-    std::vector<int> freshLevels;
 };
 
 } // namespace brindle
