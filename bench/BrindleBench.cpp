@@ -9,13 +9,14 @@
 // benchmark library, and the summary gives the median of the per-iteration ratios, which a
 // change of load between iterations does not move.
 #include "bench/AllocationCounter.h"
-#include "bench/BenchDocument.h"
 #include "bench/Corpus.h"
 #include "bench/Floor.h"
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/Utf16Conversion.h"
+#include "tools/common/HostDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,10 +51,8 @@ constexpr double kLexTarget = 1.15;
 constexpr double kChunkedTarget = 1.20;
 constexpr double kFoldTarget = 0.10;
 
-struct Releaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, Releaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
+using tools::HostDocument;
 
 // Samples of one measured quantity, one per iteration; the summary shows their median.
 using Samples = std::vector<double>;
@@ -145,15 +144,15 @@ std::optional<double> median(Samples samples) {
     return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
-Position lengthOf(const BenchDocument& document) {
+Position lengthOf(const HostDocument& document) {
     return document.Length();
 }
 
-void lexWhole(TreeSitterILexer& lexer, BenchDocument& document) {
+void lexWhole(TreeSitterILexer& lexer, HostDocument& document) {
     lexer.Lex(0, lengthOf(document), 0, &document);
 }
 
-void lexInChunks(TreeSitterILexer& lexer, BenchDocument& document) {
+void lexInChunks(TreeSitterILexer& lexer, HostDocument& document) {
     const Position length = lengthOf(document);
     for (int chunk = 0; chunk < kChunks; ++chunk) {
         const Position from = length * chunk / kChunks;
@@ -195,8 +194,8 @@ void benchFloor(benchmark::State& state, Suite& suite, std::size_t index) {
 // grammars of injected languages are loaded before, by another lexer, since they stay with the
 // catalogue and are not the lexer's.
 void measureMemory(Suite& suite, const CorpusFile& file, Figures& row) {
-    BenchDocument first(file.text);
-    BenchDocument second(file.twin);
+    HostDocument first(file.text);
+    HostDocument second(file.twin);
     {
         LexerPtr warm = makeLexer(suite, file);
         lexWhole(*warm, first);
@@ -217,8 +216,8 @@ bool chunkedMatchesWhole(Suite& suite, const CorpusFile& file) {
     LexerPtr whole = makeLexer(suite, file);
     LexerPtr chunked = makeLexer(suite, file);
     for (const std::string* text : {&file.text, &file.twin}) {
-        BenchDocument once(*text);
-        BenchDocument pieces(*text);
+        HostDocument once(*text);
+        HostDocument pieces(*text);
         lexWhole(*whole, once);
         lexInChunks(*chunked, pieces);
         if (once.styles() != pieces.styles())
@@ -238,11 +237,11 @@ void benchLex(benchmark::State& state, Suite& suite, std::size_t index) {
     }
     if (row.peakPerByte < 0)
         measureMemory(suite, file, row);
-    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
         // Each call sees a text that differs from the one before, so no pass can be skipped.
-        BenchDocument& document = documents[turn % 2];
+        HostDocument& document = documents[turn % 2];
         row.lex.push_back(paired(
             state, turn / 2, row.lexPerFloor,
             [&] { benchmark::DoNotOptimize(floor->run(file.text)); }, [] {},
@@ -262,10 +261,10 @@ void benchLexChunked(benchmark::State& state, Suite& suite, std::size_t index) {
     }
     if (row.chunkedSame < 0)
         row.chunkedSame = chunkedMatchesWhole(suite, file) ? 1 : 0;
-    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     // Every call sequence starts on the text the lexer did not style last.
     std::size_t next = 0;
-    const auto changed = [&]() -> BenchDocument& { return documents[next++ % 2]; };
+    const auto changed = [&]() -> HostDocument& { return documents[next++ % 2]; };
     std::size_t turn = 0;
     for (auto _ : state) {
         // The reference is a whole Lex of one text; the work styles the other text, new to the
@@ -287,12 +286,12 @@ void benchFold(benchmark::State& state, Suite& suite, std::size_t index) {
         state.SkipWithError("no grammar");
         return;
     }
-    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
         // Every Fold follows a Lex of a changed text, so it meets a tree it has not seen and
         // nothing it may have kept from an earlier call applies.
-        BenchDocument& document = documents[turn % 2];
+        HostDocument& document = documents[turn % 2];
         row.fold.push_back(paired(
             state, turn / 2, row.foldPerFloor,
             [&] { benchmark::DoNotOptimize(floor->run(file.text)); },
@@ -311,7 +310,7 @@ void benchHuge(benchmark::State& state, Suite& suite) {
     row.bytes = file.text.size();
     for (auto _ : state) {
         LexerPtr lexer = makeLexer(suite, file);
-        BenchDocument document(file.text);
+        HostDocument document(file.text);
         const std::int64_t before = liveHeapBytes();
         resetHeapPeak();
         row.lex = timed([&] { lexWhole(*lexer, document); });
