@@ -75,21 +75,25 @@ brindle_language(jsdoc
 brindle_language(json
     PACKAGE tree-sitter-json
     DISPLAY JSON
-    EXTENSIONS json jsonc)
+    EXTENSIONS json jsonc
+    HIGHLIGHTS tree-sitter-json/queries/highlights.scm grammars/queries/json-highlights-pack.scm)
 
 brindle_language(lua
     PACKAGE @tree-sitter-grammars/tree-sitter-lua
     DISPLAY Lua
     EXTENSIONS lua
     COMMENT_LINE "--"
-    COMMENT_START "--[[" COMMENT_END "]]")
+    COMMENT_START "--[[" COMMENT_END "]]"
+    HIGHLIGHTS @tree-sitter-grammars/tree-sitter-lua/queries/highlights.scm
+               grammars/queries/lua-highlights-pack.scm)
 
 brindle_language(python
     PACKAGE tree-sitter-python
     DISPLAY Python
     EXTENSIONS py pyw pyi
     COMMENT_LINE "#"
-    FIRST_LINE "^#!.*\\bpython[0-9.]*\\b")
+    FIRST_LINE "^#!.*\\bpython[0-9.]*\\b"
+    HIGHLIGHTS tree-sitter-python/queries/highlights.scm grammars/queries/python-highlights-pack.scm)
 
 # Injected into the regular expressions of other languages; no files of its own.
 brindle_language(regex

@@ -127,7 +127,10 @@
 
 (comment) @comment
 
-; Added by the pack: package names and punctuation, which the package leaves unstyled.
+; Added by the pack: package names and punctuation, which the package leaves unstyled, and
+; escapes as part of their string (the package's @escape names no style here).
+
+(escape_sequence) @string.escape
 
 (package_identifier) @module
 
