@@ -1,17 +1,20 @@
 # The grammar pack: each language of grammars/Languages.cmake is compiled from its npm
 # package's src/parser.c (+ scanner) into TreeSitterGrammars/tree-sitter-<lang>.dll, with its
-# queries copied beside it as <lang>-highlights.scm, <lang>-locals.scm, <lang>-injections.scm.
+# queries copied beside it as <lang>-highlights.scm, <lang>-locals.scm, <lang>-injections.scm,
+# and for a language that only serves injections the mark <lang>.injection-only.
 # The same file names on every platform: on Linux the .dll is an ELF shared object.
 
 set(BRINDLE_GRAMMAR_DIR "${CMAKE_BINARY_DIR}/TreeSitterGrammars")
 set(BRINDLE_GRAMMAR_LANGUAGES "" CACHE INTERNAL "")
 add_custom_target(grammars ALL)
 
-# brindle_grammar(<lang> PACKAGE <npm package folder> [QUERIES <folder>])
+# brindle_grammar(<lang> PACKAGE <npm package folder> [QUERIES <folder>] [INJECTION_ONLY])
 #   QUERIES names a folder of our own whose <lang>-*.scm files replace or add to the
 #   package's queries (for packages that ship none, or none that this plug-in can use).
+#   INJECTION_ONLY marks a language that only serves injections into others: the plug-in
+#   loads it by name but does not list it as a lexer of its own.
 function(brindle_grammar lang)
-    cmake_parse_arguments(ARG "" "PACKAGE;QUERIES" "" ${ARGN})
+    cmake_parse_arguments(ARG "INJECTION_ONLY" "PACKAGE;QUERIES" "" ${ARGN})
     set(package "${BRINDLE_NODE_MODULES}/${ARG_PACKAGE}")
     if(NOT EXISTS "${package}/src/parser.c")
         message(FATAL_ERROR "Grammar ${lang}: ${package}/src/parser.c not found")
@@ -53,6 +56,18 @@ function(brindle_grammar lang)
             configure_file("${query}" "${BRINDLE_GRAMMAR_DIR}/${lang}-${kind}.scm" COPYONLY)
         endif()
     endforeach()
+
+    set(mark "${BRINDLE_GRAMMAR_DIR}/${lang}.injection-only")
+    if(ARG_INJECTION_ONLY)
+        # The plug-in only asks whether the entry exists; the text is for a person.
+        file(CONFIGURE OUTPUT "${mark}"
+             CONTENT "${lang} serves injections only: loaded by name, not listed as a lexer.\n")
+    else()
+        file(REMOVE "${mark}")
+    endif()
+
+    # The packages whose licences the release pack's notices hold.
+    set_property(GLOBAL APPEND PROPERTY BRINDLE_GRAMMAR_PACKAGES "${ARG_PACKAGE}")
 
     set(BRINDLE_GRAMMAR_LANGUAGES ${BRINDLE_GRAMMAR_LANGUAGES} ${lang} CACHE INTERNAL "")
 endfunction()

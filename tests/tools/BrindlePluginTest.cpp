@@ -55,12 +55,13 @@ std::string levelOfLineWith(const std::string& text, const Dump& dump, const std
     return line < dump.levels.size() ? dump.levels[line] : "(no level)";
 }
 
+// jsdoc and regex are marked as serving injections only: loaded by name, not listed.
 TEST(BrindlePlugin, ListsTheLexersOfThePackSorted) {
     const ProgramResult result = brindle({"list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "treesitter.c\ntreesitter.css\ntreesitter.html\ntreesitter.javascript\n"
-                          "treesitter.jsdoc\ntreesitter.json\ntreesitter.lua\ntreesitter.python\n"
-                          "treesitter.regex\ntreesitter.rust\ntreesitter.yaml\n");
+                          "treesitter.json\ntreesitter.lua\ntreesitter.python\n"
+                          "treesitter.rust\ntreesitter.yaml\n");
 }
 
 TEST(BrindlePlugin, RealFilesGetTheStylesOfTheirLanguage) {

@@ -1,12 +1,12 @@
-// What the tools know about the languages of the grammar pack beyond their grammar folder: the
-// name people read, the file extensions, and the comment markers.
+// What the plug-in and the tools know about the languages of the grammar pack beyond their
+// grammar folder: the name people read, the file extensions, and the comment markers.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace brindle::tools {
+namespace brindle {
 
 // One language of the pack. Empty strings mean "none": a language without extensions is only
 // reached by injection or by name, one without a line comment has only block comments.
@@ -33,4 +33,4 @@ const PackLanguage* packLanguageForExtension(std::string_view extension);
 // the name with its first letter in upper case.
 std::string displayNameOf(std::string_view name);
 
-} // namespace brindle::tools
+} // namespace brindle

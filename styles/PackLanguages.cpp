@@ -1,9 +1,9 @@
 // The table of the grammar pack's languages: display names, extensions and comment markers.
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <algorithm>
 
-namespace brindle::tools {
+namespace brindle {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::string displayNameOf(std::string_view name) {
     return display;
 }
 
-} // namespace brindle::tools
+} // namespace brindle
