@@ -84,13 +84,6 @@ struct Locals {
     }
 };
 
-// How the owner of a definition and the candidate scopes of a reference are found. `indexed`
-// (the default) works on the nesting of the scopes and gives the same results as `scan`, the
-// plain search over every scope for every definition and reference, which stays available so
-// that tests can prove the two agree. Scopes that cross each other and empty definitions or
-// references are always served by the plain search.
-enum class LocalsSearch : std::uint8_t { indexed, scan };
-
 // Runs the locals query over the tree below root and appends every capture, in delivery order
 // and capture order, to `captures`. Predicates of the query do not filter its matches. When no
 // query cursor can be made nothing is appended.
@@ -101,12 +94,12 @@ void gatherLocalCaptures(const LocalsQuery& query, TSNode root,
 // belongs to the smallest scope collected before it that holds its range (the first collected
 // among scopes of equal length) and is dropped without one; definitions and references that do
 // not lie inside the text are ignored; scopes are kept unchecked. Names view `text`.
-Locals buildLocals(std::span<const LocalCapture> captures, std::string_view text,
-                   LocalsSearch search = LocalsSearch::indexed);
+// Owners are found on the nesting of the scopes (see LocalsPlainSearch.h for the plain search it
+// agrees with).
+Locals buildLocals(std::span<const LocalCapture> captures, std::string_view text);
 
 // gatherLocalCaptures followed by buildLocals.
-Locals collectLocals(const LocalsQuery& query, TSNode root, std::string_view text,
-                     LocalsSearch search = LocalsSearch::indexed);
+Locals collectLocals(const LocalsQuery& query, TSNode root, std::string_view text);
 
 // Resolution over the spans of the document's own highlights query, in collection order.
 // Gives each definition the style of the span that paints last over exactly its range (-1 when
@@ -115,8 +108,8 @@ Locals collectLocals(const LocalsQuery& query, TSNode root, std::string_view tex
 // style of every span whose range equals a resolved reference's range. Never adds or removes
 // spans. Candidates are searched by ascending length; scopes of the same range in collection
 // order (only scopes that cross each other can have equal lengths and different ranges: those
-// go by start).
-void resolveLocals(Locals& locals, std::span<HighlightSpan> spans,
-                   LocalsSearch search = LocalsSearch::indexed);
+// go by start). References are resolved on the nesting of the scopes, with the results of the
+// plain search of LocalsPlainSearch.h.
+void resolveLocals(Locals& locals, std::span<HighlightSpan> spans);
 
 } // namespace brindle

@@ -1,4 +1,5 @@
-// The table of the grammar pack's languages: display names, extensions and comment markers.
+// The table of the grammar pack's languages: display names, extensions and comment markers,
+// generated from grammars/Languages.cmake.
 #include "styles/PackLanguages.h"
 
 #include <algorithm>
@@ -17,19 +18,8 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 } // namespace
 
 const std::vector<PackLanguage>& packLanguages() {
-    // jsdoc and regex have no files of their own: they are injected into JavaScript and others.
     static const std::vector<PackLanguage> table = {
-        {"c", "C", {"c", "h"}, "//", "/*", "*/"},
-        {"css", "CSS", {"css"}, "", "/*", "*/"},
-        {"html", "HTML", {"html", "htm", "xhtml", "shtml"}, "", "<!--", "-->"},
-        {"javascript", "JavaScript", {"js", "mjs", "cjs", "jsx"}, "//", "/*", "*/"},
-        {"jsdoc", "JSDoc", {}, "", "", ""},
-        {"json", "JSON", {"json"}, "", "", ""},
-        {"lua", "Lua", {"lua"}, "--", "--[[", "]]"},
-        {"python", "Python", {"py", "pyw", "pyi"}, "#", "", ""},
-        {"regex", "Regex", {}, "", "", ""},
-        {"rust", "Rust", {"rs"}, "//", "/*", "*/"},
-        {"yaml", "YAML", {"yaml", "yml"}, "#", "", ""},
+#include "PackLanguageTable.inc"
     };
     return table;
 }

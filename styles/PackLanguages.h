@@ -1,5 +1,7 @@
 // What the plug-in and the tools know about the languages of the grammar pack beyond their
-// grammar folder: the name people read, the file extensions, and the comment markers.
+// grammar folder: the name people read, the file extensions, the comment markers, and whether a
+// language only serves injections. The table is generated from the pack's declaration,
+// grammars/Languages.cmake.
 #pragma once
 
 #include <string>
@@ -13,10 +15,12 @@ namespace brindle {
 struct PackLanguage {
     std::string_view name;        // the grammar's language name, as in tree-sitter-<name>.dll
     std::string_view displayName; // how people write it: "JavaScript"
+    std::string_view package;     // the npm package the grammar is built from
     std::vector<std::string_view> extensions; // lower case, without the dot
     std::string_view commentLine;
     std::string_view commentStart;
     std::string_view commentEnd;
+    bool injectionOnly; // marked as serving injections only: not listed as a lexer
 };
 
 // The table, sorted by name.

@@ -64,7 +64,7 @@ if(NOT BRINDLE_BOOST_COPYRIGHT)
         "The Boost headers' copyright file (Debian: /usr/share/doc/libboost1.81-dev/copyright)"
         FORCE)
 endif()
-get_property(grammar_packages GLOBAL PROPERTY BRINDLE_GRAMMAR_PACKAGES)
+brindle_pack_packages(grammar_packages)
 string(REPLACE ";" "|" grammar_packages "${grammar_packages}")
 set(BRINDLE_NOTICES_COMMAND ${CMAKE_COMMAND} "-DNODE_MODULES=${BRINDLE_NODE_MODULES}"
     -DRUNTIME=tree-sitter "-DGRAMMARS=${grammar_packages}"

@@ -2,11 +2,12 @@
 // restyling of spans, on plain captures; the indexed search against the plain one; and the
 // captures a locals query gives on real grammars.
 #include "lexer/Locals.h"
+#include "lexer/LocalsPlainSearch.h"
 
-#include "grammar/Grammar.h"
 #include "catalog/GrammarCatalog.h"
-#include "lexer/LexerTestSupport.h"
+#include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/LexerTestSupport.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,16 @@ LocalCapture definition(std::uint32_t start, std::uint32_t end) {
 LocalCapture reference(std::uint32_t start, std::uint32_t end) {
     return {LocalCaptureKind::reference, start, end};
 }
+
+// The two searches behind the locals passes: the one the lexer runs, on the nesting of the
+// scopes, and the plain one it is held to.
+struct Search {
+    const char* name;
+    Locals (*build)(std::span<const LocalCapture>, std::string_view);
+    void (*resolve)(Locals&, std::span<HighlightSpan>);
+};
+const Search kIndexed{"indexed", buildLocals, resolveLocals};
+const Search kPlain{"plain", buildLocalsPlainly, resolveLocalsPlainly};
 
 // The range of the n-th occurrence (from 0) of a word in the text.
 struct At {
@@ -76,10 +87,9 @@ class OwnerTest : public testing::TestWithParam<OwnerCase> {};
 
 TEST_P(OwnerTest, DefinitionsGoToTheSmallestScopeCollectedBeforeThem) {
     const OwnerCase& row = GetParam();
-    for (const LocalsSearch search : {LocalsSearch::indexed, LocalsSearch::scan}) {
-        const Locals locals = buildLocals(row.captures, row.text, search);
-        EXPECT_EQ(describeScopes(locals), row.expected)
-            << row.what << (search == LocalsSearch::scan ? " (scan)" : " (indexed)");
+    for (const Search& search : {kIndexed, kPlain}) {
+        const Locals locals = search.build(row.captures, row.text);
+        EXPECT_EQ(describeScopes(locals), row.expected) << row.what << " (" << search.name << ")";
     }
 }
 
@@ -180,8 +190,8 @@ void appendDefinitionSpans(const RangeStyles& styles, std::vector<HighlightSpan>
             {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), style, 1, 1});
 }
 
-std::string resolvedStyles(const ResolveCase& row, LocalsSearch search) {
-    Locals locals = buildLocals(row.captures, row.text, search);
+std::string resolvedStyles(const ResolveCase& row, const Search& search) {
+    Locals locals = search.build(row.captures, row.text);
     std::vector<HighlightSpan> spans;
     for (const LocalCapture& capture : row.captures) {
         if (capture.kind == LocalCaptureKind::reference)
@@ -192,7 +202,7 @@ std::string resolvedStyles(const ResolveCase& row, LocalsSearch search) {
     for (const auto& [range, style] : row.definitionStyles)
         definitionStyles[rangeKey(range.start, range.end)] = style;
     appendDefinitionSpans(definitionStyles, spans);
-    resolveLocals(locals, spans, search);
+    search.resolve(locals, spans);
     std::string out;
     for (std::size_t index = 0; index < referenceSpans; ++index)
         out +=
@@ -204,8 +214,8 @@ class ResolveTest : public testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveTest, ReferencesTakeTheStyleOfTheirDefinition) {
     const ResolveCase& row = GetParam();
-    EXPECT_EQ(resolvedStyles(row, LocalsSearch::indexed), row.expected) << row.what;
-    EXPECT_EQ(resolvedStyles(row, LocalsSearch::scan), row.expected) << row.what << " (scan)";
+    EXPECT_EQ(resolvedStyles(row, kIndexed), row.expected) << row.what;
+    EXPECT_EQ(resolvedStyles(row, kPlain), row.expected) << row.what << " (plain)";
 }
 
 // Styles as letters in the expectations: 1 = a, 2 = b, ...
@@ -391,13 +401,13 @@ struct Outcome {
 };
 
 Outcome outcome(std::span<const LocalCapture> captures, const std::string& text,
-                const RangeStyles& rangeStyles, LocalsSearch search) {
-    Locals locals = buildLocals(captures, text, search);
+                const RangeStyles& rangeStyles, const Search& search) {
+    Locals locals = search.build(captures, text);
     std::vector<HighlightSpan> spans;
     for (const LocalReference& item : locals.references)
         spans.push_back({item.start, item.end, 0, 0, 0});
     appendDefinitionSpans(rangeStyles, spans);
-    resolveLocals(locals, spans, search);
+    search.resolve(locals, spans);
     Outcome result{describeScopes(locals), {}};
     for (const HighlightSpan& span : spans)
         result.styles.push_back(span.style);
@@ -471,8 +481,8 @@ TEST(LocalsSearchTest, IndexedAgreesWithTheScanOnRandomCaptures) {
     for (int round = 0; round < 4000; ++round) {
         const bool crossing = round % 4 == 3;
         randomCase(random, crossing, text, captures, rangeStyles);
-        ASSERT_EQ(outcome(captures, text, rangeStyles, LocalsSearch::indexed),
-                  outcome(captures, text, rangeStyles, LocalsSearch::scan))
+        ASSERT_EQ(outcome(captures, text, rangeStyles, kIndexed),
+                  outcome(captures, text, rangeStyles, kPlain))
             << "round " << round;
     }
 }
@@ -621,8 +631,8 @@ TEST(LocalsSearchTest, IndexedAgreesWithTheScanOnRealFiles) {
                 rangeStyles[rangeKey(capture.start, capture.end)] =
                     static_cast<std::uint8_t>(1 + capture.start % 13);
         }
-        const Outcome indexed = outcome(captures, source.text, rangeStyles, LocalsSearch::indexed);
-        EXPECT_EQ(indexed, outcome(captures, source.text, rangeStyles, LocalsSearch::scan));
+        const Outcome indexed = outcome(captures, source.text, rangeStyles, kIndexed);
+        EXPECT_EQ(indexed, outcome(captures, source.text, rangeStyles, kPlain));
         EXPECT_GT(std::count_if(indexed.styles.begin(), indexed.styles.end(),
                                 [](int style) { return style != 0; }),
                   10);

@@ -7,6 +7,7 @@
 #include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/Locals.h"
+#include "lexer/LocalsPlainSearch.h"
 #include "lexer/Predicates.h"
 
 #include <algorithm>
@@ -40,9 +41,12 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
     const CaptureStyleMap map;
     const std::string_view whole(text);
     Locals locals;
-    if (grammar.localsQuery)
-        locals = collectLocals(LocalsQuery(grammar.localsQuery.get()),
-                               ts_tree_root_node(tree.get()), whole, LocalsSearch::scan);
+    if (grammar.localsQuery) {
+        std::vector<LocalCapture> captures;
+        gatherLocalCaptures(LocalsQuery(grammar.localsQuery.get()), ts_tree_root_node(tree.get()),
+                            captures);
+        locals = buildLocalsPlainly(captures, whole);
+    }
     const TSQuery* query = grammar.highlightsQuery.get();
     QueryCursorPtr cursor(ts_query_cursor_new());
     ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
@@ -62,7 +66,7 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
                                  match.pattern_index});
         }
     }
-    resolveLocals(locals, spans, LocalsSearch::scan);
+    resolveLocalsPlainly(locals, spans);
     std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
         return a.start != b.start ? a.start < b.start : a.priority < b.priority;
     });

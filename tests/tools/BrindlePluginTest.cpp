@@ -4,6 +4,7 @@
 #include "DumpReading.h"
 #include "RunProgram.h"
 #include "support/TestPaths.h"
+#include "styles/PackLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +56,19 @@ std::string levelOfLineWith(const std::string& text, const Dump& dump, const std
     return line < dump.levels.size() ? dump.levels[line] : "(no level)";
 }
 
-// jsdoc and regex are marked as serving injections only: loaded by name, not listed.
+// Every language the pack declares, in the order of their names, but those marked as serving
+// injections only (jsdoc and regex): they load by name and are not listed.
 TEST(BrindlePlugin, ListsTheLexersOfThePackSorted) {
     const ProgramResult result = brindle({"list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "treesitter.c\ntreesitter.css\ntreesitter.html\ntreesitter.javascript\n"
-                          "treesitter.json\ntreesitter.lua\ntreesitter.python\n"
-                          "treesitter.rust\ntreesitter.yaml\n");
+    std::string expected;
+    for (const PackLanguage& language : packLanguages()) {
+        if (!language.injectionOnly)
+            expected += "treesitter." + std::string(language.name) + "\n";
+    }
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.out.find("treesitter.jsdoc"), std::string::npos);
+    EXPECT_EQ(result.out.find("treesitter.regex"), std::string::npos);
 }
 
 TEST(BrindlePlugin, RealFilesGetTheStylesOfTheirLanguage) {
