@@ -4,8 +4,6 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
-#include "lexer/Folding.h"
-#include "lexer/HighlightPass.h"
 #include "host/StyleNames.h"
 
 #include <algorithm>
@@ -25,21 +23,12 @@ bool isFoldProperty(const char* name) {
 
 } // namespace
 
-TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars_)
-    : grammar(grammar_), grammars(grammars_) {
+TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars)
+    : grammar(grammar_), state(std::make_unique<DocumentState>(grammar_, grammars)) {
     name = makeLexerName(grammar ? std::string_view(grammar->name) : std::string_view());
-    parser.reset(ts_parser_new());
-    // A language of an ABI version the runtime refuses leaves the parser without a language:
-    // the passes then find no tree and do nothing.
-    if (parser && grammar && grammar->language)
-        ts_parser_set_language(parser.get(), grammar->language);
 }
 
-// The tree goes before the parser that made it.
-TreeSitterILexer::~TreeSitterILexer() {
-    tree.reset();
-    parser.reset();
-}
+TreeSitterILexer::~TreeSitterILexer() = default;
 
 int BRINDLE_METHOD TreeSitterILexer::Version() const {
     return kLexerVersion5;
@@ -172,27 +161,16 @@ const char* BRINDLE_METHOD TreeSitterILexer::PropertyGet(const char* key) {
 }
 
 void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& document) {
-    if (!parser || !grammar || !grammar->highlightsQuery)
+    if (!grammar || !grammar->highlightsQuery)
         return;
     const Position documentLength = document.Length();
     const char* text = document.BufferPointer();
     if (text == nullptr || documentLength <= 0)
         return;
-    // Offsets inside a pass are 32-bit. A document of 4 GiB or more is not styled at all
-    // rather than styled at wrapped offsets, and the tree of an earlier text goes, as after a
-    // failed parse, so that folding does not describe a text that is no longer there.
-    if (static_cast<std::uint64_t>(documentLength) > std::numeric_limits<std::uint32_t>::max()) {
-        dropTree();
+    if (!state->update(std::string_view(text, static_cast<std::size_t>(documentLength))))
         return;
-    }
-    const auto length = static_cast<std::uint32_t>(documentLength);
-
-    // Each byte's style depends only on the whole text, never on the requested range: a text
-    // unchanged since the last complete pass is styled from the styles that pass painted for
-    // the whole document, which are exactly what parsing and querying again would give. The
-    // tree then stays the one parsed from that same text.
-    if (!keptStylesMatch(text, length) && !highlightDocument(text, length))
-        return;
+    const std::string_view styles = state->styles();
+    const auto length = static_cast<std::uint64_t>(styles.size());
 
     // The range is cut at the document end, compared as unsigned values. The editor never
     // asks for a start beyond the end; such a request, like a negative length, styles nothing
@@ -204,68 +182,11 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     endPos = std::max<std::uint64_t>(endPos, startPos);
     const auto count = static_cast<Position>(endPos - startPos);
     document.StartStyling(static_cast<Position>(startPos));
-    document.SetStyles(count, count > 0 ? keptStyles.data() + startPos : nullptr);
-}
-
-bool TreeSitterILexer::keptStylesMatch(const char* text, std::uint32_t length) const {
-    return keptValid && tree && keptText.size() == length &&
-           std::memcmp(keptText.data(), text, length) == 0;
-}
-
-// Whatever was kept from a tree goes with it.
-void TreeSitterILexer::dropTree() {
-    keptValid = false;
-    keptFoldValid = false;
-    tree.reset();
-}
-
-bool TreeSitterILexer::highlightDocument(const char* text, std::uint32_t length) {
-    dropTree();
-    // Every pass parses the whole text from scratch, read in place: no old tree is handed to
-    // the parser. A parser without a language gives no tree.
-    tree.reset(ts_parser_parse_string(parser.get(), nullptr, text, length));
-    if (!tree)
-        return false;
-    const TSNode root = ts_tree_root_node(tree.get());
-
-    const std::string_view textView(text, length);
-    Locals locals;
-    if (grammar->localsQuery) {
-        if (!localsQuery)
-            localsQuery.emplace(grammar->localsQuery.get());
-        locals = collectLocals(*localsQuery, root, textView);
-    }
-
-    std::vector<HighlightSpan> spans;
-    spans.reserve(lastSpanCount);
-    // Local resolution finds the styles of definitions among the spans themselves, so no map
-    // of styles by range is gathered.
-    PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    if (!collectHighlights(highlights, root, text, length, SpanOrigin{}, spans, nullptr))
-        return false;
-    lastSpanCount = spans.size();
-
-    // Only the document's own spans exist yet: injected ones, added below, are never restyled.
-    resolveLocals(locals, spans);
-
-    if (grammar->injectionsQuery && grammars) {
-        if (!injectionsQuery)
-            injectionsQuery.emplace(grammar->injectionsQuery.get());
-        std::vector<InjectionSite> sites;
-        collectInjections(*injectionsQuery, root, textView, grammar->name, sites);
-        highlightInjections(sites, textView, *grammars, queries, captureStyles, spans);
-    }
-
-    sortSpans(spans);
-    keptStyles.resize(length);
-    paintSpans(spans, 0, length, keptStyles.data());
-    keptText.assign(text, length);
-    keptValid = true;
-    return true;
+    document.SetStyles(count, count > 0 ? styles.data() + startPos : nullptr);
 }
 
 void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
-    if (!foldEnabled || !tree)
+    if (!foldEnabled || !state->syntaxTree())
         return;
     const Position length = document.Length();
     std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
@@ -274,19 +195,12 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     const Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
     const Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
 
-    // A line's record depends only on the tree and the nodes covering that line, never on the
-    // range asked for: the records of every row are made by one walk on the first Fold after
-    // a parse, and every Fold on the same tree reads its lines from them. Rows past the
-    // tree's last row are covered by no node.
-    if (!keptFoldValid) {
-        const TSNode root = ts_tree_root_node(tree.get());
-        collectFoldDepths(root, 0, ts_node_end_point(root).row, keptFold);
-        keptFoldValid = true;
-    }
+    // Rows past the tree's last row are covered by no node.
+    const std::vector<FoldLineInfo>& records = state->foldRecords();
     for (Position line = firstLine; line <= lastLine; ++line) {
-        const bool covered = line >= 0 && static_cast<std::size_t>(line) < keptFold.size();
+        const bool covered = line >= 0 && static_cast<std::size_t>(line) < records.size();
         document.SetLevel(
-            line, foldLevel(covered ? keptFold[static_cast<std::size_t>(line)] : FoldLineInfo{}));
+            line, foldLevel(covered ? records[static_cast<std::size_t>(line)] : FoldLineInfo{}));
     }
 }
 

@@ -1,43 +1,26 @@
 // The lexer object the editor holds for one document: the ILexer5 interface over one Grammar.
 #pragma once
 
-#include "lexer/CaptureStyleMap.h"
-#include "lexer/Folding.h"
-#include "lexer/Injections.h"
-#include "lexer/Locals.h"
-#include "lexer/PreparedQuery.h"
-#include "grammar/TreeSitterHandles.h"
 #include "host/ILexer.h"
+#include "lexer/DocumentState.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace brindle {
 
 struct Grammar;
 class GrammarLookup;
 
+// Lex and Fold are two steps each: the document state (DocumentState) works out the styles
+// and fold records of the whole text, then the lexer writes the requested range of them to the
+// document.
+//
 // Fields:
 //   grammar        borrowed from the catalogue, never freed here; may be null.
-//   captureStyles  this lexer's own capture-name map, also used for injected languages.
-//   parser         owned; null only when none could be created.
-//   tree           owned; null until a highlighting pass has parsed. Fold reads it.
+//   state          the whole-document results of this lexer's document; owned, never null.
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
-//   grammars       where injected languages are looked up; borrowed, may be null.
-//   queries        the prepared form (styles by capture id, predicate filter) of every
-//                  highlights query this lexer has run, its own and injected languages'.
-//   keptText, keptStyles  the text of the last complete highlighting pass and the styles it
-//                  painted for the whole document; keptValid says they belong together and
-//                  to tree. A request on unchanged text is answered from them.
-//   lastSpanCount  spans of the last pass: the next one reserves that many.
-//   localsQuery, injectionsQuery  the capture kinds and pattern properties of the grammar's
-//                  locals and injections queries, worked out by the first pass that runs them.
-//   keptFold       the fold records of every row of tree, made by the first Fold on it;
-//                  keptFoldValid says they belong to tree.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -78,7 +61,7 @@ public:
 
     // For tests and tools: the tree the last pass left (borrowed, valid until the next Lex or
     // Release) and the grammar.
-    const TSTree* syntaxTree() const { return tree.get(); }
+    const TSTree* syntaxTree() const { return state->syntaxTree(); }
     const Grammar* lexerGrammar() const { return grammar; }
 
 private:
@@ -86,26 +69,11 @@ private:
 
     void lex(PositionU startPos, Position lengthDoc, IDocument& document);
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
-    bool highlightDocument(const char* text, std::uint32_t length);
-    bool keptStylesMatch(const char* text, std::uint32_t length) const;
-    void dropTree();
 
     const Grammar* grammar;
-    CaptureStyleMap captureStyles;
-    ParserPtr parser;
-    TreePtr tree;
+    std::unique_ptr<DocumentState> state;
     std::string name;
     bool foldEnabled = true;
-    GrammarLookup* grammars;
-    PreparedQueries queries;
-    std::string keptText;
-    std::string keptStyles;
-    bool keptValid = false;
-    std::size_t lastSpanCount = 0;
-    std::optional<LocalsQuery> localsQuery;
-    std::optional<InjectionsQuery> injectionsQuery;
-    std::vector<FoldLineInfo> keptFold;
-    bool keptFoldValid = false;
 };
 
 } // namespace brindle

@@ -4,6 +4,7 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/FailureKindsFolder.h"
 #include "support/PluginFolder.h"
@@ -26,10 +27,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-struct LexerReleaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 
 void discover(GrammarCatalog& catalog, const PluginFolder& folder) {
     catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));

@@ -319,7 +319,7 @@ std::optional<Failure> runStyling(const Options& options, const PluginLibrary& p
         return failure;
 
     const std::string lexerName = std::string(kLexerPrefix) + *language;
-    LexerPtr lexer = plugin.createLexer(lexerName);
+    LexerHandle lexer = plugin.createLexer(lexerName);
     if (!lexer) {
         if (std::find(languages.begin(), languages.end(), *language) != languages.end()) {
             return Failure{kExitFailure,
