@@ -34,6 +34,7 @@ Grammar::~Grammar() {
     highlightsQuery.reset();
     localsQuery.reset();
     injectionsQuery.reset();
+    foldsQuery.reset();
     libraryHandle.reset();
 }
 
@@ -83,6 +84,7 @@ bool Grammar::load(const std::u16string& folder, const std::u16string& languageN
     highlightsQuery = loadQueryFile(folder, languageName, u"-highlights.scm", true);
     localsQuery = loadQueryFile(folder, languageName, u"-locals.scm", false);
     injectionsQuery = loadQueryFile(folder, languageName, u"-injections.scm", false);
+    foldsQuery = loadQueryFile(folder, languageName, u"-folds.scm", false);
     return true;
 }
 
@@ -104,7 +106,7 @@ QueryPtr Grammar::loadQueryFile(const std::u16string& folder, const std::u16stri
     const std::string file = name + narrowName(suffix);
     const std::optional<std::string> source = platform::readFileBytes(path);
     if (!source) {
-        // A locals or injections file may be absent; one that is there must be readable.
+        // Only the highlights file must be there; any other that is there must be readable.
         if (required || platform::entryKind(path))
             problems.push_back({LoadFailureKind::NoQueryFile,
                                 file,

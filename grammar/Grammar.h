@@ -1,5 +1,5 @@
 // One loaded language: its grammar library, the Tree-sitter language it exports, and the
-// highlights, locals and injections queries compiled from the files beside it.
+// highlights, locals, injections and folds queries compiled from the files beside it.
 #pragma once
 
 #include "grammar/LoadFailure.h"
@@ -20,7 +20,7 @@ namespace brindle {
 //   problems        what went wrong in load(), in the order of its steps: at most one of
 //                   the library, entry function, language and version steps, then each query
 //                   file that could not be read or compiled. Empty when all went well; a
-//                   missing locals or injections file is no problem.
+//                   missing locals, injections or folds file is no problem.
 // Nothing changes after load() has returned; lexers and passes only read a Grammar.
 struct Grammar {
     platform::LibraryHandle libraryHandle;
@@ -28,6 +28,7 @@ struct Grammar {
     QueryPtr highlightsQuery;
     QueryPtr localsQuery;
     QueryPtr injectionsQuery;
+    QueryPtr foldsQuery;
     std::string name;
     std::vector<LoadFailure> problems;
 
@@ -38,7 +39,7 @@ struct Grammar {
     ~Grammar();
 
     // Loads "tree-sitter-<language>.dll" from the folder, calls its entry function and compiles
-    // the three query files. True when a library and a language were obtained, whatever became
+    // the query files. True when a library and a language were obtained, whatever became
     // of the queries (the caller inspects them). A name holding a path separator, a colon or a
     // NUL is refused before anything is opened. A language of an ABI version the runtime does
     // not read is kept, but no query is compiled against it. Every failure is kept in problems.
