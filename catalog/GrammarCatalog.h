@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brindle {
@@ -35,7 +34,7 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //   injectionOnlyLanguages  narrow names discovery found marked "<language>.injection-only":
 //                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
-//   failedLanguages  narrow names whose load failed; never tried again.
+//   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 // A name is never both loaded and failed. Used from the host's one user-interface thread; only
 // the construction of instance() is guarded against concurrent first callers.
 class GrammarCatalog final : public GrammarLookup {
@@ -82,6 +81,9 @@ public:
     const std::vector<std::string>& injectionOnly() const { return injectionOnlyLanguages; }
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
+    // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
+    // as the catalogue.
+    const LoadFailure* failureOf(std::string_view languageName) const;
 
 private:
     // Exact byte-string keys, looked up by string_view without building a string.
@@ -93,7 +95,7 @@ private:
     };
     using GrammarMap =
         std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
-    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
     // The loaded grammar of the language, or null when it failed, now or before. A language not
     // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
@@ -105,7 +107,7 @@ private:
     std::vector<std::string> languageNames;
     std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
-    NameSet failedLanguages;
+    FailureMap failedLanguages;
 };
 
 } // namespace brindle
