@@ -34,6 +34,7 @@ Grammar::~Grammar() {
     highlightsQuery.reset();
     localsQuery.reset();
     injectionsQuery.reset();
+    foldsQuery.reset();
     libraryHandle.reset();
 }
 
@@ -64,6 +65,7 @@ bool Grammar::load(const std::u16string& folder, const std::u16string& languageN
     highlightsQuery = loadQuery(queryBase + u"-highlights.scm");
     localsQuery = loadQuery(queryBase + u"-locals.scm");
     injectionsQuery = loadQuery(queryBase + u"-injections.scm");
+    foldsQuery = loadQuery(queryBase + u"-folds.scm");
     return true;
 }
 

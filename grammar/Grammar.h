@@ -1,5 +1,5 @@
 // One loaded language: its grammar library, the Tree-sitter language it exports, and the
-// highlights, locals and injections queries compiled from the files beside it.
+// highlights, locals, injections and folds queries compiled from the files beside it.
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
@@ -22,6 +22,7 @@ struct Grammar {
     QueryPtr highlightsQuery;
     QueryPtr localsQuery;
     QueryPtr injectionsQuery;
+    QueryPtr foldsQuery;
     std::string name;
 
     Grammar() = default;
@@ -31,7 +32,7 @@ struct Grammar {
     ~Grammar();
 
     // Loads "tree-sitter-<language>.dll" from the folder, calls its entry function and compiles
-    // the three query files. True when a library and a language were obtained, whatever became
+    // the query files. True when a library and a language were obtained, whatever became
     // of the queries (the caller inspects them). A name holding a path separator, a colon or a
     // NUL is refused before anything is opened.
     bool load(const std::u16string& folder, const std::u16string& languageName);

@@ -51,6 +51,7 @@ bool DocumentState::update(std::string_view text) {
 void DocumentState::dropTree() {
     valid = false;
     foldValid = false;
+    injectedTrees.clear();
     tree.reset();
 }
 
@@ -88,7 +89,7 @@ bool DocumentState::highlightDocument(std::string_view text) {
             injectionsQuery.emplace(grammar->injectionsQuery.get());
         std::vector<InjectionSite> sites;
         collectInjections(*injectionsQuery, root, text, grammar->name, sites);
-        highlightInjections(sites, text, *grammars, queries, captureStyles, spans);
+        highlightInjections(sites, text, *grammars, queries, captureStyles, spans, &injectedTrees);
     }
 
     sortSpans(spans);
@@ -99,19 +100,28 @@ bool DocumentState::highlightDocument(std::string_view text) {
     return true;
 }
 
-const std::vector<FoldLineInfo>& DocumentState::foldRecords() {
-    if (!tree) {
-        foldLines.clear();
-        return foldLines;
+const std::vector<int>& DocumentState::foldLevels() {
+    if (!valid || !tree) {
+        levels_.clear();
+        return levels_;
     }
-    // A row's record depends only on the tree and the nodes covering that row: the records of
-    // every row are made by one walk after a parse, and every later request reads them.
+    // A line's level depends only on the trees and the text: the levels of every line are made
+    // once after a parse, and every later request reads them.
     if (!foldValid) {
-        const TSNode root = ts_tree_root_node(tree.get());
-        collectFoldDepths(root, 0, ts_node_end_point(root).row, foldLines);
+        const FoldLines lines(text_);
+        std::vector<FoldCandidate> candidates;
+        const auto foldQuery = [this](const Grammar* of) {
+            return of && of->foldsQuery ? &foldQueries.get(of->foldsQuery.get()) : nullptr;
+        };
+        collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQuery(grammar),
+                              candidates);
+        for (const InjectedTree& site : injectedTrees)
+            collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.offset, text_, lines,
+                                  foldQuery(site.grammar), candidates);
+        brindle::foldLevels(candidates, lines.count(), levels_);
         foldValid = true;
     }
-    return foldLines;
+    return levels_;
 }
 
 } // namespace brindle

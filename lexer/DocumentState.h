@@ -36,7 +36,10 @@ class GrammarLookup;
 //   lastSpanCount  spans of the last pass: the next one reserves that many.
 //   localsQuery, injectionsQuery  the capture kinds and pattern properties of the grammar's
 //                  locals and injections queries, worked out by the first pass that runs them.
-//   foldLines      the fold records of every row of tree, made on first demand after a parse;
+//   injectedTrees  the trees of the injection sites of the last pass, kept for folding (which
+//                  never parses); they go with tree.
+//   foldQueries    the prepared folds queries of the grammar's own and injected languages.
+//   levels_        the fold level of every line of text, made on first demand after a parse;
 //                  foldValid says they belong to tree.
 class DocumentState {
 public:
@@ -45,7 +48,7 @@ public:
     DocumentState& operator=(const DocumentState&) = delete;
     ~DocumentState();
 
-    // Brings the whole-document results up to text: afterwards styles() and foldRecords() are
+    // Brings the whole-document results up to text: afterwards styles() and foldLevels() are
     // those of a fresh pass over text. Returns false when text could not be styled (no
     // grammar, parser or highlights query; a parse or query cursor that failed; a text of
     // 4 GiB or more): styles() is then empty and what an earlier text left is gone. An
@@ -61,9 +64,10 @@ public:
     }
     std::string_view text() const { return valid ? std::string_view(text_) : std::string_view(); }
 
-    // The fold record of every row of the tree, made on first demand; rows past the end are
-    // covered by no node (FoldLineInfo{}). Empty without a tree.
-    const std::vector<FoldLineInfo>& foldRecords();
+    // The fold level of every line of the text of the last successful update (one more than
+    // its line ends), made on first demand from the tree and the injected trees. Empty when
+    // there are no valid results.
+    const std::vector<int>& foldLevels();
 
     // The tree of the last successful parse (borrowed; valid until the next update), or null.
     const TSTree* syntaxTree() const { return tree.get(); }
@@ -85,7 +89,9 @@ private:
     std::size_t lastSpanCount = 0;
     std::optional<LocalsQuery> localsQuery;
     std::optional<InjectionsQuery> injectionsQuery;
-    std::vector<FoldLineInfo> foldLines;
+    std::vector<InjectedTree> injectedTrees;
+    FoldQueries foldQueries;
+    std::vector<int> levels_;
     bool foldValid = false;
 };
 

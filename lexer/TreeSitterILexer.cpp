@@ -173,9 +173,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const auto length = static_cast<std::uint64_t>(styles.size());
 
     // The range is cut at the document end, compared as unsigned values. The editor never
-    // asks for a start beyond the end; such a request, like a negative length, styles nothing
-    // there rather than asking the document to style bytes it does not have.
-    if (startPos > length)
+    // asks for a start beyond the end or for a negative length; such a request styles nothing
+    // rather than asking the document to style bytes it does not have (the text is parsed all
+    // the same, so that Fold describes it).
+    if (startPos > length || lengthDoc < 0)
         return;
     std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
     endPos = std::min<std::uint64_t>(endPos, length);
@@ -189,19 +190,26 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     if (!foldEnabled || !state->syntaxTree())
         return;
     const Position length = document.Length();
-    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
-    if (length >= 0)
-        endPos = std::min<std::uint64_t>(endPos, static_cast<std::uint64_t>(length));
-    const Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
-    const Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
+    // As for Lex: a start past the end or a negative length sets no level.
+    if (length < 0 || startPos > static_cast<PositionU>(length) || lengthDoc < 0)
+        return;
+    const std::uint64_t endPos = std::min<std::uint64_t>(
+        startPos + static_cast<PositionU>(lengthDoc), static_cast<std::uint64_t>(length));
+    Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
+    Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
 
-    // Rows past the tree's last row are covered by no node.
-    const std::vector<FoldLineInfo>& records = state->foldRecords();
-    for (Position line = firstLine; line <= lastLine; ++line) {
-        const bool covered = line >= 0 && static_cast<std::size_t>(line) < records.size();
-        document.SetLevel(
-            line, foldLevel(covered ? records[static_cast<std::size_t>(line)] : FoldLineInfo{}));
-    }
+    // The levels are those of the text the tree was parsed from, which the editor's Lex call
+    // just before handed over. The lines are the document's own: whatever line numbers the
+    // host answers, no line outside them is set, so an absurd answer cannot make this loop
+    // run for ever.
+    const std::vector<int>& levels = state->foldLevels();
+    if (levels.empty())
+        return;
+    const auto lineCount = static_cast<Position>(levels.size());
+    firstLine = std::clamp<Position>(firstLine, 0, lineCount - 1);
+    lastLine = std::clamp<Position>(lastLine, 0, lineCount - 1);
+    for (Position line = firstLine; line <= lastLine; ++line)
+        document.SetLevel(line, levels[static_cast<std::size_t>(line)]);
 }
 
 } // namespace brindle

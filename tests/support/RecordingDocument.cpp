@@ -54,6 +54,8 @@ char BRINDLE_METHOD RecordingDocument::StyleAt(Position position) const {
 
 Position BRINDLE_METHOD RecordingDocument::LineFromPosition(Position position) const {
     record("LineFromPosition", {position});
+    if (lineAnswer_ >= 0)
+        return lineAnswer_;
     return HostDocument::LineFromPosition(position);
 }
 

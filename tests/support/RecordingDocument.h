@@ -35,6 +35,9 @@ public:
     void clearCalls() { calls_.clear(); }
     // Returns BufferPointer as null, as a host without a contiguous buffer would.
     void setNullBuffer(bool value) { nullBuffer_ = value; }
+    // Makes LineFromPosition answer this line for every position, as a broken host might;
+    // a negative value restores the true answers.
+    void setLineAnswer(Position line) { lineAnswer_ = line; }
     // The operation names of the calls, in order.
     std::vector<std::string> operations() const;
 
@@ -72,6 +75,7 @@ private:
     void failOnFaultsSince(std::size_t before) const;
 
     bool nullBuffer_ = false;
+    Position lineAnswer_ = -1;
     mutable std::vector<Call> calls_;
 };
 
