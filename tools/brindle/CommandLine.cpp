@@ -30,6 +30,9 @@ constexpr CommandHelp kCommands[] = {
     {"dump", "dump FILE... [--lang NAME] [--range START:END]",
      "style runs (start end style name) and fold levels per line; with several files, a line\n"
      "\"file NAME\" before each dump.\n"},
+    {"check", "check [FOLDER]",
+     "loads every grammar of the folder (default: the grammar folder beside the library) as\n"
+     "the plug-in does: one line per grammar, ok or why not; exit 1 when any failed\n"},
     {"help", "help [COMMAND]", "this help, or the help of one command\n"},
 };
 
@@ -195,7 +198,9 @@ std::optional<std::string> checkCommand(const Options& options) {
             return withHint("unknown command " + options.files.front());
         return std::nullopt;
     }
-    if (!styling && !options.files.empty())
+    if (command == "check" && options.files.size() > 1)
+        return withHint("check takes at most one FOLDER");
+    if (command == "list" && !options.files.empty())
         return withHint(command + " takes no FILE");
     if (styling && options.files.empty())
         return withHint(command + " needs a FILE");

@@ -1,13 +1,14 @@
 // brindle: a command-line host for the plug-in library. It loads the library as an editor does,
 // through its lexer-provider exports only, and shows what the lexers make of files: coloured in
 // the terminal, as an HTML page, or as a dump of style runs and fold levels.
+#include "styles/PackLanguages.h"
+#include "tools/brindle/CheckCommand.h"
 #include "tools/brindle/CommandLine.h"
 #include "tools/brindle/InputFile.h"
 #include "tools/brindle/LanguageChoice.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/PluginLibrary.h"
 #include "tools/brindle/StyledDocument.h"
-#include "tools/common/PackLanguages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -155,6 +156,19 @@ std::optional<Failure> writeFile(const std::string& path, const std::string& tex
 
 void report(const Failure& failure) {
     std::fprintf(stderr, "brindle: %s\n", failure.message.c_str());
+}
+
+// check: the grammar folder's report on standard output; exit 1 when a grammar failed.
+std::optional<Failure> runCheck(const Options& options, const fs::path& libraryPath,
+                                bool& anyFailed) {
+    const fs::path folder = options.files.empty() ? libraryPath.parent_path() / "TreeSitterGrammars"
+                                                  : fs::path(options.files.front());
+    std::string error;
+    const std::optional<CheckReport> checked = checkGrammarFolder(folder, error);
+    if (!checked)
+        return Failure{kExitFailure, error};
+    anyFailed = checked->failed;
+    return writeStandardOutput(checked->lines);
 }
 
 std::optional<Failure> runList(const PluginLibrary& plugin) {
@@ -338,8 +352,17 @@ int run(int argc, char** argv) {
         return kExitUsage;
     }
 
-    std::string error;
     const fs::path libraryPath = options.library ? *options.library : defaultLibrary(argv[0]);
+    if (options.command == "check") {
+        // The grammars are loaded here, not through the library: it is not even opened.
+        bool anyFailed = false;
+        if (const std::optional<Failure> failure = runCheck(options, libraryPath, anyFailed)) {
+            report(*failure);
+            return failure->exitCode;
+        }
+        return anyFailed ? kExitFailure : 0;
+    }
+    std::string error;
     std::optional<PluginLibrary> plugin = PluginLibrary::load(libraryPath, error);
     if (!plugin) {
         report({kExitFailure, error});
