@@ -23,7 +23,7 @@ file(COPY_FILE "${PLUGIN}" "${STAGE}/Brindle/${plugin_name}")
 
 file(GLOB grammar_files RELATIVE "${GRAMMARS}"
      "${GRAMMARS}/tree-sitter-*.dll" "${GRAMMARS}/*-highlights.scm"
-     "${GRAMMARS}/*-locals.scm" "${GRAMMARS}/*-injections.scm")
+     "${GRAMMARS}/*-locals.scm" "${GRAMMARS}/*-injections.scm" "${GRAMMARS}/*-folds.scm")
 list(SORT grammar_files)
 foreach(file IN LISTS grammar_files)
     file(COPY_FILE "${GRAMMARS}/${file}" "${STAGE}/Brindle/TreeSitterGrammars/${file}")
