@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brindle {
@@ -33,7 +32,7 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //                    discovery has found the plug-in library's path.
 //   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
-//   failedLanguages  narrow names whose load failed; never tried again.
+//   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 // A name is never both loaded and failed. Used from the host's one user-interface thread; only
 // the construction of instance() is guarded against concurrent first callers.
 class GrammarCatalog final : public GrammarLookup {
@@ -79,6 +78,9 @@ public:
     const std::vector<std::string>& listedLanguages() const { return languageNames; }
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
+    // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
+    // as the catalogue.
+    const LoadFailure* failureOf(std::string_view languageName) const;
 
 private:
     // Exact byte-string keys, looked up by string_view without building a string.
@@ -90,7 +92,7 @@ private:
     };
     using GrammarMap =
         std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
-    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
     // The loaded grammar of the language, or null when it failed, now or before. A language not
     // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
@@ -101,7 +103,7 @@ private:
     std::u16string grammarFolder;
     std::vector<std::string> languageNames;
     GrammarMap loadedGrammars;
-    NameSet failedLanguages;
+    FailureMap failedLanguages;
 };
 
 } // namespace brindle

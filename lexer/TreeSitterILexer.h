@@ -3,9 +3,15 @@
 
 #include "host/ILexer.h"
 #include "lexer/DocumentState.h"
+#include "lexer/Repaint.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brindle {
 
@@ -21,6 +27,8 @@ class GrammarLookup;
 //   state          the whole-document results of this lexer's document; owned, never null.
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
+//   painted, paintedLevels  what this lexer last wrote into the editor's styles and levels, as
+//                  far as it still knows them: each write also repaints what differs there.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -69,11 +77,17 @@ private:
 
     void lex(PositionU startPos, Position lengthDoc, IDocument& document);
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
+    void writeStyles(IDocument& document, std::string_view styles, std::uint32_t startPos,
+                     std::uint32_t endPos);
+    void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,
+                     std::size_t lastLine);
 
     const Grammar* grammar;
     std::unique_ptr<DocumentState> state;
     std::string name;
     bool foldEnabled = true;
+    PaintedStyles painted;
+    PaintedLevels paintedLevels;
 };
 
 } // namespace brindle
