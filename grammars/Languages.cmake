@@ -36,6 +36,7 @@ brindle_language(javascript
 brindle_language(jsdoc
     PACKAGE tree-sitter-jsdoc
     DISPLAY JSDoc
+    INJECTION_ONLY
     QUERIES folds)
 
 brindle_language(json
@@ -61,7 +62,8 @@ brindle_language(python
 # Injected into the regular expressions of other languages; no files of its own.
 brindle_language(regex
     PACKAGE tree-sitter-regex
-    DISPLAY Regex)
+    DISPLAY Regex
+    INJECTION_ONLY)
 
 brindle_language(rust
     PACKAGE tree-sitter-rust
