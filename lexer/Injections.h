@@ -2,6 +2,8 @@
 // language, and their highlighting with that language's own grammar.
 #pragma once
 
+#include "lexer/ByteRange.h"
+
 #include <tree_sitter/api.h>
 
 #include <cstdint>
@@ -64,8 +66,10 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
 // Runs the injections query over the tree below root and appends the site of every match, in
 // delivery order, to `sites`. Predicates of the query do not filter its matches. When no query
 // cursor can be made nothing is appended.
+// With a range, only the matches the runtime finds intersecting it.
 void collectInjections(const InjectionsQuery& query, TSNode root, std::string_view text,
-                       std::string_view hostLanguage, std::vector<InjectionSite>& sites);
+                       std::string_view hostLanguage, std::vector<InjectionSite>& sites,
+                       ByteRange range = {});
 
 // Highlights each site, in order, with the grammar `grammars` gives for its language: the
 // site's bytes are copied and parsed from scratch as a document of their own, the grammar's
