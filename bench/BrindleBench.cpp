@@ -9,13 +9,14 @@
 // benchmark library, and the summary gives the median of the per-iteration ratios, which a
 // change of load between iterations does not move.
 #include "bench/AllocationCounter.h"
-#include "bench/BenchDocument.h"
 #include "bench/Corpus.h"
 #include "bench/Floor.h"
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/Utf16Conversion.h"
+#include "tools/common/HostDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,10 +51,8 @@ constexpr double kLexTarget = 1.15;
 constexpr double kChunkedTarget = 1.20;
 constexpr double kFoldTarget = 0.10;
 
-struct Releaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, Releaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
+using tools::HostDocument;
 
 // Samples of one measured quantity, one per iteration; the summary shows their median.
 using Samples = std::vector<double>;
@@ -145,15 +144,15 @@ std::optional<double> median(Samples samples) {
     return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
-Position lengthOf(const BenchDocument& document) {
+Position lengthOf(const HostDocument& document) {
     return document.Length();
 }
 
-void lexWhole(TreeSitterILexer& lexer, BenchDocument& document) {
+void lexWhole(TreeSitterILexer& lexer, HostDocument& document) {
     lexer.Lex(0, lengthOf(document), 0, &document);
 }
 
-void lexInChunks(TreeSitterILexer& lexer, BenchDocument& document) {
+void lexInChunks(TreeSitterILexer& lexer, HostDocument& document) {
     const Position length = lengthOf(document);
     for (int chunk = 0; chunk < kChunks; ++chunk) {
         const Position from = length * chunk / kChunks;
@@ -195,8 +194,8 @@ void benchFloor(benchmark::State& state, Suite& suite, std::size_t index) {
 // grammars of injected languages are loaded before, by another lexer, since they stay with the
 // catalogue and are not the lexer's.
 void measureMemory(Suite& suite, const CorpusFile& file, Figures& row) {
-    BenchDocument first(file.text);
-    BenchDocument second(file.twin);
+    HostDocument first(file.text);
+    HostDocument second(file.twin);
     {
         LexerPtr warm = makeLexer(suite, file);
         lexWhole(*warm, first);
@@ -217,8 +216,8 @@ bool chunkedMatchesWhole(Suite& suite, const CorpusFile& file) {
     LexerPtr whole = makeLexer(suite, file);
     LexerPtr chunked = makeLexer(suite, file);
     for (const std::string* text : {&file.text, &file.twin}) {
-        BenchDocument once(*text);
-        BenchDocument pieces(*text);
+        HostDocument once(*text);
+        HostDocument pieces(*text);
         lexWhole(*whole, once);
         lexInChunks(*chunked, pieces);
         if (once.styles() != pieces.styles())
@@ -238,11 +237,11 @@ void benchLex(benchmark::State& state, Suite& suite, std::size_t index) {
     }
     if (row.peakPerByte < 0)
         measureMemory(suite, file, row);
-    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
         // Each call sees a text that differs from the one before, so no pass can be skipped.
-        BenchDocument& document = documents[turn % 2];
+        HostDocument& document = documents[turn % 2];
         row.lex.push_back(paired(
             state, turn / 2, row.lexPerFloor,
             [&] { benchmark::DoNotOptimize(floor->run(file.text)); }, [] {},
@@ -262,10 +261,10 @@ void benchLexChunked(benchmark::State& state, Suite& suite, std::size_t index) {
     }
     if (row.chunkedSame < 0)
         row.chunkedSame = chunkedMatchesWhole(suite, file) ? 1 : 0;
-    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     // Every call sequence starts on the text the lexer did not style last.
     std::size_t next = 0;
-    const auto changed = [&]() -> BenchDocument& { return documents[next++ % 2]; };
+    const auto changed = [&]() -> HostDocument& { return documents[next++ % 2]; };
     std::size_t turn = 0;
     for (auto _ : state) {
         // The reference is a whole Lex of one text; the work styles the other text, new to the
@@ -287,12 +286,12 @@ void benchFold(benchmark::State& state, Suite& suite, std::size_t index) {
         state.SkipWithError("no grammar");
         return;
     }
-    BenchDocument documents[2] = {BenchDocument(file.text), BenchDocument(file.twin)};
+    HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
         // Every Fold follows a Lex of a changed text, so it meets a tree it has not seen and
         // nothing it may have kept from an earlier call applies.
-        BenchDocument& document = documents[turn % 2];
+        HostDocument& document = documents[turn % 2];
         row.fold.push_back(paired(
             state, turn / 2, row.foldPerFloor,
             [&] { benchmark::DoNotOptimize(floor->run(file.text)); },
@@ -311,7 +310,7 @@ void benchHuge(benchmark::State& state, Suite& suite) {
     row.bytes = file.text.size();
     for (auto _ : state) {
         LexerPtr lexer = makeLexer(suite, file);
-        BenchDocument document(file.text);
+        HostDocument document(file.text);
         const std::int64_t before = liveHeapBytes();
         resetHeapPeak();
         row.lex = timed([&] { lexWhole(*lexer, document); });
@@ -358,12 +357,16 @@ std::string cell(std::optional<double> value, const char* format, double scale =
     return text;
 }
 
-// "1.07 ok" or "1.31 MISS" for a ratio against its target; "-" when not measured.
-std::string ratioCell(std::optional<double> ratio, double target) {
+// "1.07 ok" or "1.31 MISS" for a ratio against its target, the bare ratio when the run judges
+// nothing; "-" when not measured.
+std::string ratioCell(std::optional<double> ratio, double target, bool judge) {
     if (!ratio)
         return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f %s", *ratio, *ratio <= target ? "ok" : "MISS");
+    if (judge)
+        std::snprintf(text, sizeof text, "%.3f %s", *ratio, *ratio <= target ? "ok" : "MISS");
+    else
+        std::snprintf(text, sizeof text, "%.3f", *ratio);
     return text;
 }
 
@@ -375,33 +378,44 @@ int missed(std::optional<double> ratio, double target) {
     return ratio && *ratio > target ? 1 : 0;
 }
 
-void printSummary(const Suite& suite) {
+// judge: whether the ratios are held against their targets. A smoke run of one iteration per
+// benchmark measures too little to judge speed, so it shows the figures and says it judged none;
+// a chunked lex that styles differently from the whole is a fault in any run.
+void printSummary(const Suite& suite, bool judge) {
     std::printf("\nSummary: median over iterations of CPU times (ms) and of per-iteration ratios; "
                 "memory in heap bytes per document byte\n");
-    std::printf("targets: lex/floor <= %.2f, lexChunked/lex <= %.2f, fold/floor <= %.2f\n\n",
-                kLexTarget, kChunkedTarget, kFoldTarget);
+    if (judge)
+        std::printf("targets: lex/floor <= %.2f, lexChunked/lex <= %.2f, fold/floor <= %.2f\n\n",
+                    kLexTarget, kChunkedTarget, kFoldTarget);
+    else
+        std::printf("smoke run: one iteration per benchmark, no speed target judged\n\n");
     std::printf("%-12s %10s %6s %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", "file", "bytes",
                 "sites", "floor", "lex", "chunked", "fold", "lex/floor", "chunked/lex",
                 "fold/floor", "peak/B", "kept/B", "chunks=");
     int misses = 0;
+    int differing = 0;
     for (const Figures& row : suite.figures) {
         const auto lexRatio = median(row.lexPerFloor);
         const auto chunkedRatio = median(row.chunkedPerLex);
         const auto foldRatio = median(row.foldPerFloor);
-        std::printf(
-            "%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", row.label.c_str(),
-            row.bytes, row.sites, cell(median(row.floor), "%.1f", 1e3).c_str(),
-            cell(median(row.lex), "%.1f", 1e3).c_str(),
-            cell(median(row.chunked), "%.1f", 1e3).c_str(),
-            cell(median(row.fold), "%.1f", 1e3).c_str(), ratioCell(lexRatio, kLexTarget).c_str(),
-            ratioCell(chunkedRatio, kChunkedTarget).c_str(),
-            ratioCell(foldRatio, kFoldTarget).c_str(), cell(known(row.peakPerByte), "%.1f").c_str(),
-            cell(known(row.keptPerByte), "%.1f").c_str(),
-            row.chunkedSame < 0 ? "-"
-            : row.chunkedSame   ? "yes"
-                                : "NO");
-        misses += missed(lexRatio, kLexTarget) + missed(chunkedRatio, kChunkedTarget) +
-                  missed(foldRatio, kFoldTarget) + (row.chunkedSame == 0);
+        std::printf("%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n",
+                    row.label.c_str(), row.bytes, row.sites,
+                    cell(median(row.floor), "%.1f", 1e3).c_str(),
+                    cell(median(row.lex), "%.1f", 1e3).c_str(),
+                    cell(median(row.chunked), "%.1f", 1e3).c_str(),
+                    cell(median(row.fold), "%.1f", 1e3).c_str(),
+                    ratioCell(lexRatio, kLexTarget, judge).c_str(),
+                    ratioCell(chunkedRatio, kChunkedTarget, judge).c_str(),
+                    ratioCell(foldRatio, kFoldTarget, judge).c_str(),
+                    cell(known(row.peakPerByte), "%.1f").c_str(),
+                    cell(known(row.keptPerByte), "%.1f").c_str(),
+                    row.chunkedSame < 0 ? "-"
+                    : row.chunkedSame   ? "yes"
+                                        : "NO");
+        if (judge)
+            misses += missed(lexRatio, kLexTarget) + missed(chunkedRatio, kChunkedTarget) +
+                      missed(foldRatio, kFoldTarget);
+        differing += row.chunkedSame == 0;
     }
     if (suite.huge.lex >= 0) {
         std::printf("\n%-12s %10zu  lex %s ms, fold %s ms, peak/B %s\n", "huge-50MB",
@@ -409,8 +423,15 @@ void printSummary(const Suite& suite) {
                     cell(suite.huge.fold, "%.1f", 1e3).c_str(),
                     cell(suite.huge.peakPerByte, "%.1f").c_str());
     }
-    std::printf("\n%s\n", misses == 0 ? "all measured targets met"
-                                      : (std::to_string(misses) + " target(s) missed").c_str());
+    std::printf("\n");
+    if (differing > 0)
+        std::printf("%d file(s) styled differently in chunks than whole\n", differing);
+    if (!judge)
+        std::printf("smoke run: no speed target judged\n");
+    else if (misses == 0)
+        std::printf("all measured targets met\n");
+    else
+        std::printf("%d target(s) missed\n", misses);
 }
 
 // Takes one of the suite's own flags out of the argument list, leaving Google Benchmark's.
@@ -449,7 +470,8 @@ int main(int argc, char** argv) {
     int iterations = kDefaultIterations;
     if (const auto value = takeFlag(argc, argv, "--iterations"))
         iterations = std::max(1, std::atoi(value->c_str()));
-    if (takeFlag(argc, argv, "--quick"))
+    const bool quick = takeFlag(argc, argv, "--quick").has_value();
+    if (quick)
         iterations = 1;
     const bool huge = !takeFlag(argc, argv, "--no-huge");
     benchmark::Initialize(&argc, argv);
@@ -465,7 +487,7 @@ int main(int argc, char** argv) {
     }
     registerAll(suite, iterations, huge);
     benchmark::RunSpecifiedBenchmarks();
-    printSummary(suite);
+    printSummary(suite, !quick);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,38 +2,13 @@
 #include "bench/Floor.h"
 
 #include "grammar/Grammar.h"
+#include "lexer/Predicates.h"
 
 #include <cstring>
 
 namespace brindle::bench {
 
 namespace {
-
-std::string_view stringValue(const TSQuery* query, std::uint32_t id) {
-    std::uint32_t length = 0;
-    const char* value = ts_query_string_value_for_id(query, id, &length);
-    return {value, length};
-}
-
-// The value of `(#set! key value)` in the pattern, or empty.
-std::string patternProperty(const TSQuery* query, std::uint32_t pattern, std::string_view key) {
-    std::uint32_t count = 0;
-    const TSQueryPredicateStep* steps = ts_query_predicates_for_pattern(query, pattern, &count);
-    std::uint32_t i = 0;
-    while (i < count) {
-        std::uint32_t end = i;
-        while (end < count && steps[end].type != TSQueryPredicateStepTypeDone)
-            ++end;
-        if (end - i >= 3 && steps[i].type == TSQueryPredicateStepTypeString &&
-            steps[i + 1].type == TSQueryPredicateStepTypeString &&
-            steps[i + 2].type == TSQueryPredicateStepTypeString &&
-            stringValue(query, steps[i].value_id) == "set!" &&
-            stringValue(query, steps[i + 1].value_id) == key)
-            return std::string(stringValue(query, steps[i + 2].value_id));
-        i = end + 1;
-    }
-    return {};
-}
 
 std::uint32_t captureId(const TSQuery* query, std::string_view name) {
     const std::uint32_t count = ts_query_capture_count(query);
@@ -56,8 +31,8 @@ Floor::Floor(const Grammar& grammar, GrammarLookup& grammars)
         const std::uint32_t patterns = ts_query_pattern_count(query);
         for (std::uint32_t pattern = 0; pattern < patterns; ++pattern) {
             InjectionPattern row;
-            row.language = patternProperty(query, pattern, "injection.language");
-            row.self = !patternProperty(query, pattern, "injection.self").empty();
+            row.language = patternPropertyView(query, pattern, "injection.language");
+            row.self = !patternPropertyView(query, pattern, "injection.self").empty();
             injectionPatterns_.push_back(std::move(row));
         }
         contentCapture_ = captureId(query, "injection.content");

@@ -127,6 +127,11 @@ bool GrammarCatalog::hasFailed(std::string_view languageName) const {
     return failedLanguages.find(languageName) != failedLanguages.end();
 }
 
+const LoadFailure* GrammarCatalog::failureOf(std::string_view languageName) const {
+    const auto found = failedLanguages.find(languageName);
+    return found == failedLanguages.end() ? nullptr : &found->second;
+}
+
 const Grammar* GrammarCatalog::findOrLoad(std::string_view languageName) {
     if (hasFailed(languageName))
         return nullptr;
@@ -141,9 +146,9 @@ const Grammar* GrammarCatalog::loadAndRecord(std::string_view languageName) {
     if (grammarFolder.empty())
         return nullptr;
     auto grammar = std::make_unique<Grammar>();
-    const bool loaded = grammar->load(grammarFolder, widenName(languageName));
-    if (!loaded || grammar->highlightsQuery == nullptr) {
-        failedLanguages.emplace(languageName);
+    grammar->load(grammarFolder, widenName(languageName));
+    if (const LoadFailure* failure = grammar->whyUnusable()) {
+        failedLanguages.emplace(std::string(languageName), *failure);
         // The grammar goes here, with whatever queries it compiled and its library.
         return nullptr;
     }

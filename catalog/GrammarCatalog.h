@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brindle {
@@ -34,7 +33,7 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //                    discovery has found the plug-in library's path.
 //   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
-//   failedLanguages  narrow names whose load failed; never tried again.
+//   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 //   documents        the states of documents whose lexers were released; it goes first, before
 //                    the grammars their trees come from. Lexers hold it weakly.
 // A name is never both loaded and failed. Used from the host's one user-interface thread; only
@@ -83,6 +82,9 @@ public:
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
     DocumentCache& documentCache() { return *documents; }
+    // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
+    // as the catalogue.
+    const LoadFailure* failureOf(std::string_view languageName) const;
 
 private:
     // Exact byte-string keys, looked up by string_view without building a string.
@@ -94,7 +96,7 @@ private:
     };
     using GrammarMap =
         std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
-    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
     // The loaded grammar of the language, or null when it failed, now or before. A language not
     // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
@@ -105,7 +107,7 @@ private:
     std::u16string grammarFolder;
     std::vector<std::string> languageNames;
     GrammarMap loadedGrammars;
-    NameSet failedLanguages;
+    FailureMap failedLanguages;
     std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
 };
 

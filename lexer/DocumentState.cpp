@@ -412,19 +412,28 @@ bool DocumentState::editPass(std::string_view text) {
     return true;
 }
 
-const std::vector<FoldLineInfo>& DocumentState::foldRecords() {
-    if (!tree) {
-        foldLines.clear();
-        return foldLines;
+const std::vector<int>& DocumentState::foldLevels() {
+    if (!valid || !tree) {
+        levels_.clear();
+        return levels_;
     }
-    // A row's record depends only on the tree and the nodes covering that row: the records of
-    // every row are made by one walk after a parse, and every later request reads them.
+    // A line's level depends only on the trees and the text: the levels of every line are made
+    // once after a parse, and every later request reads them.
     if (!foldValid) {
-        const TSNode root = ts_tree_root_node(tree.get());
-        collectFoldDepths(root, 0, ts_node_end_point(root).row, foldLines);
+        const FoldLines lines(text_);
+        std::vector<FoldCandidate> candidates;
+        const auto foldQuery = [this](const Grammar* of) {
+            return of && of->foldsQuery ? &foldQueries.get(of->foldsQuery.get()) : nullptr;
+        };
+        collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQuery(grammar),
+                              candidates);
+        for (const KeptSite& site : sites)
+            collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
+                                  foldQuery(site.grammar), candidates);
+        brindle::foldLevels(candidates, lines.count(), levels_);
         foldValid = true;
     }
-    return foldLines;
+    return levels_;
 }
 
 std::string DocumentState::paintWhole() {
@@ -438,10 +447,9 @@ std::string DocumentState::paintWhole() {
 }
 
 std::size_t DocumentState::approximateBytes() const {
-    std::size_t bytes = sizeof(*this) + text_.capacity() + styles_.capacity() +
-                        foldLines.capacity() * sizeof(FoldLineInfo) +
-                        spans.capacity() * sizeof(HighlightSpan) +
-                        localCaptures.capacity() * sizeof(LocalCapture);
+    std::size_t bytes =
+        sizeof(*this) + text_.capacity() + styles_.capacity() + levels_.capacity() * sizeof(int) +
+        spans.capacity() * sizeof(HighlightSpan) + localCaptures.capacity() * sizeof(LocalCapture);
     if (tree)
         bytes += ts_node_descendant_count(ts_tree_root_node(tree.get())) * kTreeBytesPerNode;
     for (const KeptSite& site : sites) {

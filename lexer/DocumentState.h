@@ -49,13 +49,15 @@ struct KeptSite {
 //   text, styles   the text of the last complete pass and the style of each of its bytes;
 //                  valid says they belong together and to tree.
 //   sites          the injection sites of the text, in the order the injections query found
-//                  them (a site found again after an edit goes by its start among them).
+//                  them (a site found again after an edit goes by its start among them); their
+//                  trees also give folds (folding never parses). They go with tree.
 //   siteParsers    one parser per injected language.
 //   localsQuery, injectionsQuery  the capture kinds and pattern properties of the grammar's
 //                  locals and injections queries, worked out by the first pass that runs them.
-//   foldLines      the fold records of every row of tree, made on first demand after a parse;
+//   foldQueries    the prepared folds queries of the grammar's own and injected languages.
+//   levels_        the fold level of every line of text, made on first demand after a parse;
 //                  foldValid says they belong to tree.
-//   lastEdit       what the last update found changed, for tests and tools.
+//   report         what the last update did, for tests and tools.
 class DocumentState {
 public:
     DocumentState(const Grammar* grammar, GrammarLookup* grammars);
@@ -63,7 +65,7 @@ public:
     DocumentState& operator=(const DocumentState&) = delete;
     ~DocumentState();
 
-    // Brings the whole-document results up to text: afterwards styles() and foldRecords() are
+    // Brings the whole-document results up to text: afterwards styles() and foldLevels() are
     // those of a fresh pass over text with the tree the parse gave. The text kept from the last
     // update tells what changed (common prefix and suffix): the kept tree is edited and parsed
     // again with it, and only what the change can reach is queried and painted again. Returns
@@ -81,9 +83,10 @@ public:
     }
     std::string_view text() const { return valid ? std::string_view(text_) : std::string_view(); }
 
-    // The fold record of every row of the tree, made on first demand; rows past the end are
-    // covered by no node (FoldLineInfo{}). Empty without a tree.
-    const std::vector<FoldLineInfo>& foldRecords();
+    // The fold level of every line of the text of the last successful update (one more than
+    // its line ends), made on first demand from the tree and the injected trees. Empty when
+    // there are no valid results.
+    const std::vector<int>& foldLevels();
 
     // The tree of the last successful parse (borrowed; valid until the next update), or null.
     const TSTree* syntaxTree() const { return tree.get(); }
@@ -132,7 +135,8 @@ private:
     std::vector<std::pair<const TSLanguage*, ParserPtr>> siteParsers;
     std::optional<LocalsQuery> localsQuery;
     std::optional<InjectionsQuery> injectionsQuery;
-    std::vector<FoldLineInfo> foldLines;
+    FoldQueries foldQueries;
+    std::vector<int> levels_;
     bool foldValid = false;
     UpdateReport report;
     // Working lists of a pass, kept for their capacity.

@@ -1,116 +1,191 @@
-// The fold walk over the syntax tree and the line records it fills.
+// The editor's lines of a text, fold candidates from a syntax tree or a folds query, and the
+// fold levels they give.
 #include "lexer/Folding.h"
 
-#include "grammar/TreeSitterHandles.h"
-
 #include <algorithm>
+#include <string_view>
 
 namespace brindle {
 
 namespace {
 
-// Room for the open nodes of most trees, made once per walk rather than grown step by step.
-constexpr std::size_t kTypicalDepth = 64;
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 } // namespace
 
-int foldLevel(const FoldLineInfo& line) {
-    return kFoldBaseLevel + line.depth + (line.header ? kFoldHeaderFlag : 0);
+void FoldLines::assign(std::string_view text) {
+    starts_.clear();
+    firstSolid_.clear();
+    lastSolidLine_.clear();
+    length_ = static_cast<std::uint32_t>(text.size());
+    starts_.push_back(0);
+
+    std::uint32_t solid = kNone;
+    std::uint32_t lastSolidLine = kNone;
+    const auto endLine = [&] {
+        if (solid != kNone)
+            lastSolidLine = static_cast<std::uint32_t>(firstSolid_.size());
+        firstSolid_.push_back(solid);
+        lastSolidLine_.push_back(lastSolidLine);
+        solid = kNone;
+    };
+    for (std::uint32_t i = 0; i < length_; ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 == length_ || text[i + 1] != '\n'))) {
+            endLine();
+            starts_.push_back(i + 1);
+        } else if (solid == kNone && !isBlank(c)) {
+            solid = i;
+        }
+    }
+    endLine();
 }
 
-FoldDepthRecorder::FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLine,
-                                     std::vector<FoldLineInfo>& lines)
-    : firstLine_(firstLine), lastLine_(lastLine), lines_(lines) {
-    lines_.assign(lastLine >= firstLine ? static_cast<std::size_t>(lastLine - firstLine + 1) : 0,
-                  FoldLineInfo{});
-    open_.reserve(kTypicalDepth);
+std::uint32_t FoldLines::lineOf(std::uint32_t position) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return static_cast<std::uint32_t>(after - starts_.begin()) - 1;
 }
 
-namespace {
+std::optional<FoldCandidate> FoldLines::foldOf(std::uint32_t start, std::uint32_t end) const {
+    end = std::min(end, length_);
+    if (start >= end)
+        return std::nullopt;
+    const std::uint32_t firstLine = lineOf(start);
+    const std::uint32_t endLine = lineOf(end - 1);
+    if (endLine <= firstLine)
+        return std::nullopt;
+    // The range covers every line between the two wholly, and the end line from its start:
+    // its last non-blank byte is on the end line when that line has one before end, else on
+    // the nearest earlier line that has one.
+    const std::uint32_t lastLine =
+        firstSolid_[endLine] < end ? endLine : lastSolidLine_[endLine - 1];
+    if (lastLine == kNone || lastLine <= firstLine)
+        return std::nullopt;
+    return FoldCandidate{firstLine, lastLine};
+}
 
-// Above this many children a node's children are listed once with a tree cursor: ts_node_child
-// walks from the first child on every call, which is quadratic on wide nodes (a module of
-// thousands of statements, a long array). Below it ts_node_child is the cheaper step.
-constexpr std::uint32_t kWideNode = 16;
-constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
-
-} // namespace
-
-void collectFoldDepths(TSNode root, std::int64_t firstLine, std::int64_t lastLine,
-                       std::vector<FoldLineInfo>& lines) {
-    FoldDepthRecorder recorder(firstLine, lastLine, lines);
-    if (lastLine < firstLine)
+void foldLevels(std::span<const FoldCandidate> candidates, std::size_t lineCount,
+                std::vector<int>& levels) {
+    levels.assign(lineCount, 0);
+    if (lineCount == 0)
         return;
-
-    // The walk keeps its own stack instead of recursing, so the depth of a tree never reaches
-    // the call stack. It visits exactly the children ts_node_child shows; the tree cursor used
-    // for wide nodes steps into the same visible nodes, through the same hidden ones.
-    //   node, next, count  an open node, the index of its next child, its ts_node_child_count
-    //   listed             where its children start in listedChildren, or kNotListed
-    struct OpenNode {
-        TSNode node;
-        std::uint32_t next;
-        std::uint32_t count;
-        std::size_t listed;
-    };
-    std::vector<OpenNode> open;
-    std::vector<TSNode> listedChildren;
-    open.reserve(kTypicalDepth);
-    TreeCursor lister(root);
-
-    const auto enter = [&](TSNode node) {
-        std::uint32_t count = ts_node_child_count(node);
-        const std::uint32_t startRow = ts_node_start_point(node).row;
-        const std::uint32_t endRow = ts_node_end_point(node).row;
-        recorder.enter(startRow, endRow, count > 0);
-        if (count == 0)
-            return;
-        // A node on one row whose children are all leaves (it has no descendants below them)
-        // gives that row exactly one more than its own depth and marks nothing; any one of its
-        // children tells the recorder the same as all of them, so they are not visited.
-        if (startRow == endRow && ts_node_descendant_count(node) == count + 1) {
-            recorder.enter(startRow, endRow, false);
-            recorder.leave();
-            return;
-        }
-        std::size_t listed = kNotListed;
-        if (count > kWideNode) {
-            listed = listedChildren.size();
-            TSTreeCursor* cursor = lister.get();
-            ts_tree_cursor_reset(cursor, node);
-            if (ts_tree_cursor_goto_first_child(cursor)) {
-                do
-                    listedChildren.push_back(ts_tree_cursor_current_node(cursor));
-                while (ts_tree_cursor_goto_next_sibling(cursor));
-            }
-            count = static_cast<std::uint32_t>(
-                std::min<std::size_t>(count, listedChildren.size() - listed));
-        }
-        open.push_back({node, 0, count, listed});
-    };
-
-    enter(root);
-    while (!open.empty()) {
-        OpenNode& current = open.back();
-        if (current.next == current.count) {
-            if (current.listed != kNotListed)
-                listedChildren.resize(current.listed);
-            open.pop_back();
-            recorder.leave();
+    // reach[f]: the greatest last line of the folds that start on line f, 0 for none (a fold's
+    // last line is after its first, so never 0). Folds sharing a first line count once.
+    std::vector<std::uint32_t> reach(lineCount, 0);
+    const auto lastLine = static_cast<std::uint32_t>(lineCount - 1);
+    for (const FoldCandidate& fold : candidates) {
+        if (fold.lastLine <= fold.firstLine || fold.firstLine >= lastLine)
             continue;
-        }
-        const std::uint32_t index = current.next++;
-        // enter() may grow open: current is not used after this line.
-        enter(current.listed == kNotListed ? ts_node_child(current.node, index)
-                                           : listedChildren[current.listed + index]);
+        std::uint32_t& line = reach[fold.firstLine];
+        line = std::max(line, std::min(fold.lastLine, lastLine));
+    }
+    // levels first holds the change of the count at each line: one more on the line after a
+    // first line, one less on the line after its last line.
+    for (std::size_t first = 0; first < lineCount; ++first) {
+        if (reach[first] == 0)
+            continue;
+        ++levels[first + 1];
+        if (reach[first] + 1 < lineCount)
+            --levels[reach[first] + 1];
+    }
+    int open = 0;
+    for (int& level : levels) {
+        open += level;
+        level = kFoldBaseLevel + std::min(open, kMaxFoldNesting);
+    }
+    // From the end, so that each line is compared with the next line's level before that
+    // line's own flag is added.
+    int next = kFoldBaseLevel;
+    for (std::size_t line = lineCount; line-- > 0;) {
+        const int level = levels[line];
+        if (reach[line] != 0 && next > level)
+            levels[line] |= kFoldHeaderFlag;
+        next = level;
     }
 }
 
-std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
-                                            std::int64_t lastLine) {
-    std::vector<FoldLineInfo> lines;
-    collectFoldDepths(root, firstLine, lastLine, lines);
-    return lines;
+FoldQuery::FoldQuery(const TSQuery* query_) : query(query_), predicates(query_) {
+    const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
+    for (std::uint32_t id = 0; id < captureCount; ++id) {
+        std::uint32_t length = 0;
+        const char* name = ts_query_capture_name_for_id(query, id, &length);
+        if (std::string_view(name, length) == "fold") {
+            foldCapture = id;
+            break;
+        }
+    }
+}
+
+FoldQuery& FoldQueries::get(const TSQuery* query) {
+    // A lexer sees one or a few folds queries: a linear search beats hashing here.
+    for (const auto& entry : entries_) {
+        if (entry->query == query)
+            return *entry;
+    }
+    entries_.push_back(std::make_unique<FoldQuery>(query));
+    return *entries_.back();
+}
+
+void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
+                           const FoldLines& lines, FoldQuery* query,
+                           std::vector<FoldCandidate>& out) {
+    if (offset > text.size())
+        return;
+    const auto add = [&](TSNode node) {
+        // Widened: a node of a damaged tree must not wrap around past the text.
+        const std::uint64_t start = std::uint64_t{ts_node_start_byte(node)} + offset;
+        const std::uint64_t end = std::uint64_t{ts_node_end_byte(node)} + offset;
+        if (start >= text.size())
+            return false;
+        const auto fold =
+            lines.foldOf(static_cast<std::uint32_t>(start),
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size())));
+        if (fold)
+            out.push_back(*fold);
+        return fold.has_value();
+    };
+
+    if (query != nullptr) {
+        if (query->query == nullptr || !query->foldCapture)
+            return;
+        if (!query->cursor)
+            query->cursor = newQueryCursor();
+        if (!query->cursor)
+            return;
+        TSQueryCursor* cursor = query->cursor.get();
+        ts_query_cursor_exec(cursor, query->query, root);
+        const char* treeText = text.data() + offset;
+        const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
+        TSQueryMatch match;
+        while (ts_query_cursor_next_match(cursor, &match)) {
+            if (!query->predicates.evaluate(match, treeText, treeLength))
+                continue;
+            for (std::uint16_t index = 0; index < match.capture_count; ++index) {
+                if (match.captures[index].index == *query->foldCapture)
+                    add(match.captures[index].node);
+            }
+        }
+        return;
+    }
+
+    // Every node below the root, in pre-order. Nodes lie within their parent's bytes, so the
+    // nodes inside one that is no fold start and end their non-blank bytes on its first line
+    // and are no folds either: the walk does not enter it.
+    TreeCursor walker(root);
+    TSTreeCursor* cursor = walker.get();
+    if (!ts_tree_cursor_goto_first_child(cursor))
+        return;
+    for (;;) {
+        if (add(ts_tree_cursor_current_node(cursor)) && ts_tree_cursor_goto_first_child(cursor))
+            continue;
+        while (!ts_tree_cursor_goto_next_sibling(cursor)) {
+            // The cursor cannot leave the subtree of root: back at root the walk is over.
+            if (!ts_tree_cursor_goto_parent(cursor))
+                return;
+        }
+    }
 }
 
 } // namespace brindle

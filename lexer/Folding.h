@@ -1,119 +1,125 @@
-// Fold levels from the shape of the syntax tree: each line gets the base level plus the depth
-// of the deepest node covering it, and lines where a multi-line node with children begins are
-// marked as fold headers.
+// Fold levels as the editor reads them: a header line's fold is every following line whose
+// level is greater than the header's, up to the first that is not. Folds come from syntax nodes
+// (or a folds query's @fold captures) that span lines; the steps are plain functions over
+// lines and candidates, so the lexer only gathers inputs and sets the results.
 #pragma once
+
+#include "grammar/TreeSitterHandles.h"
+#include "lexer/Predicates.h"
 
 #include <tree_sitter/api.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace brindle {
 
 inline constexpr int kFoldBaseLevel = 1024;
 inline constexpr int kFoldHeaderFlag = 8192;
-// The host's level number has 12 bits: deeper nodes are folded as this depth, so the level
-// never runs into the host's flag bits (1024 + 3071 = 4095).
-inline constexpr std::int32_t kMaxFoldDepth = 3071;
+// The host's level number has 12 bits: at most this many folds are counted around a line, so
+// the level never runs into the host's flag bits (1024 + 3071 = 4095).
+inline constexpr int kMaxFoldNesting = 3071;
 
-// One line of the fold range.
-//   depth   the greatest (clamped) depth of a node covering the line; 0 when none does.
-//   header  a node with children begins on the line and ends on a later row.
-struct FoldLineInfo {
-    std::int32_t depth = 0;
-    bool header = false;
+// One fold: the lines of a node from the line of its first byte to the line of its last byte
+// that is not a space, tab, CR or LF. Only lastLine > firstLine makes a fold.
+struct FoldCandidate {
+    std::uint32_t firstLine;
+    std::uint32_t lastLine;
+    friend bool operator==(const FoldCandidate&, const FoldCandidate&) = default;
 };
 
-// The level to set for a line: base level plus depth, with the header flag when marked.
-int foldLevel(const FoldLineInfo& line);
-
-// Fills the records of the lines [firstLine, lastLine] from a depth-first walk of a tree,
-// told node by node: enter() for each node in pre-order, leave() after the last child of each
-// node entered with children. A node's depth is the number of nodes still open around it
-// (the root has depth 0). Rows outside the line range are ignored.
-//
-// A node raises only the rows that none of its children covers (before its first child,
-// between children and after its last one); rows a child covers get the child's greater
-// depth from the child itself. The maxima are the same as raising every row of every node,
-// but each row is written about once instead of once per enclosing node, which keeps deeply
-// nested documents linear.
-class FoldDepthRecorder {
+// The editor's lines of one text: LF, a CR not followed by LF, and CRLF each end a line, so a
+// text with n line ends has n + 1 lines (the last one possibly empty).
+// Fields:
+//   starts_          the first byte of each line; starts_[0] is 0.
+//   firstSolid_      per line, the first byte of the line that is not a space or tab and not
+//                    its line end; kNone for a blank line.
+//   lastSolidLine_   per line, the greatest line at or before it that is not blank; kNone when
+//                    there is none.
+//   length_          the length of the text.
+// With the last two, the line of the last non-blank byte of any range is found in constant
+// time, without scanning back over trailing blanks (a walk asks it for every node).
+class FoldLines {
 public:
-    // lines receives one record per line of the range, in line order (its earlier content
-    // goes, its capacity is reused); it must outlive the recorder.
-    FoldDepthRecorder(std::int64_t firstLine, std::int64_t lastLine,
-                      std::vector<FoldLineInfo>& lines);
+    static constexpr std::uint32_t kNone = UINT32_MAX;
 
-    void enter(std::uint32_t startRow, std::uint32_t endRow, bool hasChildren);
-    void leave();
+    // The lines of an empty text: one empty line.
+    FoldLines() { assign({}); }
+    explicit FoldLines(std::string_view text) { assign(text); }
+
+    // Replaces the lines with those of text (at most 4 GiB - 2), reusing the arrays' capacity.
+    void assign(std::string_view text);
+
+    std::size_t count() const { return starts_.size(); }
+    std::span<const std::uint32_t> starts() const { return starts_; }
+
+    // The line holding the byte at position; the last line for a position at or past the end.
+    std::uint32_t lineOf(std::uint32_t position) const;
+
+    // The fold of the bytes [start, end) of the text (cut at its end), or none when the line
+    // of its last non-blank byte is not after the line of its first byte.
+    std::optional<FoldCandidate> foldOf(std::uint32_t start, std::uint32_t end) const;
 
 private:
-    // An open node: its last row, its depth, and the first of its rows not yet raised or
-    // covered by one of its children seen so far.
-    struct OpenNode {
-        std::int64_t endRow;
-        std::int32_t depth;
-        std::int64_t nextRow;
-    };
-
-    void raise(std::int64_t fromRow, std::int64_t toRow, std::int32_t depth);
-
-    std::int64_t firstLine_;
-    std::int64_t lastLine_;
-    std::vector<FoldLineInfo>& lines_;
-    std::vector<OpenNode> open_;
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> firstSolid_;
+    std::vector<std::uint32_t> lastSolidLine_;
+    std::uint32_t length_ = 0;
 };
 
-// The recorder runs once per node of a tree: its steps are inline.
-inline void FoldDepthRecorder::raise(std::int64_t fromRow, std::int64_t toRow, std::int32_t depth) {
-    fromRow = std::max(fromRow, firstLine_);
-    toRow = std::min(toRow, lastLine_);
-    for (std::int64_t row = fromRow; row <= toRow; ++row) {
-        FoldLineInfo& line = lines_[static_cast<std::size_t>(row - firstLine_)];
-        line.depth = std::max(line.depth, depth);
-    }
-}
+// The fold levels of the lines [0, lineCount), written to levels (its earlier content goes):
+//   level(L) = 1024 + the number of distinct first lines f of candidates with
+//              f < L <= that candidate's last line, counted up to kMaxFoldNesting;
+//   L also carries kFoldHeaderFlag when a candidate starts on L and level(L+1) > level(L).
+// No other flag is ever set. Candidates in any order and with repeats; those whose last line
+// is not after their first are ignored, last lines past the end are cut to the last line.
+// Linear in lineCount plus the number of candidates.
+void foldLevels(std::span<const FoldCandidate> candidates, std::size_t lineCount,
+                std::vector<int>& levels);
 
-inline void FoldDepthRecorder::enter(std::uint32_t startRow, std::uint32_t endRow,
-                                     bool hasChildren) {
-    const std::int64_t start = startRow;
-    const std::int64_t end = endRow;
-    const std::int32_t depth =
-        static_cast<std::int32_t>(std::min<std::size_t>(open_.size(), kMaxFoldDepth));
+// A grammar's folds query made ready for folding. Fields:
+//   query         borrowed from its Grammar, which outlives every lexer.
+//   foldCapture   the id of the capture named "fold"; none when the query has no such capture
+//                 (it then folds nothing).
+//   predicates    the query's text predicate filter, with its compiled expressions.
+//   cursor        made on the first run and reused by later ones; null until then.
+struct FoldQuery {
+    explicit FoldQuery(const TSQuery* query);
+    FoldQuery(const FoldQuery&) = delete;
+    FoldQuery& operator=(const FoldQuery&) = delete;
 
-    if (!open_.empty()) {
-        // The parent's rows before this child are covered by none of its children.
-        OpenNode& parent = open_.back();
-        raise(parent.nextRow, std::min(start - 1, parent.endRow), parent.depth);
-        parent.nextRow = std::max(parent.nextRow, end + 1);
-    }
-    if (hasChildren && start < end && start >= firstLine_ && start <= lastLine_)
-        lines_[static_cast<std::size_t>(start - firstLine_)].header = true;
+    const TSQuery* query;
+    std::optional<std::uint32_t> foldCapture;
+    QueryPredicates predicates;
+    QueryCursorPtr cursor;
+};
 
-    if (hasChildren)
-        open_.push_back({end, depth, start});
-    else
-        raise(start, end, depth);
-}
+// The prepared folds queries of one lexer (its own language and injected ones), made on first
+// request and owned here; the queries must outlive the cache.
+class FoldQueries {
+public:
+    FoldQuery& get(const TSQuery* query);
 
-inline void FoldDepthRecorder::leave() {
-    if (open_.empty())
-        return;
-    const OpenNode node = open_.back();
-    open_.pop_back();
-    raise(node.nextRow, node.endRow, node.depth);
-}
+private:
+    std::vector<std::unique_ptr<FoldQuery>> entries_;
+};
 
-// Fills lines with the records of the lines [firstLine, lastLine] for the tree under root
-// (none when lastLine < firstLine), reusing its capacity. Walks the tree without recursion;
-// the children of a node that lies on one row and has only leaves as children are not
-// visited, since any one of them gives the same record as all of them.
-void collectFoldDepths(TSNode root, std::int64_t firstLine, std::int64_t lastLine,
-                       std::vector<FoldLineInfo>& lines);
-
-// The same records in a new vector.
-std::vector<FoldLineInfo> collectFoldDepths(TSNode root, std::int64_t firstLine,
-                                            std::int64_t lastLine);
+// Appends the fold candidates of the tree under root to out.
+//   root     a tree parsed from text.substr(offset): the document itself (offset 0) or the
+//            text of an injection site starting at offset.
+//   text     the whole document; lines are its lines (FoldLines of the same text).
+//   query    the language's folds query, or null: with a query, the nodes it captures as
+//            "fold" in matches whose text predicates hold (other captures are ignored);
+//            without, every node below root.
+// Node bytes past the text are cut at its end. The walk without a query keeps its own stack
+// (no recursion) and does not enter a node that is no fold, since no node inside it can be
+// one; it is linear in the nodes it visits.
+void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
+                           const FoldLines& lines, FoldQuery* query,
+                           std::vector<FoldCandidate>& out);
 
 } // namespace brindle

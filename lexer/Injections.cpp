@@ -94,7 +94,8 @@ void collectInjections(const InjectionsQuery& query, TSNode root, std::string_vi
 
 void highlightInjections(std::span<const InjectionSite> sites, std::string_view text,
                          GrammarLookup& grammars, PreparedQueries& queries,
-                         const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans) {
+                         const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans,
+                         std::vector<InjectedTree>* kept) {
     // Each site gets its own copy of its bytes; the buffer itself is reused between sites.
     std::string copy;
     // One parser per injected language serves all its sites of the pass. Every parse is from
@@ -127,14 +128,17 @@ void highlightInjections(std::span<const InjectionSite> sites, std::string_view 
         TSParser* parser = parserFor(grammar->language);
         if (parser == nullptr)
             continue;
-        const TreePtr tree(ts_parser_parse_string(parser, nullptr, copy.data(), length));
+        TreePtr tree(ts_parser_parse_string(parser, nullptr, copy.data(), length));
         if (!tree)
             continue;
         PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), styles);
         collectHighlights(highlights, ts_tree_root_node(tree.get()), copy.data(), length,
                           SpanOrigin{site.start, true}, spans, nullptr);
+        if (kept)
+            kept->push_back({std::move(tree), site.start, grammar});
     }
-    // The trees of the sites went with their iterations; the parsers that made them go now.
+    // The trees not kept went with their iterations; the parsers that made them go now (a tree
+    // does not need its parser).
 }
 
 } // namespace brindle

@@ -1,14 +1,14 @@
-// Query predicates: the walk over a pattern's predicate steps that tests one match, its
-// decoded and cached form for the highlighting pass, and the lookup of set! properties.
+// Query predicates: one table of the predicates the lexer knows (name, argument shape,
+// evaluator), the decoding of a pattern's predicate steps against it, the evaluation of one
+// match, and the lookup of set! properties.
 #include "lexer/Predicates.h"
 
 #include "lexer/RegexSyntax.h"
 #include "lexer/SimplePattern.h"
 
-#include <boost/regex.hpp>
-
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace brindle {
@@ -20,8 +20,6 @@ using Step = TSQueryPredicateStep;
 // Result groups the engine fills during a search; never read. Kept by the caller so that a
 // warmed-up object lets searches run without allocating.
 using SearchScratch = boost::match_results<const char*>;
-
-enum class TestKind : std::uint8_t { Match, NotMatch, Eq, NotEq };
 
 enum class Search { Found, NotFound, Abandoned };
 
@@ -35,6 +33,10 @@ std::string_view stringValue(const TSQuery* query, std::uint32_t id) noexcept {
 
 bool isString(const Step& step) noexcept {
     return step.type == TSQueryPredicateStepTypeString;
+}
+
+bool isCapture(const Step& step) noexcept {
+    return step.type == TSQueryPredicateStepTypeCapture;
 }
 
 // The pattern's steps and their count; none for a null query or a pattern index out of range
@@ -56,48 +58,77 @@ std::uint32_t afterDone(const Step* steps, std::uint32_t n, std::uint32_t from) 
     return n;
 }
 
-std::optional<TestKind> testKind(std::string_view name) noexcept {
-    if (name == "match?")
-        return TestKind::Match;
-    if (name == "not-match?")
-        return TestKind::NotMatch;
-    if (name == "eq?")
-        return TestKind::Eq;
-    if (name == "not-eq?")
-        return TestKind::NotEq;
-    return std::nullopt;
-}
+// One argument of a decoded predicate.
+//   kind      a capture, a string, or (the optional second argument of an eq test left out)
+//             nothing, which reads as the empty text
+//   id        capture id, or for a string its string id
+//   text      a string's bytes, in the query's string table
+//   slot      for the expression of a match test: its index in Cache::expressions
+struct Argument {
+    enum class Kind : std::uint8_t { Capture, String, Nothing };
+    Kind kind;
+    std::uint32_t id = 0;
+    std::string_view text;
+    std::uint32_t slot = 0;
+};
 
-bool isMatchTest(TestKind kind) noexcept {
-    return kind == TestKind::Match || kind == TestKind::NotMatch;
-}
+// How the steps after a predicate's name must look for the predicate to count; a predicate of
+// another shape is ignored (it counts as satisfied). Steps beyond the arguments a shape takes
+// are never looked at.
+//   CaptureString    a capture, then a string: "#match? @c "expression""
+//   CaptureOperand   a capture, then a capture, a string, or nothing: "#eq? @c @d", "#eq? @c"
+enum class Shape : std::uint8_t { CaptureString, CaptureOperand };
 
-// Calls visit(kind, captureId, second) for every well-formed text predicate among the steps,
-// in step order, and stops with false as soon as visit returns false (the predicate failed).
-// `second` is the step after the capture: the expression of a match test; for an eq test a
-// string, a capture, or the Done step of a single-argument predicate. Everything else (other
-// names, directives, predicates with too few or wrongly typed arguments, steps beyond the
-// arguments used) is passed over. Both the uncached walk and the decoder go through here, so
-// they see the same predicates.
-template <typename Visit>
-bool forEachTest(const TSQuery* query, const Step* steps, std::uint32_t n, Visit&& visit) {
-    std::uint32_t i = 0;
-    while (i < n) {
-        if (!isString(steps[i])) {
-            i = afterDone(steps, n, i);
-            continue;
-        }
-        const std::optional<TestKind> kind = testKind(stringValue(query, steps[i].value_id));
-        if (kind && i + 3 <= n && steps[i + 1].type == TSQueryPredicateStepTypeCapture &&
-            (!isMatchTest(*kind) || isString(steps[i + 2]))) {
-            if (!visit(*kind, steps[i + 1].value_id, steps[i + 2]))
-                return false;
-        }
-        // The predicate, tested or passed over, ends at the first Done step after its name.
-        i = afterDone(steps, n, i + 1);
-    }
-    return true;
-}
+struct Evaluation;
+
+// Whether the arguments satisfy the predicate, for the match being evaluated. A predicate the
+// engine cannot answer (an expression that does not compile, a search it gave up) is satisfied.
+using Evaluator = bool (*)(Evaluation& evaluation, std::span<const Argument> arguments);
+
+// One predicate the lexer knows. Adding a predicate is adding a row and its evaluator (and, for
+// arguments of a new form, a shape). Directives ("set!") are not rows: they never filter a match,
+// and patternPropertyView reads their values.
+struct PredicateRow {
+    std::string_view name;
+    Shape shape;
+    Evaluator evaluate;
+};
+
+// One distinct expression of the query and its compiled form, made on first use.
+// Uncompiled until then, and again after a compile that ran out of memory (tried next time).
+// simple is the expression's decoded form when it is one of the simple shapes (a class
+// sequence or a word list): it answers most searches without the engine, with the engine's
+// answer, which matters because highlights queries test such expressions on nearly every
+// identifier.
+struct CachedExpression {
+    enum class State : std::uint8_t { Uncompiled, Compiled, Invalid };
+    std::string_view source; // points into the query's string table
+    State state = State::Uncompiled;
+    boost::regex regex;
+    std::optional<SimplePattern> simple;
+};
+
+// One well-formed predicate of a pattern: its row and its arguments,
+// arguments[firstArgument, firstArgument + argumentCount) of its decoded query.
+struct DecodedPredicate {
+    const PredicateRow* row;
+    std::uint32_t firstArgument;
+    std::uint32_t argumentCount;
+};
+
+// What the evaluators of one match read and the expression cache they fill.
+//   match, text, length   the match and the bytes its tree was parsed from
+//   expressions           the query's expressions, by slot
+//   fastPath              whether SimplePattern may answer before the engine (the uncached
+//                         evaluation asks the engine alone)
+struct Evaluation {
+    const TSQueryMatch& match;
+    const char* text;
+    std::uint32_t length;
+    std::vector<CachedExpression>& expressions;
+    SearchScratch& scratch;
+    bool fastPath;
+};
 
 // The text of the first capture of the id in the match (in array order), or the empty text
 // when the id is absent or the node's range is empty or not inside the text.
@@ -116,6 +147,19 @@ std::string_view captureText(const TSQueryMatch& match, std::uint32_t captureId,
     return {};
 }
 
+// The text an argument stands for: a capture's text, a string's bytes, or the empty text.
+std::string_view argumentText(const Evaluation& evaluation, const Argument& argument) noexcept {
+    switch (argument.kind) {
+    case Argument::Kind::Capture:
+        return captureText(evaluation.match, argument.id, evaluation.text, evaluation.length);
+    case Argument::Kind::String:
+        return argument.text;
+    case Argument::Kind::Nothing:
+        break;
+    }
+    return {};
+}
+
 Compile compile(std::string_view source, boost::regex& expression) noexcept {
     try {
         expression.assign(source.data(), source.data() + source.size(), kRegexSyntax);
@@ -130,8 +174,8 @@ Compile compile(std::string_view source, boost::regex& expression) noexcept {
 // Whether any part of the subject matches. Boost gives up with an exception (never by
 // exhausting the thread's stack) when the search grows too complex or needs too much memory;
 // that is Abandoned.
-Search search(const boost::regex& expression, std::string_view subject,
-              SearchScratch& scratch) noexcept {
+Search engineSearch(const boost::regex& expression, std::string_view subject,
+                    SearchScratch& scratch) noexcept {
     const char* first = subject.empty() ? "" : subject.data();
     try {
         return boost::regex_search(first, first + subject.size(), scratch, expression)
@@ -142,87 +186,199 @@ Search search(const boost::regex& expression, std::string_view subject,
     }
 }
 
-// The outcome of a match test once searched: an abandoned search leaves it satisfied.
-bool matchTestPasses(TestKind kind, Search result) noexcept {
-    if (result == Search::Abandoned)
+// The search of a match test's expression (arguments[1], compiled on first use) in its
+// capture's text (arguments[0]); Abandoned also when the expression does not compile.
+Search searchExpression(Evaluation& evaluation, std::span<const Argument> arguments) noexcept {
+    CachedExpression& expression = evaluation.expressions[arguments[1].slot];
+    if (expression.state == CachedExpression::State::Uncompiled) {
+        const Compile result = compile(expression.source, expression.regex);
+        if (result == Compile::Compiled) {
+            expression.state = CachedExpression::State::Compiled;
+            // Decoded only once the engine has accepted the source, so that an expression it
+            // refuses stays refused.
+            try {
+                expression.simple = SimplePattern::parse(expression.source);
+            } catch (...) {
+                expression.simple.reset();
+            }
+        } else if (result == Compile::Invalid) {
+            expression.state = CachedExpression::State::Invalid;
+        }
+    }
+    if (expression.state != CachedExpression::State::Compiled)
+        return Search::Abandoned;
+    const std::string_view subject = argumentText(evaluation, arguments[0]);
+    if (evaluation.fastPath && expression.simple) {
+        if (const std::optional<bool> found = expression.simple->search(subject))
+            return *found ? Search::Found : Search::NotFound;
+    }
+    return engineSearch(expression.regex, subject, evaluation.scratch);
+}
+
+bool evaluateMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
+    return searchExpression(evaluation, arguments) != Search::NotFound;
+}
+
+bool evaluateNotMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
+    return searchExpression(evaluation, arguments) != Search::Found;
+}
+
+bool evaluateEq(Evaluation& evaluation, std::span<const Argument> arguments) {
+    return argumentText(evaluation, arguments[0]) == argumentText(evaluation, arguments[1]);
+}
+
+bool evaluateNotEq(Evaluation& evaluation, std::span<const Argument> arguments) {
+    return !evaluateEq(evaluation, arguments);
+}
+
+// Every predicate the lexer knows. Names are compared as exact byte strings; any other name is
+// ignored.
+constexpr PredicateRow kPredicates[] = {
+    {"match?", Shape::CaptureString, evaluateMatch},
+    {"not-match?", Shape::CaptureString, evaluateNotMatch},
+    {"eq?", Shape::CaptureOperand, evaluateEq},
+    {"not-eq?", Shape::CaptureOperand, evaluateNotEq},
+};
+
+const PredicateRow* findRow(std::string_view name) noexcept {
+    for (const PredicateRow& row : kPredicates) {
+        if (row.name == name)
+            return &row;
+    }
+    return nullptr;
+}
+
+Argument captureArgument(const Step& step) noexcept {
+    return {Argument::Kind::Capture, step.value_id, {}, 0};
+}
+
+Argument stringArgument(const TSQuery* query, const Step& step) noexcept {
+    return {Argument::Kind::String, step.value_id, stringValue(query, step.value_id), 0};
+}
+
+// The arguments of the predicate whose name is step i, when the steps after it have the row's
+// shape; false (the predicate is ignored) otherwise.
+bool readArguments(const TSQuery* query, const Step* steps, std::uint32_t n, std::uint32_t i,
+                   Shape shape, std::vector<Argument>& arguments) {
+    // Every shape takes two steps after the name (the second may be the Done step of an eq
+    // test without an operand).
+    if (i + 3 > n)
+        return false;
+    const Step& first = steps[i + 1];
+    const Step& second = steps[i + 2];
+    switch (shape) {
+    case Shape::CaptureString:
+        if (!isCapture(first) || !isString(second))
+            return false;
+        arguments.push_back(captureArgument(first));
+        arguments.push_back(stringArgument(query, second));
         return true;
-    return (result == Search::Found) == (kind == TestKind::Match);
+    case Shape::CaptureOperand:
+        if (!isCapture(first))
+            return false;
+        arguments.push_back(captureArgument(first));
+        arguments.push_back(isString(second)    ? stringArgument(query, second)
+                            : isCapture(second) ? captureArgument(second)
+                                                : Argument{Argument::Kind::Nothing, 0, {}, 0});
+        return true;
+    }
+    return false;
 }
 
-bool eqTestPasses(TestKind kind, std::string_view first, std::string_view second) noexcept {
-    return (first == second) == (kind == TestKind::Eq);
+// The decoded predicates of every pattern of a query, or of one pattern.
+//   predicates    the filtering predicates (directives left out), pattern after pattern, each
+//                 pattern's in step order
+//   firstOf       pattern p's are predicates[firstOf[p], firstOf[p + 1])
+//   arguments     every predicate's arguments
+//   expressions   one per distinct string id used as an expression (the runtime keeps one id
+//                 per distinct string, so equal expressions share a slot)
+struct DecodedPredicates {
+    std::vector<DecodedPredicate> predicates;
+    std::vector<std::uint32_t> firstOf;
+    std::vector<Argument> arguments;
+    std::vector<CachedExpression> expressions;
+};
+
+// Appends the filtering predicates of one pattern. A predicate is a run of steps that starts
+// with a string (its name) and ends at the next Done step; a run that starts with anything else,
+// an unknown name and a known name of the wrong shape are passed over. `slotOfString` maps a
+// string id to its expression slot and is shared by every pattern of the query.
+void decodePattern(const TSQuery* query, std::uint32_t pattern,
+                   std::vector<std::uint32_t>& slotOfString, DecodedPredicates& decoded) {
+    constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::uint32_t n = 0;
+    const Step* steps = patternSteps(query, pattern, n);
+    std::uint32_t i = 0;
+    while (i < n) {
+        if (!isString(steps[i])) {
+            i = afterDone(steps, n, i);
+            continue;
+        }
+        const PredicateRow* row = findRow(stringValue(query, steps[i].value_id));
+        const auto first = static_cast<std::uint32_t>(decoded.arguments.size());
+        if (row && readArguments(query, steps, n, i, row->shape, decoded.arguments)) {
+            if (row->shape == Shape::CaptureString) {
+                // The string is an expression: one slot per distinct string id.
+                Argument& argument = decoded.arguments[first + 1];
+                if (slotOfString.size() <= argument.id)
+                    slotOfString.resize(argument.id + 1, kNoSlot);
+                std::uint32_t& slot = slotOfString[argument.id];
+                if (slot == kNoSlot) {
+                    slot = static_cast<std::uint32_t>(decoded.expressions.size());
+                    decoded.expressions.emplace_back();
+                    decoded.expressions.back().source = argument.text;
+                }
+                argument.slot = slot;
+            }
+            decoded.predicates.push_back(
+                {row, first, static_cast<std::uint32_t>(decoded.arguments.size()) - first});
+        } else {
+            decoded.arguments.resize(first);
+        }
+        // The predicate, tested or passed over, ends at the first Done step after its name.
+        i = afterDone(steps, n, i + 1);
+    }
 }
 
-constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+// Conjunction in step order: false at the first predicate that fails.
+bool evaluateDecoded(const DecodedPredicates& decoded, std::uint32_t from, std::uint32_t to,
+                     Evaluation& evaluation) {
+    for (std::uint32_t k = from; k < to; ++k) {
+        const DecodedPredicate& predicate = decoded.predicates[k];
+        const std::span<const Argument> arguments(
+            decoded.arguments.data() + predicate.firstArgument, predicate.argumentCount);
+        if (!predicate.row->evaluate(evaluation, arguments))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
 bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
                         std::uint32_t length) noexcept {
-    std::uint32_t n = 0;
-    const Step* steps = patternSteps(query, match.pattern_index, n);
-    if (n == 0)
+    try {
+        std::uint32_t n = 0;
+        patternSteps(query, match.pattern_index, n);
+        if (n == 0)
+            return true;
+        DecodedPredicates decoded;
+        std::vector<std::uint32_t> slotOfString;
+        decodePattern(query, match.pattern_index, slotOfString, decoded);
+        SearchScratch scratch;
+        Evaluation evaluation{match, text, length, decoded.expressions, scratch, false};
+        return evaluateDecoded(decoded, 0, static_cast<std::uint32_t>(decoded.predicates.size()),
+                               evaluation);
+    } catch (...) {
+        // Out of memory: no predicate could be tested, so none fails.
         return true;
-    SearchScratch scratch;
-    boost::regex expression;
-    return forEachTest(
-        query, steps, n, [&](TestKind kind, std::uint32_t capture, const Step& second) {
-            const std::string_view first = captureText(match, capture, text, length);
-            if (isMatchTest(kind)) {
-                if (compile(stringValue(query, second.value_id), expression) != Compile::Compiled)
-                    return true;
-                return matchTestPasses(kind, search(expression, first, scratch));
-            }
-            std::string_view other;
-            if (isString(second))
-                other = stringValue(query, second.value_id);
-            else if (second.type == TSQueryPredicateStepTypeCapture)
-                other = captureText(match, second.value_id, text, length);
-            return eqTestPasses(kind, first, other);
-        });
+    }
 }
 
-// One well-formed text predicate, decoded.
-//   kind       which test
-//   capture    capture id of the first argument
-//   operand    eq tests: what the second argument is (a capture, or a literal: a string or,
-//              for a single-argument predicate, the empty text)
-//   value      match tests: index into Cache::expressions; eq tests with a capture operand:
-//              its capture id
-//   literal    eq tests with a literal operand; points into the query's string table
-struct DecodedTest {
-    enum class Operand : std::uint8_t { Literal, Capture };
-    TestKind kind;
-    Operand operand;
-    std::uint32_t capture;
-    std::uint32_t value;
-    std::string_view literal;
-};
-
-// One distinct expression of the query and its compiled form, made on first use.
-// Uncompiled until then, and again after a compile that ran out of memory (tried next time).
-// simple is the expression's decoded form when it is one of the simple shapes (a class
-// sequence or a word list): it answers most searches without the engine, with the engine's
-// answer, which matters because highlights queries test such expressions on nearly every
-// identifier.
-struct CachedExpression {
-    enum class State : std::uint8_t { Uncompiled, Compiled, Invalid };
-    std::string_view source; // points into the query's string table
-    State state = State::Uncompiled;
-    boost::regex regex;
-    std::optional<SimplePattern> simple;
-};
-
-// tests        every pattern's tests, pattern after pattern, each pattern's in step order
-// firstTest    pattern p's tests are tests[firstTest[p], firstTest[p + 1]); one entry more
-//              than the query has patterns
-// expressions  one per distinct string id used as an expression (the runtime keeps one id per
-//              distinct string, so equal expressions share a slot)
-// scratch      reused by every search, so that searches stop allocating once it has grown
+//   decoded   every pattern's predicates
+//   scratch   reused by every search, so that searches stop allocating once it has grown
 struct QueryPredicates::Cache {
-    std::vector<DecodedTest> tests;
-    std::vector<std::uint32_t> firstTest;
-    std::vector<CachedExpression> expressions;
+    DecodedPredicates decoded;
     SearchScratch scratch;
 };
 
@@ -231,35 +387,15 @@ QueryPredicates::QueryPredicates(const TSQuery* query) noexcept : query_(query) 
         return;
     try {
         auto cache = std::make_unique<Cache>();
+        DecodedPredicates& decoded = cache->decoded;
         const std::uint32_t patternCount = ts_query_pattern_count(query);
-        std::vector<std::uint32_t> slotOfString(ts_query_string_count(query), kNoSlot);
-        cache->firstTest.reserve(patternCount + 1);
+        std::vector<std::uint32_t> slotOfString;
+        decoded.firstOf.reserve(patternCount + 1);
         for (std::uint32_t pattern = 0; pattern < patternCount; ++pattern) {
-            cache->firstTest.push_back(static_cast<std::uint32_t>(cache->tests.size()));
-            std::uint32_t n = 0;
-            const Step* steps = ts_query_predicates_for_pattern(query, pattern, &n);
-            forEachTest(
-                query, steps, n, [&](TestKind kind, std::uint32_t capture, const Step& second) {
-                    DecodedTest test{kind, DecodedTest::Operand::Literal, capture, 0, {}};
-                    if (isMatchTest(kind)) {
-                        std::uint32_t& slot = slotOfString.at(second.value_id);
-                        if (slot == kNoSlot) {
-                            slot = static_cast<std::uint32_t>(cache->expressions.size());
-                            cache->expressions.emplace_back();
-                            cache->expressions.back().source = stringValue(query, second.value_id);
-                        }
-                        test.value = slot;
-                    } else if (isString(second)) {
-                        test.literal = stringValue(query, second.value_id);
-                    } else if (second.type == TSQueryPredicateStepTypeCapture) {
-                        test.operand = DecodedTest::Operand::Capture;
-                        test.value = second.value_id;
-                    }
-                    cache->tests.push_back(test);
-                    return true;
-                });
+            decoded.firstOf.push_back(static_cast<std::uint32_t>(decoded.predicates.size()));
+            decodePattern(query, pattern, slotOfString, decoded);
         }
-        cache->firstTest.push_back(static_cast<std::uint32_t>(cache->tests.size()));
+        decoded.firstOf.push_back(static_cast<std::uint32_t>(decoded.predicates.size()));
         cache_ = std::move(cache);
     } catch (...) {
         cache_.reset();
@@ -268,70 +404,31 @@ QueryPredicates::QueryPredicates(const TSQuery* query) noexcept : query_(query) 
 
 QueryPredicates::~QueryPredicates() = default;
 
-bool QueryPredicates::hasPredicates(std::uint32_t patternIndex) const noexcept {
-    if (!cache_)
-        return query_ != nullptr;
-    const std::vector<std::uint32_t>& firstTest = cache_->firstTest;
-    return patternIndex < firstTest.size() - 1 &&
-           firstTest[patternIndex] != firstTest[patternIndex + 1];
-}
-
 bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                                std::uint32_t length) noexcept {
     if (!cache_)
         return EvaluatePredicates(query_, match, text, length);
-    Cache& cache = *cache_;
+    DecodedPredicates& decoded = cache_->decoded;
     const std::uint32_t pattern = match.pattern_index;
-    if (pattern >= cache.firstTest.size() - 1)
+    if (pattern >= decoded.firstOf.size() - 1)
         return true;
-    const std::uint32_t end = cache.firstTest[pattern + 1];
-    for (std::uint32_t k = cache.firstTest[pattern]; k < end; ++k) {
-        const DecodedTest& test = cache.tests[k];
-        const std::string_view first = captureText(match, test.capture, text, length);
-        if (isMatchTest(test.kind)) {
-            CachedExpression& expression = cache.expressions[test.value];
-            if (expression.state == CachedExpression::State::Uncompiled) {
-                const Compile result = compile(expression.source, expression.regex);
-                if (result == Compile::Compiled) {
-                    expression.state = CachedExpression::State::Compiled;
-                    // Decoded only once the engine has accepted the source, so that an
-                    // expression it refuses stays refused.
-                    try {
-                        expression.simple = SimplePattern::parse(expression.source);
-                    } catch (...) {
-                        expression.simple.reset();
-                    }
-                } else if (result == Compile::Invalid) {
-                    expression.state = CachedExpression::State::Invalid;
-                }
-            }
-            if (expression.state != CachedExpression::State::Compiled)
-                continue;
-            std::optional<bool> found;
-            if (expression.simple)
-                found = expression.simple->search(first);
-            const Search result = found ? (*found ? Search::Found : Search::NotFound)
-                                        : search(expression.regex, first, cache.scratch);
-            if (!matchTestPasses(test.kind, result))
-                return false;
-        } else {
-            const std::string_view second = test.operand == DecodedTest::Operand::Capture
-                                                ? captureText(match, test.value, text, length)
-                                                : test.literal;
-            if (!eqTestPasses(test.kind, first, second))
-                return false;
-        }
+    Evaluation evaluation{match, text, length, decoded.expressions, cache_->scratch, true};
+    try {
+        return evaluateDecoded(decoded, decoded.firstOf[pattern], decoded.firstOf[pattern + 1],
+                               evaluation);
+    } catch (...) {
+        return true;
     }
-    return true;
 }
 
+// The one reader of set! directives. Every string step is looked at, not only the first of each
+// predicate: a "set!" anywhere followed by the key and a string value counts.
 std::string_view patternPropertyView(const TSQuery* query, std::uint32_t patternIndex,
                                      std::string_view key) noexcept {
     std::uint32_t n = 0;
     const Step* steps = patternSteps(query, patternIndex, n);
     if (n <= 2)
         return {};
-    // Every string step is looked at, not only the first of each predicate.
     std::uint32_t i = 0;
     while (i + 2 < n) {
         if (!isString(steps[i]) || stringValue(query, steps[i].value_id) != "set!" ||

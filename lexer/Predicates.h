@@ -1,5 +1,5 @@
-// Text predicates of query patterns ("match?", "not-match?", "eq?", "not-eq?") and the set!
-// properties of a pattern.
+// Text predicates of query patterns ("match?", "not-match?", "eq?", "not-eq?"), one table of
+// them, and the set! properties of a pattern.
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -29,10 +29,6 @@ public:
     // bytes the match's tree was parsed from; text may be null when length is 0. A pattern
     // without text predicates costs two array reads. Never throws.
     bool evaluate(const TSQueryMatch& match, const char* text, std::uint32_t length) noexcept;
-
-    // False when the pattern has no well-formed text predicate, so that evaluate() is certain
-    // to accept its matches; a caller may skip evaluate() for them.
-    bool hasPredicates(std::uint32_t patternIndex) const noexcept;
 
 private:
     struct Cache;

@@ -170,6 +170,10 @@ const char* BRINDLE_METHOD TreeSitterILexer::PropertyGet(const char* key) {
 }
 
 void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& document) {
+    // The editor asks from where the text may have changed: whatever this pass writes or not,
+    // what the lexer knew of the editor's styles from there on may be stale.
+    forgetStylesFrom(painted, static_cast<std::uint32_t>(std::min<PositionU>(
+                                  startPos, std::numeric_limits<std::uint32_t>::max())));
     if (!grammar || !grammar->highlightsQuery)
         return;
     const Position documentLength = document.Length();
@@ -195,35 +199,70 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const auto length = static_cast<std::uint64_t>(styles.size());
 
     // The range is cut at the document end, compared as unsigned values. The editor never
-    // asks for a start beyond the end; such a request, like a negative length, styles nothing
-    // there rather than asking the document to style bytes it does not have.
-    if (startPos > length)
+    // asks for a start beyond the end or for a negative length; such a request styles nothing
+    // rather than asking the document to style bytes it does not have (the text is parsed all
+    // the same, so that Fold describes it).
+    if (startPos > length || lengthDoc < 0)
         return;
     std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
     endPos = std::min<std::uint64_t>(endPos, length);
     endPos = std::max<std::uint64_t>(endPos, startPos);
-    const auto count = static_cast<Position>(endPos - startPos);
-    document.StartStyling(static_cast<Position>(startPos));
-    document.SetStyles(count, count > 0 ? styles.data() + startPos : nullptr);
+    writeStyles(document, styles, static_cast<std::uint32_t>(startPos),
+                static_cast<std::uint32_t>(endPos));
+}
+
+// The requested range always goes to the editor, and so does every byte before it whose new
+// style differs from what this lexer last wrote there: after an edit the editor asks from the
+// edited line on, but the new text can restyle earlier bytes too. One StartStyling and one
+// SetStyles, ending at the requested end, where the editor then takes its styled end to be.
+void TreeSitterILexer::writeStyles(IDocument& document, std::string_view styles,
+                                   std::uint32_t startPos, std::uint32_t endPos) {
+    const StyleWrite write = planStyleWrite(painted, styles, startPos, endPos);
+    const auto count = static_cast<Position>(write.end - write.start);
+    document.StartStyling(static_cast<Position>(write.start));
+    document.SetStyles(count, count > 0 ? styles.data() + write.start : nullptr);
+    recordStyleWrite(painted, styles, write);
 }
 
 void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
-    if (!foldEnabled || !state || !state->syntaxTree())
+    if (!foldEnabled || !state->syntaxTree()) {
+        // Levels are no longer kept up to date: what the editor holds is unknown from now on.
+        paintedLevels = PaintedLevels{};
         return;
-    const Position length = document.Length();
-    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
-    if (length >= 0)
-        endPos = std::min<std::uint64_t>(endPos, static_cast<std::uint64_t>(length));
-    const Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
-    const Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
-
-    // Rows past the tree's last row are covered by no node.
-    const std::vector<FoldLineInfo>& records = state->foldRecords();
-    for (Position line = firstLine; line <= lastLine; ++line) {
-        const bool covered = line >= 0 && static_cast<std::size_t>(line) < records.size();
-        document.SetLevel(
-            line, foldLevel(covered ? records[static_cast<std::size_t>(line)] : FoldLineInfo{}));
     }
+    const Position length = document.Length();
+    // As for Lex: a start past the end or a negative length sets no level.
+    if (length < 0 || startPos > static_cast<PositionU>(length) || lengthDoc < 0)
+        return;
+    const std::uint64_t endPos = std::min<std::uint64_t>(
+        startPos + static_cast<PositionU>(lengthDoc), static_cast<std::uint64_t>(length));
+    Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
+    Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
+
+    // The levels are those of the text the tree was parsed from, which the editor's Lex call
+    // just before handed over. The lines are the document's own: whatever line numbers the
+    // host answers, no line outside them is set, so an absurd answer cannot make this loop
+    // run for ever.
+    const std::vector<int>& levels = state->foldLevels();
+    if (levels.empty())
+        return;
+    const auto lineCount = static_cast<Position>(levels.size());
+    firstLine = std::clamp<Position>(firstLine, 0, lineCount - 1);
+    lastLine = std::clamp<Position>(lastLine, 0, lineCount - 1);
+    writeLevels(document, levels, static_cast<std::size_t>(firstLine),
+                static_cast<std::size_t>(lastLine));
+}
+
+// Every line of the fold range gets its level, and so does every line before it whose new level
+// differs from what this lexer last set there (an edit on one line can make the line above it a
+// fold header, or end a fold some lines up).
+void TreeSitterILexer::writeLevels(IDocument& document, std::span<const int> levels,
+                                   std::size_t firstLine, std::size_t lastLine) {
+    const std::vector<std::size_t> lines =
+        planLevelWrites(paintedLevels, levels, firstLine, lastLine);
+    for (const std::size_t line : lines)
+        document.SetLevel(static_cast<Position>(line), levels[line]);
+    recordLevelWrites(paintedLevels, levels, lines, firstLine, lastLine);
 }
 
 } // namespace brindle

@@ -4,9 +4,15 @@
 #include "host/ILexer.h"
 #include "lexer/DocumentCache.h"
 #include "lexer/DocumentState.h"
+#include "lexer/Repaint.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brindle {
 
@@ -25,6 +31,8 @@ class GrammarLookup;
 //                  the first Lex looks there once (lookedUp). May be empty, and may end first.
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
+//   painted, paintedLevels  what this lexer last wrote into the editor's styles and levels, as
+//                  far as it still knows them: each write also repaints what differs there.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -76,6 +84,10 @@ private:
 
     void lex(PositionU startPos, Position lengthDoc, IDocument& document);
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
+    void writeStyles(IDocument& document, std::string_view styles, std::uint32_t startPos,
+                     std::uint32_t endPos);
+    void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,
+                     std::size_t lastLine);
 
     const Grammar* grammar;
     std::unique_ptr<DocumentState> state;
@@ -83,6 +95,8 @@ private:
     bool lookedUp = false;
     std::string name;
     bool foldEnabled = true;
+    PaintedStyles painted;
+    PaintedLevels paintedLevels;
 };
 
 } // namespace brindle

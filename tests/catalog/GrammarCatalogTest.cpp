@@ -4,7 +4,9 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
+#include "support/FailureKindsFolder.h"
 #include "support/PluginFolder.h"
 #include "support/TreeSitterAllocations.h"
 
@@ -25,10 +27,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-struct LexerReleaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 
 void discover(GrammarCatalog& catalog, const PluginFolder& folder) {
     catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
@@ -333,6 +332,34 @@ TEST(GrammarCatalogRejection, FailedLanguagesAreRecordedAndNotRetried) {
         EXPECT_EQ(catalog.getGrammar(row.language), nullptr);
         EXPECT_EQ(catalog.createLexer(lexerName.c_str()), nullptr);
     }
+}
+
+// The catalogue keeps the reason of every failed language, for tools; the editor sees only that
+// no lexer is made. A grammar that lost its locals query still serves lexers and has not failed.
+TEST(GrammarCatalogRejection, EachFailedLanguageKeepsItsReason) {
+    PluginFolder folder;
+    writeFailureKindsFolder(folder.grammars());
+    GrammarCatalog catalog;
+    discover(catalog, folder);
+    for (const FailureKindRow& row : failureKindRows()) {
+        SCOPED_TRACE(row.language);
+        LexerPtr lexer(catalog.createLexer(makeLexerName(row.language).c_str()));
+        EXPECT_EQ(lexer != nullptr, row.usable);
+        const LoadFailure* failure = catalog.failureOf(row.language);
+        EXPECT_EQ(catalog.hasFailed(row.language), failure != nullptr);
+        if (row.usable) {
+            EXPECT_EQ(failure, nullptr);
+            continue;
+        }
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->kind, row.kind);
+        if (row.reasonIsPrefix) {
+            EXPECT_THAT(describeLoadFailure(*failure), ::testing::StartsWith(row.reason));
+        } else {
+            EXPECT_EQ(describeLoadFailure(*failure), row.reason);
+        }
+    }
+    EXPECT_EQ(catalog.failureOf("unseen"), nullptr);
 }
 
 TEST(GrammarCatalogRejection, ARejectedGrammarIsReleasedAtOnceAndStaysFailedWhenMended) {

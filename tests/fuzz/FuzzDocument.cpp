@@ -8,6 +8,7 @@
 // Input: one byte of options (language, line ends, fold off), six bytes of cut points, the text.
 #include "FuzzSupport.h"
 
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 
 #include <algorithm>
@@ -28,10 +29,7 @@ fuzz::PackLookup& lookup() {
     return pack;
 }
 
-struct LexerReleaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 
 struct Range {
     Position start;

@@ -5,7 +5,6 @@
 #include "host/StyleNames.h"
 #include "platform/Utf16Conversion.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,15 +18,7 @@ void require(bool condition, const char* what) {
 }
 
 CheckingDocument::CheckingDocument(std::string text)
-    : text_(std::move(text)), styles_(text_.size(), kUnstyled) {
-    lineStarts_.push_back(0);
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '\n' ||
-            (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')))
-            lineStarts_.push_back(static_cast<Position>(i + 1));
-    }
-    levels_.assign(lineStarts_.size(), kNoLevel);
-}
+    : HostDocument(std::move(text), tools::kUnwrittenMarks) {}
 
 void CheckingDocument::expectStyling(Position start, Position end) {
     styleStart_ = start;
@@ -39,6 +30,7 @@ void CheckingDocument::expectStyling(Position start, Position end) {
 void CheckingDocument::finishStyling() {
     require(startStylingCalls_ == 1, "one StartStyling per Lex");
     require(setStylesCalls_ == 1, "one SetStyles per Lex");
+    require(faults().empty(), "no misuse of the document");
     styleStart_ = styleEnd_ = -1;
 }
 
@@ -50,6 +42,7 @@ void CheckingDocument::expectFold(Position firstLine, Position lastLine) {
 
 void CheckingDocument::finishFold() {
     require(nextLine_ == lastLine_ + 1, "one SetLevel for every line of the range");
+    require(faults().empty(), "no misuse of the document");
     folding_ = false;
 }
 
@@ -60,20 +53,6 @@ void CheckingDocument::GetCharRange(char*, Position, Position) const {
 char CheckingDocument::StyleAt(Position) const {
     require(false, "StyleAt is never called");
     return 0;
-}
-
-Position CheckingDocument::LineFromPosition(Position position) const {
-    if (position <= 0)
-        return 0;
-    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
-    return static_cast<Position>(after - lineStarts_.begin()) - 1;
-}
-
-Position CheckingDocument::LineStart(Position line) const {
-    if (line <= 0)
-        return 0;
-    return line < lineCount() ? lineStarts_[static_cast<std::size_t>(line)]
-                              : static_cast<Position>(text_.size());
 }
 
 int CheckingDocument::GetLevel(Position) const {
@@ -89,9 +68,8 @@ int CheckingDocument::SetLevel(Position line, int level) {
     require(number >= 1024 && number <= 4095, "fold level within 1024..4095");
     require((level & ~0x2FFF) == 0, "no flag but the header flag");
     require(line >= 0 && line < lineCount(), "SetLevel for a line of the document");
-    levels_[static_cast<std::size_t>(line)] = level;
     ++nextLine_;
-    return 0;
+    return HostDocument::SetLevel(line, level);
 }
 
 int CheckingDocument::GetLineState(Position) const {
@@ -108,6 +86,7 @@ void CheckingDocument::StartStyling(Position position) {
     require(position == styleStart_, "StartStyling at the range start");
     ++startStylingCalls_;
     stylingAt_ = position;
+    HostDocument::StartStyling(position);
 }
 
 bool CheckingDocument::SetStyleFor(Position, char) {
@@ -119,17 +98,10 @@ bool CheckingDocument::SetStyles(Position length, const char* styles) {
     require(startStylingCalls_ == 1 && stylingAt_ == styleStart_, "SetStyles after StartStyling");
     require(length == styleEnd_ - styleStart_, "SetStyles covers exactly the range");
     require(length == 0 || styles != nullptr, "SetStyles has a buffer");
-    for (Position i = 0; i < length; ++i) {
+    for (Position i = 0; i < length; ++i)
         require(static_cast<unsigned char>(styles[i]) < kStyleCount, "styles 0 to 13 only");
-        styles_[static_cast<std::size_t>(styleStart_ + i)] = styles[i];
-    }
     ++setStylesCalls_;
-    return true;
-}
-
-Position CheckingDocument::LineEnd(Position line) const {
-    return line + 1 < lineCount() ? lineStarts_[static_cast<std::size_t>(line + 1)]
-                                  : static_cast<Position>(text_.size());
+    return HostDocument::SetStyles(length, styles);
 }
 
 int CheckingDocument::GetCharacterAndWidth(Position, Position*) const {

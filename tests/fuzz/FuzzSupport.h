@@ -4,7 +4,7 @@
 
 #include "grammar/Grammar.h"
 #include "lexer/GrammarLookup.h"
-#include "host/IDocument.h"
+#include "tools/common/HostDocument.h"
 
 #include <map>
 #include <memory>
@@ -17,11 +17,13 @@ namespace brindle::fuzz {
 // does not.
 void require(bool condition, const char* what);
 
-// A document over a fixed text that checks the protocol of Lex and Fold: one StartStyling at
-// the range start and one SetStyles covering exactly the range with styles 0 to 13; one
-// SetLevel per line of the range, in order, with a level within 1024..4095 plus the header flag.
-// It keeps what was written, so that a target can compare the results of different calls.
-class CheckingDocument final : public IDocument {
+// A checking layer over the document every host of ours uses, for the protocol of Lex and
+// Fold: one StartStyling at the range start and one SetStyles covering exactly the range with
+// styles 0 to 13; one SetLevel per line of the range, in order, with a level within 1024..4095
+// plus the header flag; no call a lexer never makes. The shared document keeps what was
+// written (kUnstyled and kNoLevel where nothing was), so that a target can compare the results
+// of different calls.
+class CheckingDocument final : public tools::HostDocument {
 public:
     explicit CheckingDocument(std::string text);
 
@@ -32,13 +34,8 @@ public:
     void finishStyling();
     void finishFold();
 
-    int BRINDLE_METHOD Version() const override { return 3; }
-    void BRINDLE_METHOD SetErrorStatus(int) override {}
-    Position BRINDLE_METHOD Length() const override { return static_cast<Position>(text_.size()); }
     void BRINDLE_METHOD GetCharRange(char*, Position, Position) const override;
     char BRINDLE_METHOD StyleAt(Position) const override;
-    Position BRINDLE_METHOD LineFromPosition(Position position) const override;
-    Position BRINDLE_METHOD LineStart(Position line) const override;
     int BRINDLE_METHOD GetLevel(Position) const override;
     int BRINDLE_METHOD SetLevel(Position line, int level) override;
     int BRINDLE_METHOD GetLineState(Position) const override;
@@ -46,34 +43,12 @@ public:
     void BRINDLE_METHOD StartStyling(Position position) override;
     bool BRINDLE_METHOD SetStyleFor(Position, char) override;
     bool BRINDLE_METHOD SetStyles(Position length, const char* styles) override;
-    void BRINDLE_METHOD DecorationSetCurrentIndicator(int) override {}
-    void BRINDLE_METHOD DecorationFillRange(Position, int, Position) override {}
-    void BRINDLE_METHOD ChangeLexerState(Position, Position) override {}
-    int BRINDLE_METHOD CodePage() const override { return 65001; }
-    bool BRINDLE_METHOD IsDBCSLeadByte(char) const override { return false; }
-    const char* BRINDLE_METHOD BufferPointer() override { return text_.data(); }
-    int BRINDLE_METHOD GetLineIndentation(Position) override { return 0; }
-    Position BRINDLE_METHOD LineEnd(Position line) const override;
-    Position BRINDLE_METHOD GetRelativePosition(Position start, Position offset) const override {
-        return start + offset;
-    }
     int BRINDLE_METHOD GetCharacterAndWidth(Position, Position*) const override;
 
-    Position lineCount() const { return static_cast<Position>(lineStarts_.size()); }
-    const std::string& text() const { return text_; }
-    // One byte per text byte: the last style written there, or kUnstyled.
-    const std::string& styles() const { return styles_; }
-    // One level per line: the last one set, or kNoLevel.
-    const std::vector<int>& levels() const { return levels_; }
-
-    static constexpr char kUnstyled = static_cast<char>(0xFF);
-    static constexpr int kNoLevel = -1;
+    static constexpr char kUnstyled = tools::kUnstyled;
+    static constexpr int kNoLevel = tools::kNoLevel;
 
 private:
-    std::string text_;
-    std::string styles_;
-    std::vector<int> levels_;
-    std::vector<Position> lineStarts_;
     Position styleStart_ = -1, styleEnd_ = -1, stylingAt_ = -1;
     int startStylingCalls_ = 0, setStylesCalls_ = 0;
     Position nextLine_ = 0, lastLine_ = -1;

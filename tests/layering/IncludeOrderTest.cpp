@@ -1,6 +1,7 @@
 // The rooms of the source tree and the one direction their includes may point: platform and
 // host at the bottom, then grammar, lexer, catalog, and plugin at the top. Programs beside the
-// plug-in (tools/) see only host/, platform/ and their own folder.
+// plug-in (tools/) see only host/, platform/ and their own folder, with the one exception of
+// fileExceptions() below.
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,23 @@ bool includeAllowed(const std::string& from, const std::string& to) {
     return toRank->second < fromRank->second;
 }
 
+// Files allowed one room more than their own room's rule gives, each for a reason of its own.
+//   tools/brindle/CheckCommand.cpp -> grammar: `brindle check` says why a grammar fails to load.
+//     The plug-in keeps those reasons from the editor and exports only the nine host functions,
+//     so the command cannot ask the library; it runs the plug-in's grammar loading itself.
+const std::map<std::string, std::string>& fileExceptions() {
+    static const std::map<std::string, std::string> exceptions = {
+        {"tools/brindle/CheckCommand.cpp", "grammar"},
+    };
+    return exceptions;
+}
+
+bool includeAllowedInFile(const std::string& file, const std::string& from, const std::string& to) {
+    const auto exception = fileExceptions().find(file);
+    return includeAllowed(from, to) ||
+           (exception != fileExceptions().end() && exception->second == to);
+}
+
 TEST(IncludeOrder, RuleTable) {
     struct Row {
         const char* from;
@@ -49,16 +67,22 @@ TEST(IncludeOrder, RuleTable) {
         bool allowed;
     };
     const Row rows[] = {
-        {"lexer", "lexer", true},       {"lexer", "grammar", true},   {"lexer", "host", true},
-        {"lexer", "platform", true},    {"lexer", "catalog", false},  {"lexer", "plugin", false},
-        {"grammar", "lexer", false},    {"grammar", "host", true},    {"host", "platform", false},
-        {"platform", "host", false},    {"catalog", "lexer", true},   {"catalog", "plugin", false},
-        {"plugin", "catalog", true},    {"tools", "host", true},      {"tools", "lexer", false},
-        {"tools", "catalog", false},    {"tests", "lexer", true},     {"bench", "catalog", true},
-        {"lexer", "tools", false},      {"plugin", "tests", false},
+        {"lexer", "lexer", true},    {"lexer", "grammar", true},  {"lexer", "host", true},
+        {"lexer", "platform", true}, {"lexer", "catalog", false}, {"lexer", "plugin", false},
+        {"grammar", "lexer", false}, {"grammar", "host", true},   {"host", "platform", false},
+        {"platform", "host", false}, {"catalog", "lexer", true},  {"catalog", "plugin", false},
+        {"plugin", "catalog", true}, {"tools", "host", true},     {"tools", "lexer", false},
+        {"tools", "catalog", false}, {"tests", "lexer", true},    {"bench", "catalog", true},
+        {"lexer", "tools", false},   {"plugin", "tests", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(includeAllowed(row.from, row.to), row.allowed) << row.from << " -> " << row.to;
+    // The exception is one file's and one room's.
+    EXPECT_TRUE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "grammar"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "lexer"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "catalog"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/main.cpp", "tools", "grammar"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.h", "tools", "grammar"));
 }
 
 // The quoted includes of a file that name a room ("room/File.h"), with their line numbers.
@@ -86,11 +110,12 @@ TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
             const auto extension = entry.path().extension();
             if (extension != ".h" && extension != ".cpp" && extension != ".c")
                 continue;
+            const std::string file =
+                std::filesystem::relative(entry.path(), kSourceDir).generic_string();
             for (const auto& [line, target] : quotedIncludes(entry.path())) {
                 ++checked;
-                if (!includeAllowed(room, target))
-                    wrong << std::filesystem::relative(entry.path(), kSourceDir).string() << ":"
-                          << line << " includes " << target << "/\n";
+                if (!includeAllowedInFile(file, room, target))
+                    wrong << file << ":" << line << " includes " << target << "/\n";
             }
         }
     }

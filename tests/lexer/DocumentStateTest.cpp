@@ -270,6 +270,8 @@ TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
                 ASSERT_EQ(kept, std::string(fresh.styles()))
                     << "sequence " << sequence << " step " << step << ", first difference at "
                     << firstDifference(kept, std::string(fresh.styles()));
+                ASSERT_EQ(state.foldLevels(), fresh.foldLevels())
+                    << "sequence " << sequence << " step " << step;
             } else {
                 ++differingTrees;
                 const std::string whole = state.paintWhole();

@@ -1,143 +1,360 @@
-// Folding: the line records filled from a walk (synthetic trees and real ones, against a
-// plain reading of the rule), and Fold on a recording document.
+// Folding: the editor's lines of a text, levels from fold candidates, candidates from real
+// trees and folds queries (against a plain reading of the rule), and Fold on a recording
+// document.
 #include "lexer/Folding.h"
 
+#include "grammar/QueryCompiler.h"
+#include "lexer/FoldReference.h"
+#include "lexer/GrammarLookup.h"
 #include "lexer/LexerTestSupport.h"
+#include "support/PluginFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace brindle::test {
 namespace {
 
-// --- Line records from synthetic trees ------------------------------------------------------
-
-// A tree shape: a node's rows and its children.
-struct Shape {
-    std::uint32_t startRow;
-    std::uint32_t endRow;
-    std::vector<Shape> children = {};
-};
-
-void tell(FoldDepthRecorder& recorder, const Shape& node) {
-    recorder.enter(node.startRow, node.endRow, !node.children.empty());
-    if (node.children.empty())
-        return;
-    for (const Shape& child : node.children)
-        tell(recorder, child);
-    recorder.leave();
-}
-
-std::vector<int> levelsOf(const std::vector<FoldLineInfo>& lines) {
-    std::vector<int> levels;
-    for (const FoldLineInfo& line : lines)
-        levels.push_back(foldLevel(line));
-    return levels;
-}
-
-std::vector<int> levelsOf(const Shape& root, std::int64_t firstLine, std::int64_t lastLine) {
-    std::vector<FoldLineInfo> lines;
-    FoldDepthRecorder recorder(firstLine, lastLine, lines);
-    tell(recorder, root);
-    return levelsOf(lines);
-}
-
 constexpr int H = kFoldHeaderFlag;
 
-struct ShapeCase {
+// --- The editor's lines ---------------------------------------------------------------------
+
+struct LinesCase {
     const char* what;
-    Shape root;
-    std::int64_t firstLine;
-    std::int64_t lastLine;
-    std::vector<int> expected;
-    friend void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.what; }
+    std::string text;
+    std::vector<std::uint32_t> starts;
 };
 
-// R rows 0-4 with A (rows 0-2) and B (row 3, leaf); A with a1 (row 0), a2 (row 1, with the
-// leaf x on row 1) and a3 (row 2).
-const Shape kWorkedExample = {0, 4, {{0, 2, {{0, 0}, {1, 1, {{1, 1}}}, {2, 2}}}, {3, 3}}};
+class FoldLinesTest : public testing::TestWithParam<LinesCase> {};
 
-class FoldShapeTest : public testing::TestWithParam<ShapeCase> {};
+TEST_P(FoldLinesTest, LinesEndAtLfCrAndCrLf) {
+    const LinesCase& row = GetParam();
+    const FoldLines lines(row.text);
+    EXPECT_EQ(std::vector<std::uint32_t>(lines.starts().begin(), lines.starts().end()), row.starts)
+        << row.what;
+    for (std::uint32_t line = 0; line < row.starts.size(); ++line)
+        EXPECT_EQ(lines.lineOf(row.starts[line]), line) << row.what;
+    EXPECT_EQ(lines.lineOf(static_cast<std::uint32_t>(row.text.size()) + 5), row.starts.size() - 1)
+        << "past the end: the last line";
+}
 
-TEST_P(FoldShapeTest, LevelsFollowDepthsAndHeaders) {
-    const ShapeCase& row = GetParam();
-    EXPECT_EQ(levelsOf(row.root, row.firstLine, row.lastLine), row.expected) << row.what;
+INSTANTIATE_TEST_SUITE_P(Texts, FoldLinesTest,
+                         testing::Values(LinesCase{"empty", "", {0}},
+                                         LinesCase{"no line end", "abc", {0}},
+                                         LinesCase{"LF", "a\nb\n", {0, 2, 4}},
+                                         LinesCase{"CR", "a\rb\r", {0, 2, 4}},
+                                         LinesCase{"CRLF", "a\r\nb\r\n", {0, 3, 6}},
+                                         LinesCase{"mixed", "a\r\n\rb\n\n\r", {0, 3, 4, 6, 7, 8}},
+                                         LinesCase{"CR at the very end", "a\r", {0, 2}}));
+
+struct FoldOfCase {
+    const char* what;
+    std::string text;
+    std::uint32_t start;
+    std::uint32_t end;
+    std::optional<FoldCandidate> expected;
+};
+
+class FoldOfTest : public testing::TestWithParam<FoldOfCase> {};
+
+TEST_P(FoldOfTest, LastLineIsThatOfTheLastNonBlankByte) {
+    const FoldOfCase& row = GetParam();
+    EXPECT_EQ(FoldLines(row.text).foldOf(row.start, row.end), row.expected) << row.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, FoldShapeTest,
+    Ranges, FoldOfTest,
+    testing::Values(FoldOfCase{"one line", "abc\ndef\n", 0, 3, std::nullopt},
+                    FoldOfCase{"ends with its line break", "abc\ndef\n", 0, 4, std::nullopt},
+                    FoldOfCase{"ends after blank lines and indentation", "abc\n \t\n\r\n  def", 0,
+                               11, std::nullopt},
+                    FoldOfCase{"reaches a byte of the next line", "abc\n \t\n\r\n  def", 0, 12,
+                               FoldCandidate{0, 3}},
+                    FoldOfCase{"two lines", "ab\ncd\n", 0, 5, FoldCandidate{0, 1}},
+                    FoldOfCase{"trailing blanks on the last line", "ab\ncd  \n\n", 1, 9,
+                               FoldCandidate{0, 1}},
+                    FoldOfCase{"CR only", "a\rb\rc", 0, 3, FoldCandidate{0, 1}},
+                    FoldOfCase{"starts on a blank", "a\n\nb\nc", 1, 5, FoldCandidate{0, 2}},
+                    FoldOfCase{"only blanks", "\n \n\t\n", 0, 5, std::nullopt},
+                    FoldOfCase{"empty", "ab\ncd", 2, 2, std::nullopt},
+                    FoldOfCase{"cut at the end of the text", "ab\ncd", 0, 500, FoldCandidate{0, 1}},
+                    FoldOfCase{"starts past the end", "ab\ncd", 9, 12, std::nullopt}));
+
+// --- Levels from candidates -----------------------------------------------------------------
+
+struct LevelsCase {
+    const char* what;
+    std::vector<FoldCandidate> candidates;
+    std::size_t lineCount;
+    std::vector<int> expected;
+};
+
+class FoldLevelsTest : public testing::TestWithParam<LevelsCase> {};
+
+TEST_P(FoldLevelsTest, LevelsCountTheFoldsAroundEachLine) {
+    const LevelsCase& row = GetParam();
+    std::vector<int> levels = {77};
+    foldLevels(row.candidates, row.lineCount, levels);
+    EXPECT_EQ(levels, row.expected) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, FoldLevelsTest,
     testing::Values(
-        ShapeCase{"the worked example", kWorkedExample, 0, 4, {H + 1026, 1027, 1026, 1025, 1024}},
-        ShapeCase{"a window of it: lines outside are neither set nor marked",
-                  kWorkedExample,
-                  1,
-                  3,
-                  {1027, 1026, 1025}},
-        ShapeCase{"a window that misses the header line", kWorkedExample, 2, 2, {1026}},
-        ShapeCase{"a multi-line leaf raises its rows but is no header",
-                  {0, 6, {{0, 0}, {2, 5}, {6, 6}}},
-                  0,
-                  6,
-                  {H + 1025, 1024, 1025, 1025, 1025, 1025, 1025}},
-        ShapeCase{"a node ending at the start of the next row spans both rows",
-                  {0, 2, {{0, 1, {{0, 0}, {0, 0}}}, {1, 1}}},
-                  0,
-                  2,
-                  {H + 1026, 1025, 1024}},
-        ShapeCase{"rows between children keep the parent's depth",
-                  {0, 6, {{0, 6, {{1, 1}, {4, 5, {{4, 4}}}}}}},
-                  0,
-                  6,
-                  {H + 1025, 1026, 1025, 1025, H + 1027, 1026, 1025}},
-        ShapeCase{"siblings sharing a row",
-                  {0, 2, {{0, 1, {{0, 1}}}, {1, 2, {{1, 1}, {2, 2}}}}},
-                  0,
-                  2,
-                  {H + 1026, H + 1026, 1026}},
-        ShapeCase{"lines no node covers keep level 1024",
-                  {2, 3, {{2, 3}}},
-                  0,
-                  5,
-                  {1024, 1024, H + 1025, 1025, 1024, 1024}},
-        ShapeCase{"a single-row root with children is no header", {0, 0, {{0, 0}}}, 0, 0, {1025}},
-        ShapeCase{"a range of no lines", kWorkedExample, 3, 2, {}}));
+        // function f(a) { / if (a) { / g(); / } / return a; / } / h(); / (empty)
+        LevelsCase{"a function holding an if",
+                   {{0, 5}, {0, 5}, {1, 3}, {1, 3}},
+                   8,
+                   {H + 1024, H + 1025, 1026, 1026, 1025, 1025, 1024, 1024}},
+        LevelsCase{"the same candidates in another order, repeated",
+                   {{1, 3}, {0, 5}, {1, 3}, {0, 5}, {1, 2}},
+                   8,
+                   {H + 1024, H + 1025, 1026, 1026, 1025, 1025, 1024, 1024}},
+        LevelsCase{"folds of one first line count once, the longest one reaching",
+                   {{0, 1}, {0, 3}, {0, 2}},
+                   5,
+                   {H + 1024, 1025, 1025, 1025, 1024}},
+        LevelsCase{"} else {: a fold starting where another ends",
+                   {{0, 6}, {1, 5}, {1, 3}, {3, 5}},
+                   8,
+                   {H + 1024, H + 1025, 1026, H + 1026, 1027, 1027, 1025, 1024}},
+        LevelsCase{"a fold inside another ending on the same line",
+                   {{0, 3}, {2, 3}},
+                   4,
+                   {H + 1024, 1025, H + 1025, 1026}},
+        LevelsCase{"one-line candidates and reversed ones are no folds",
+                   {{1, 1}, {3, 2}},
+                   4,
+                   {1024, 1024, 1024, 1024}},
+        LevelsCase{"last lines past the end are cut", {{1, 90}, {3, 9}}, 3, {1024, H + 1024, 1025}},
+        LevelsCase{"first lines past the end are ignored", {{5, 9}}, 3, {1024, 1024, 1024}},
+        LevelsCase{"no lines", {{0, 2}}, 0, {}}));
 
-TEST(FoldDepthRecorderTest, DepthsBeyondTheLevelRangeAreClamped) {
-    // A chain of 5000 nested nodes, each on rows 0-1, then a leaf on row 1.
-    constexpr int kDepth = 5000;
-    std::vector<FoldLineInfo> lines;
-    FoldDepthRecorder recorder(0, 1, lines);
-    for (int i = 0; i < kDepth; ++i)
-        recorder.enter(0, 1, true);
-    recorder.enter(1, 1, false);
-    for (int i = 0; i < kDepth; ++i)
-        recorder.leave();
-    EXPECT_EQ(levelsOf(lines), (std::vector<int>{H + 4095, 4095}));
+TEST(FoldLevelsTest, NestingBeyondTheLevelRangeIsCountedUpTo3071) {
+    // 4000 folds on lines 0-3999, each reaching line 8000 - its first line.
+    std::vector<FoldCandidate> candidates;
+    for (std::uint32_t line = 0; line < 4000; ++line)
+        candidates.push_back({line, 8000 - line});
+    std::vector<int> levels;
+    foldLevels(candidates, 8002, levels);
+    EXPECT_EQ(levels[0], H + 1024);
+    EXPECT_EQ(levels[3070], H + 4094);
+    EXPECT_EQ(levels[3071], 4095) << "no header: the next line is no deeper";
+    EXPECT_EQ(levels[3999], 4095);
+    EXPECT_EQ(levels[4000], 4095);
+    EXPECT_EQ(levels[7999], 1024 + 2);
+    EXPECT_EQ(levels[8000], 1024 + 1);
+    EXPECT_EQ(levels[8001], 1024);
 }
 
-// --- Line records from real trees -----------------------------------------------------------
+// --- Documents ------------------------------------------------------------------------------
 
-// The rule exactly as stated, recursive through ts_node_child and raising every row of every
-// node: the reference that the walk's shortcuts must match. Only for modest trees.
-void referenceDepths(TSNode node, std::int32_t depth, std::int64_t firstLine, std::int64_t lastLine,
-                     std::vector<FoldLineInfo>& lines) {
-    const std::int64_t startRow = ts_node_start_point(node).row;
-    const std::int64_t endRow = ts_node_end_point(node).row;
-    const std::uint32_t childCount = ts_node_child_count(node);
-    if (startRow < endRow && childCount > 0 && startRow >= firstLine && startRow <= lastLine)
-        lines[static_cast<std::size_t>(startRow - firstLine)].header = true;
-    for (std::int64_t row = std::max(startRow, firstLine); row <= std::min(endRow, lastLine);
-         ++row) {
-        FoldLineInfo& line = lines[static_cast<std::size_t>(row - firstLine)];
-        line.depth = std::max(line.depth, std::min(depth, kMaxFoldDepth));
+// The pack's grammars by language name, loaded once, for lexers to find injected languages.
+class PackLookup final : public GrammarLookup {
+public:
+    const Grammar* getGrammar(std::string_view languageName) override {
+        const std::string name(languageName);
+        auto found = grammars_.find(name);
+        if (found == grammars_.end())
+            found =
+                grammars_.emplace(name, loadPackGrammar(std::u16string(name.begin(), name.end())))
+                    .first;
+        return found->second.get();
     }
-    for (std::uint32_t i = 0; i < childCount; ++i)
-        referenceDepths(ts_node_child(node, i), depth + 1, firstLine, lastLine, lines);
+
+    // The grammar with its folds query taken away, so that every node is a candidate.
+    Grammar* generic(std::string_view languageName) {
+        getGrammar(languageName);
+        Grammar* grammar = grammars_[std::string(languageName)].get();
+        grammar->foldsQuery.reset();
+        return grammar;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<Grammar>> grammars_;
+};
+
+std::vector<int> foldWhole(const Grammar* grammar, const std::string& text,
+                           GrammarLookup* lookup = nullptr) {
+    RecordingDocument document(text);
+    const LexerPtr lexer(new TreeSitterILexer(grammar, lookup));
+    const auto length = static_cast<Position>(text.size());
+    lexer->Lex(0, length, 0, &document);
+    lexer->Fold(0, length, 0, &document);
+    return document.levels();
 }
+
+std::string crOnly(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return text;
+}
+
+struct DocumentCase {
+    const char* what;
+    const char* language;
+    std::string text;
+    std::vector<int> expected;
+};
+
+class FoldDocumentRuleTest : public testing::TestWithParam<DocumentCase> {};
+
+// Every node a candidate: no folds query for any language.
+TEST_P(FoldDocumentRuleTest, EveryNodeIsACandidate) {
+    const DocumentCase& row = GetParam();
+    PackLookup lookup;
+    for (const char* language : {"html", "javascript", "css", "jsdoc", "python", "c", "lua"})
+        lookup.generic(language);
+    EXPECT_EQ(foldWhole(lookup.generic(row.language), row.text, &lookup), row.expected) << row.what;
+}
+
+const std::string kJavaScriptExample =
+    "function f(a) {\n  if (a) {\n    g();\n  }\n  return a;\n}\nh();\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FoldDocumentRuleTest,
+    testing::Values(
+        DocumentCase{"a function holding an if",
+                     "javascript",
+                     kJavaScriptExample,
+                     {H + 1024, H + 1025, 1026, 1026, 1025, 1025, 1024, 1024}},
+        DocumentCase{"the same with CRLF",
+                     "javascript",
+                     "function f(a) {\r\n  if (a) {\r\n    g();\r\n  }\r\n  return a;\r\n}\r\nh();"
+                     "\r\n",
+                     {H + 1024, H + 1025, 1026, 1026, 1025, 1025, 1024, 1024}},
+        DocumentCase{"a list over two lines",
+                     "python",
+                     "x = [1,\n     2]\ny = 3\n",
+                     {H + 1024, 1025, 1024, 1024}},
+        DocumentCase{"the same with CR only",
+                     "python",
+                     crOnly("x = [1,\n     2]\ny = 3\n"),
+                     {H + 1024, 1025, 1024, 1024}},
+        DocumentCase{"mixed line ends",
+                     "python",
+                     "a = [\r\n1,\r2,\n3]\n",
+                     {H + 1024, 1025, 1025, 1025, 1024}},
+        DocumentCase{"a one-line statement before another line",
+                     "python",
+                     "stock = [Item(\"tea\", 3.5), Item(\"cup\", 7)]\nprint(stock)\n",
+                     {1024, 1024, 1024}},
+        DocumentCase{"a function before a module-level statement",
+                     "python",
+                     "def label(self):\n    return self.name\nprint(len(y))\n",
+                     {H + 1024, 1025, 1024, 1024}},
+        DocumentCase{"nodes that end after their line break",
+                     "c",
+                     "/* A ring buffer of bytes. */\n#include <a.h>\n#define N 4\nint x;\n",
+                     {1024, 1024, 1024, 1024, 1024}},
+        DocumentCase{"} else {",
+                     "c",
+                     "int f(int a) {\n  if (a) {\n    g();\n  } else {\n    h();\n  }\n}\n",
+                     {H + 1024, H + 1025, 1026, H + 1026, 1027, 1027, 1025, 1024}},
+        DocumentCase{"a multi-line comment",
+                     "c",
+                     "int x;\n/* a\n b\n c */\nint y;\n",
+                     {1024, H + 1024, 1025, 1025, 1024, 1024}},
+        DocumentCase{"CR only: a block starting inside its line gives its own header",
+                     "lua",
+                     crOnly("local x = 1\nif x then\n  print(x)\n  print(x)\nend\n"),
+                     {1024, H + 1024, H + 1025, 1026, 1025, 1024}},
+        DocumentCase{"an HTML page whose script holds a function",
+                     "html",
+                     "<script>\nfunction f() {\n  return 1;\n}\n</script>\n",
+                     {H + 1024, H + 1025, 1026, 1026, 1025, 1024}}));
+
+TEST(FoldQueryTest, AFoldsQueryChoosesTheCandidates) {
+    PackLookup lookup;
+    const Grammar* python = lookup.generic("python");
+    const std::string text = "def f():\n    if x:\n        y()\n\ndef g():\n    pass\n";
+    // Without a folds query the if and the block starting on its line fold too.
+    EXPECT_EQ(foldWhole(python, text),
+              (std::vector<int>{H + 1024, H + 1025, 1026, 1024, H + 1024, 1025, 1024}));
+
+    struct Row {
+        const char* what;
+        const char* query;
+        std::vector<int> expected;
+    };
+    const std::vector<Row> rows = {
+        {"functions only",
+         "(function_definition) @fold",
+         {H + 1024, 1025, 1025, 1024, H + 1024, 1025, 1024}},
+        {"other captures are ignored",
+         "(function_definition) @fold (if_statement) @if",
+         {H + 1024, 1025, 1025, 1024, H + 1024, 1025, 1024}},
+        {"predicates hold",
+         "((function_definition name: (identifier) @n) @fold (#eq? @n \"g\"))",
+         {1024, 1024, 1024, 1024, H + 1024, 1025, 1024}},
+        {"no fold capture: nothing folds",
+         "(function_definition) @function",
+         {1024, 1024, 1024, 1024, 1024, 1024, 1024}},
+    };
+    for (const Row& row : rows) {
+        Grammar* grammar = lookup.generic("python");
+        grammar->foldsQuery = compileQuery(grammar->language, row.query);
+        ASSERT_TRUE(grammar->foldsQuery) << row.what;
+        EXPECT_EQ(foldWhole(grammar, text), row.expected) << row.what;
+    }
+}
+
+TEST(FoldQueryTest, AFoldsQueryFileIsLoadedAndOneThatDoesNotCompileCountsAsAbsent) {
+    const std::string text = "def f():\n    if x:\n        y()\n";
+    struct Row {
+        const char* what;
+        std::optional<std::string> file;
+        bool loaded;
+        std::vector<int> expected;
+    };
+    const std::vector<Row> rows = {
+        {"present", "(function_definition) @fold\n", true, {H + 1024, 1025, 1025, 1024}},
+        {"absent", std::nullopt, false, {H + 1024, H + 1025, 1026, 1024}},
+        {"broken", "(function_definition @fold\n", false, {H + 1024, H + 1025, 1026, 1024}},
+        {"unknown node", "(no_such_node) @fold\n", false, {H + 1024, H + 1025, 1026, 1024}},
+    };
+    for (const Row& row : rows) {
+        PluginFolder folder;
+        folder.addPackGrammar("python");
+        if (row.file)
+            folder.writeGrammarFile("python-folds.scm", *row.file);
+        Grammar grammar;
+        ASSERT_TRUE(grammar.load(widePath(folder.grammars()), u"python")) << row.what;
+        EXPECT_EQ(grammar.foldsQuery != nullptr, row.loaded) << row.what;
+        EXPECT_EQ(foldWhole(&grammar, text), row.expected) << row.what;
+    }
+}
+
+TEST(FoldInjectionTest, InjectedTreesUseTheirOwnFoldsQueryAndFoldNeverParses) {
+    PackLookup lookup;
+    const Grammar* html = lookup.generic("html");
+    Grammar* javascript = lookup.generic("javascript");
+    javascript->foldsQuery = compileQuery(javascript->language, "(if_statement) @fold");
+    ASSERT_TRUE(javascript->foldsQuery);
+    const std::string text =
+        "<script>\nfunction f() {\n  if (a) {\n    b();\n  }\n}\n</script>\n<p>x</p>\n";
+    EXPECT_EQ(foldWhole(html, text, &lookup),
+              (std::vector<int>{H + 1024, 1025, H + 1025, 1026, 1026, 1025, 1025, 1024, 1024}));
+
+    // Fold asks the document for lines only; the injected trees are those Lex kept.
+    RecordingDocument document(text);
+    const LexerPtr lexer(new TreeSitterILexer(html, &lookup));
+    lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    document.clearCalls();
+    lexer->Fold(0, static_cast<Position>(text.size()), 0, &document);
+    for (const std::string& operation : document.operations())
+        EXPECT_TRUE(operation == "Length" || operation == "LineFromPosition" ||
+                    operation == "SetLevel")
+            << operation;
+}
+
+// --- Real trees against the rule read plainly -----------------------------------------------
 
 std::string numberedLines(const std::string& line, int count) {
     std::string text;
@@ -146,37 +363,32 @@ std::string numberedLines(const std::string& line, int count) {
     return text;
 }
 
-struct TreeCase {
-    std::u16string language;
-    std::string text;
-};
-
-TEST(CollectFoldDepthsTest, MatchesTheRuleAsStatedOnRealTrees) {
-    std::vector<TreeCase> cases = {
-        {u"python", "import os\n\nclass A:\n    \"\"\"Doc\n    string.\"\"\"\n\n    def f(self, "
-                    "x):\n        if x:\n            return [y for y in x]\n        return None\n"},
-        {u"c", "#include <a.h>\n/* one\n   two */\nint main(void)\n{\n    if (1) {\n        "
-               "return 2;\n    }\n}\n"},
-        {u"json", "{\"a\": [1,\n  2, {\"b\":\n  null}],\n \"c\": \"d\"}\n"},
-        {u"json", "[" + numberedLines("1, ", 300) + "2]"}, // a node far wider than a few children
-        {u"python", numberedLines("x = ", 400)},
-        {u"html", "<html>\n<body>\n  <p>one\n  <b>two</b></p>\n<script>\nlet x = 1;\n</script>\n"},
-        {u"yaml", "a:\n  - b\n  - c: d\n    e: |\n      text\n      more\n"},
-        {u"lua", "local function f(x)\n  if x then\n    return {1, 2,\n      3}\n  end\nend\n"},
-        {u"javascript", "const o = {a: 1, b() { return this.a; },\n  c: `x${y}`};\nclass K "
-                        "{ #p = 2; get q() {\n  return /re/g.test(o.c); } }\n"},
-        {u"rust", "fn main() {\n    let v: Vec<u8> = vec![1, 2];\n    match v.len() { 0 => "
-                  "{}\n        n => println!(\"{n}\"), }\n}\n"},
-        {u"css", "a > b:hover, c { color: #fff;\n  margin: calc(1px + 2em) 0; }\n@media "
-                 "(x) {\n  d { e: f } }\n"},
+TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"python", "import os\n\nclass A:\n    \"\"\"Doc\n    string.\"\"\"\n\n    def f(self, "
+                   "x):\n        if x:\n            return [y for y in x]\n        return None\n"},
+        {"c", "#include <a.h>\n/* one\n   two */\nint main(void)\n{\n    if (1) {\n        "
+              "return 2;\n    } else {\n  x;\n}\n}\n"},
+        {"json", "{\"a\": [1,\n  2, {\"b\":\n  null}],\n \"c\": \"d\"}\n"},
+        {"json", "[" + numberedLines("1, ", 300) + "2]"},
+        {"python", numberedLines("x = ", 400)},
+        {"html", "<html>\n<body>\n  <p>one\n  <b>two</b></p>\n<script>\nlet x = 1;\n</script>\n"},
+        {"yaml", "a:\n  - b\n  - c: d\n    e: |\n      text\n      more\n"},
+        {"lua", "local function f(x)\r  if x then\r    return {1, 2,\r      3}\r  end\rend\r"},
+        {"javascript", "const o = {a: 1, b() { return this.a; },\n  c: `x${y}`};\nclass K "
+                       "{ #p = 2; get q() {\r\n  return /re/g.test(o.c); } }\n"},
+        {"rust", "fn main() {\n    let v: Vec<u8> = vec![1, 2];\n    match v.len() { 0 => "
+                 "{}\n        n => println!(\"{n}\"), }\n}\n"},
+        {"css", "a > b:hover, c { color: #fff;\n  margin: calc(1px + 2em) 0; }\n@media "
+                "(x) {\n  d { e: f } }\n"},
         // Error recovery gives hidden and error nodes.
-        {u"python", "def (:\n  ]]] else\n\tclass 'x\n  return ((\n"},
+        {"python", "def (:\n  ]]] else\n\tclass 'x\n  return ((\n"},
     };
     // And every sample of the golden-file test.
     const std::size_t written = cases.size();
     for (const auto& folder :
          std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
-        const std::u16string language = widePath(folder.path().filename());
+        const std::string language = folder.path().filename().string();
         for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
             const std::string extension = file.path().extension().string();
             if (extension != ".golden" && extension != ".new")
@@ -184,23 +396,22 @@ TEST(CollectFoldDepthsTest, MatchesTheRuleAsStatedOnRealTrees) {
         }
     }
     ASSERT_GT(cases.size(), written) << "the samples were not found";
-    for (const TreeCase& row : cases) {
-        const auto grammar = loadPackGrammar(row.language);
-        ASSERT_TRUE(grammar);
-        ParserPtr parser(ts_parser_new());
-        ts_parser_set_language(parser.get(), grammar->language);
-        const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, row.text.data(),
-                                                  static_cast<uint32_t>(row.text.size())));
-        ASSERT_TRUE(tree);
-        const TSNode root = ts_tree_root_node(tree.get());
-        const std::int64_t lastRow = ts_node_end_point(root).row;
-        const std::vector<std::pair<std::int64_t, std::int64_t>> windows = {
-            {0, lastRow}, {0, lastRow + 3}, {1, 1}, {2, lastRow / 2}, {lastRow, lastRow}};
-        for (const auto& [firstLine, lastLine] : windows) {
-            std::vector<FoldLineInfo> expected(static_cast<std::size_t>(lastLine - firstLine + 1));
-            referenceDepths(root, 0, firstLine, lastLine, expected);
-            EXPECT_EQ(levelsOf(collectFoldDepths(root, firstLine, lastLine)), levelsOf(expected))
-                << row.text.substr(0, 40) << " lines " << firstLine << "-" << lastLine;
+    PackLookup lookup;
+    for (const auto& [language, text] : cases) {
+        // The pack's folds query where it has one, and every node as candidate.
+        for (const bool generic : {false, true}) {
+            const Grammar* grammar =
+                generic ? lookup.generic(language) : lookup.getGrammar(language);
+            ASSERT_TRUE(grammar);
+            ParserPtr parser(ts_parser_new());
+            ts_parser_set_language(parser.get(), grammar->language);
+            const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                                      static_cast<uint32_t>(text.size())));
+            ASSERT_TRUE(tree);
+            ReferenceFolds reference(text);
+            reference.add({ts_tree_root_node(tree.get()), 0, grammar->foldsQuery.get()});
+            EXPECT_EQ(foldWhole(grammar, text), reference.levels())
+                << language << (generic ? " (every node) " : " ") << text.substr(0, 40);
         }
     }
 }
@@ -215,36 +426,17 @@ RecordingDocument::Call call(std::string operation, std::vector<std::int64_t> ar
 
 class FoldDocumentTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        python = loadPackGrammar(u"python").release();
-        c = loadPackGrammar(u"c").release();
-    }
-    static void TearDownTestSuite() {
-        delete python;
-        delete c;
-    }
+    void SetUp() override { python = lookup.generic("python"); }
 
-    // The levels a lexer sets on a new document after highlighting it whole.
-    static std::vector<int> foldWhole(const Grammar* grammar, const std::string& text) {
-        RecordingDocument document(text);
-        const LexerPtr lexer = makeLexer(grammar);
-        const auto length = static_cast<Position>(text.size());
-        lexer->Lex(0, length, 0, &document);
-        lexer->Fold(0, length, 0, &document);
-        return document.levels();
-    }
-
-    static Grammar* python;
-    static Grammar* c;
+    PackLookup lookup;
+    const Grammar* python = nullptr;
 };
 
-Grammar* FoldDocumentTest::python = nullptr;
-Grammar* FoldDocumentTest::c = nullptr;
-
+// Lines: 0 "def", 1 "return", 2 "", 3 "y", 4 "".
 const std::string kFunction = "def f(x):\n    return x\n\ny = 1\n";
 
 TEST_F(FoldDocumentTest, SetsOneLevelPerLineOfTheRangeInOrder) {
-    RecordingDocument document(kFunction); // lines: 0 "def", 1 "return", 2 "", 3 "y", 4 ""
+    RecordingDocument document(kFunction);
     const LexerPtr lexer = makeLexer(python);
     lexer->Lex(0, 30, 0, &document);
     document.clearCalls();
@@ -252,9 +444,9 @@ TEST_F(FoldDocumentTest, SetsOneLevelPerLineOfTheRangeInOrder) {
     const auto length = static_cast<std::int64_t>(kFunction.size());
     EXPECT_EQ(document.calls(),
               (Calls{call("Length"), call("LineFromPosition", {0}),
-                     call("LineFromPosition", {length}), call("SetLevel", {0, H + 1027}),
-                     call("SetLevel", {1, 1028}), call("SetLevel", {2, 1024}),
-                     call("SetLevel", {3, 1027}), call("SetLevel", {4, 1024})}));
+                     call("LineFromPosition", {length}), call("SetLevel", {0, H + 1024}),
+                     call("SetLevel", {1, 1025}), call("SetLevel", {2, 1024}),
+                     call("SetLevel", {3, 1024}), call("SetLevel", {4, 1024})}));
 }
 
 TEST_F(FoldDocumentTest, ARangeTouchesOnlyItsLinesAndIsCutAtTheEnd) {
@@ -264,13 +456,80 @@ TEST_F(FoldDocumentTest, ARangeTouchesOnlyItsLinesAndIsCutAtTheEnd) {
 
     // From inside line 1 to the start of line 3: lines 1 to 3, the end line included.
     lexer->Fold(12, 12, 0, &document);
-    EXPECT_EQ(document.levels(), (std::vector<int>{RecordingDocument::kNoLevel, 1028, 1024, 1027,
-                                                   RecordingDocument::kNoLevel}));
+    constexpr int N = RecordingDocument::kNoLevel;
+    EXPECT_EQ(document.levels(), (std::vector<int>{N, 1025, 1024, 1024, N}));
 
     document.clearCalls();
     lexer->Fold(24, 1000, 0, &document);
     EXPECT_EQ(document.calls()[2], call("LineFromPosition", {30}));
     EXPECT_EQ(document.levels().back(), 1024) << "the last line belongs to the clipped range";
+}
+
+// The editor never passes a negative length, nor a start past the end. Such a request styles
+// nothing and sets no level; a start at the end with a length of zero or more is the last line.
+TEST_F(FoldDocumentTest, NegativeLengthsAndStartsPastTheEndStyleAndFoldNothing) {
+    const auto length = static_cast<Position>(kFunction.size()); // 30, lines 0-4
+    struct Row {
+        PositionU start;
+        Position length;
+        std::optional<std::pair<Position, Position>> styled; // [from, to)
+        std::optional<std::pair<Position, Position>> folded; // lines
+    };
+    const std::vector<Row> rows = {
+        {0, -1, std::nullopt, std::nullopt},
+        {0, LLONG_MIN, std::nullopt, std::nullopt},
+        {5, -1, std::nullopt, std::nullopt},
+        {5, LLONG_MIN, std::nullopt, std::nullopt},
+        {static_cast<PositionU>(length), -1, std::nullopt, std::nullopt},
+        {static_cast<PositionU>(length) + 3, -1, std::nullopt, std::nullopt},
+        {0, length, std::pair<Position, Position>{0, length}, std::pair<Position, Position>{0, 4}},
+        {5, 8, std::pair<Position, Position>{5, 13}, std::pair<Position, Position>{0, 1}},
+        {5, LLONG_MAX, std::pair<Position, Position>{5, length},
+         std::pair<Position, Position>{0, 4}},
+        {static_cast<PositionU>(length), 0, std::pair<Position, Position>{length, length},
+         std::pair<Position, Position>{4, 4}},
+        {static_cast<PositionU>(length) + 3, 5, std::nullopt, std::nullopt},
+        {ULLONG_MAX, 5, std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "start " << row.start << " length " << row.length);
+        RecordingDocument document(kFunction);
+        const LexerPtr lexer = makeLexer(python);
+        lexer->Lex(row.start, row.length, 0, &document);
+        const std::string styles = document.styles();
+        for (Position at = 0; at < length; ++at) {
+            const bool inside = row.styled && at >= row.styled->first && at < row.styled->second;
+            EXPECT_EQ(styles[static_cast<std::size_t>(at)] != RecordingDocument::kUnstyled, inside)
+                << "byte " << at;
+        }
+        const auto operations = document.operations();
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), "SetStyles"),
+                  row.styled ? 1 : 0);
+
+        lexer->Fold(row.start, row.length, 0, &document);
+        for (Position line = 0; line < 5; ++line) {
+            const bool inside =
+                row.folded && line >= row.folded->first && line <= row.folded->second;
+            EXPECT_EQ(document.levels()[static_cast<std::size_t>(line)] !=
+                          RecordingDocument::kNoLevel,
+                      inside)
+                << "line " << line;
+        }
+    }
+}
+
+TEST_F(FoldDocumentTest, AbsurdLineNumbersFromTheHostAreClampedToTheDocumentsLines) {
+    for (const Position answer : {Position{100000000}, Position{LLONG_MAX}, Position{5}}) {
+        RecordingDocument document(kFunction);
+        const LexerPtr lexer = makeLexer(python);
+        lexer->Lex(0, 30, 0, &document);
+        document.setLineAnswer(answer);
+        document.clearCalls();
+        lexer->Fold(0, 30, 0, &document);
+        const auto operations = document.operations();
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), "SetLevel"), 1) << answer;
+        EXPECT_EQ(document.levels().back(), 1024) << answer;
+    }
 }
 
 TEST_F(FoldDocumentTest, NothingIsAskedWhenFoldingIsOffOrThereIsNoTree) {
@@ -290,20 +549,6 @@ TEST_F(FoldDocumentTest, NothingIsAskedWhenFoldingIsOffOrThereIsNoTree) {
     EXPECT_TRUE(document.calls().empty());
     EXPECT_TRUE(other.calls().empty());
     EXPECT_EQ(document.levels(), levels) << "levels set earlier stay";
-}
-
-TEST_F(FoldDocumentTest, ShapesOfRealDocuments) {
-    // One line: module, statement, assignment, call, arguments, then "(" 1 ")" at depth 5.
-    EXPECT_EQ(foldWhole(python, "x = f(1)"), (std::vector<int>{1029}));
-    // The root's first line is a header once the text spans lines.
-    EXPECT_EQ(foldWhole(python, "x = 1\ny = 2\n"), (std::vector<int>{H + 1027, 1027, 1024}));
-    // A block comment is one multi-line token: its rows are raised, its first row is no
-    // header (lines 1-3 are the comment, at depth 1 under the root).
-    EXPECT_EQ(foldWhole(c, "int x;\n/* a\n b\n c */\nint y;\n"),
-              (std::vector<int>{H + 1026, 1025, 1025, 1025, 1026, 1024}));
-    // An include ends with its line break, so it spans into the next line and, having
-    // children, marks its own line as a header.
-    EXPECT_EQ(foldWhole(c, "#include <a.h>\nint y;\n"), (std::vector<int>{H + 1026, 1026, 1024}));
 }
 
 TEST_F(FoldDocumentTest, FoldingFollowsTheTreeOfTheLatestText) {
@@ -335,17 +580,16 @@ TEST(FoldDeepDocumentTest, AHundredThousandNestedArraysFoldWithoutRecursion) {
     ASSERT_NE(lexer->syntaxTree(), nullptr);
     lexer->Fold(0, length, 0, &document);
 
+    // Line k opens the array of nesting k + 1, which closes on line 2 * kNesting - 1 - k.
     const std::vector<int>& levels = document.levels();
     ASSERT_EQ(levels.size(), 2u * kNesting + 1);
-    // Line k opens the array of nesting k + 1, whose "[" lies one deeper.
-    EXPECT_EQ(levels[0], H + 1026);
-    EXPECT_EQ(levels[3068], H + 4094);
-    EXPECT_EQ(levels[3069], H + 4095);
-    EXPECT_EQ(levels[kNesting - 1], H + 4095);
+    EXPECT_EQ(levels[0], H + 1024);
+    EXPECT_EQ(levels[3070], H + 4094);
+    EXPECT_EQ(levels[3071], 4095);
+    EXPECT_EQ(levels[kNesting - 1], 4095);
+    EXPECT_EQ(levels[2 * kNesting - 2], 1024 + 2);
+    EXPECT_EQ(levels[2 * kNesting - 1], 1024 + 1);
     EXPECT_EQ(levels.back(), 1024);
-    EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](int level) {
-        return (level & ~kFoldHeaderFlag) >= 1024 && (level & ~kFoldHeaderFlag) <= 4095;
-    }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "lexer/TreeSitterILexer.h"
 
 #include "grammar/Grammar.h"
+#include "host/LexerHandle.h"
 #include "host/StyleNames.h"
 #include "platform/DynamicLibrary.h"
 #include "support/RecordingDocument.h"
@@ -21,16 +22,16 @@ class LexerProperties : public testing::Test {
 protected:
     LexerProperties() {
         grammar_.name = "json";
-        lexer_ = new TreeSitterILexer(&grammar_, nullptr);
+        lexer_.reset(new TreeSitterILexer(&grammar_, nullptr));
     }
-    ~LexerProperties() override { lexer_->Release(); }
 
     ILexer5& lexer() { return *lexer_; }
     std::string fold() { return lexer_->PropertyGet("fold"); }
 
 private:
     Grammar grammar_;
-    TreeSitterILexer* lexer_ = nullptr;
+    // Released before the grammar it reads.
+    LexerHandleOf<TreeSitterILexer> lexer_;
 };
 
 TEST_F(LexerProperties, NewLexerAnswers) {

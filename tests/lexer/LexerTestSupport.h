@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/Grammar.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/RecordingDocument.h"
 #include "support/TestPaths.h"
@@ -55,10 +56,7 @@ inline void PrintTo(const RecordingDocument::Call& call, std::ostream* out) {
     *out << ")";
 }
 
-struct LexerReleaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 
 inline LexerPtr makeLexer(const Grammar* grammar) {
     return LexerPtr(new TreeSitterILexer(grammar, nullptr));

@@ -232,24 +232,6 @@ TEST(PredicatesTest, NodeOutsideTheTextGivesEmptyText) {
     EXPECT_EQ(verdicts(isEmpty.get(), tree.get(), nullptr, 0), "++");
 }
 
-TEST(PredicatesTest, HasPredicatesOnlyForWellFormedTests) {
-    const Grammar& grammar = packGrammar(u"json");
-    ASSERT_NE(grammar.language, nullptr);
-    const QueryPtr query =
-        compileQuery(grammar.language, "(number) @a\n"
-                                       "((number) @b (#set! key value) (#any-of? @b \"1\"))\n"
-                                       "((number) @c (#match? @c))\n"
-                                       "((number) @d (#eq? @d \"1\"))\n"
-                                       "((number) @e (#not-match? @e \"(\"))\n");
-    ASSERT_NE(query, nullptr);
-    QueryPredicates predicates(query.get());
-    const bool expected[] = {false, false, false, true, true};
-    for (uint32_t pattern = 0; pattern < 5; ++pattern)
-        EXPECT_EQ(predicates.hasPredicates(pattern), expected[pattern]) << pattern;
-    EXPECT_FALSE(predicates.hasPredicates(5));
-    EXPECT_FALSE(predicates.hasPredicates(0xFFFFFFFFu));
-}
-
 // Matches that name no pattern of the query, and a null query, pass without a look at the
 // runtime's tables (which do not check the index).
 TEST(PredicatesTest, PatternOutOfRangeAndNullQueryPass) {
@@ -269,7 +251,6 @@ TEST(PredicatesTest, PatternOutOfRangeAndNullQueryPass) {
     QueryPredicates none(nullptr);
     match.pattern_index = 0;
     EXPECT_TRUE(none.evaluate(match, "", 0));
-    EXPECT_FALSE(none.hasPredicates(0));
     EXPECT_TRUE(EvaluatePredicates(nullptr, match, "", 0));
     EXPECT_EQ(GetPatternProperty(nullptr, 0, "k"), "");
 }

@@ -1,8 +1,9 @@
 // One lexer, reused over a stream of edited texts and random ranges, against a plain reading of
 // the passes: a fresh parse every time, every capture name looked up anew, every expression
-// compiled anew, local scopes searched plainly, a recursive fold walk. Calls on the document,
+// compiled anew, local scopes searched plainly, the fold rule read plainly. Calls on the document,
 // styles and levels must agree.
 #include "lexer/CaptureStyleMap.h"
+#include "lexer/FoldReference.h"
 #include "lexer/Folding.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
@@ -80,22 +81,6 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
     return out;
 }
 
-void referenceDepths(TSNode node, std::int32_t depth, std::int64_t first, std::int64_t last,
-                     std::vector<FoldLineInfo>& lines) {
-    const std::int64_t startRow = ts_node_start_point(node).row;
-    const std::int64_t endRow = ts_node_end_point(node).row;
-    const std::uint32_t count = ts_node_child_count(node);
-    const std::int32_t clamped = std::min(depth, kMaxFoldDepth);
-    if (startRow < endRow && count > 0 && startRow >= first && startRow <= last)
-        lines[static_cast<std::size_t>(startRow - first)].header = true;
-    for (std::int64_t row = std::max(startRow, first); row <= std::min(endRow, last); ++row) {
-        auto& line = lines[static_cast<std::size_t>(row - first)];
-        line.depth = std::max(line.depth, clamped);
-    }
-    for (std::uint32_t i = 0; i < count; ++i)
-        referenceDepths(ts_node_child(node, i), depth + 1, first, last, lines);
-}
-
 std::string mutate(std::string text, std::mt19937& random) {
     const std::string alphabet = "{}[]()\n\r\t \"'#/*,;:=<>-+xyz0123\\";
     const int edits = static_cast<int>(random() % 3);
@@ -161,11 +146,12 @@ TEST(ReferencePassTest, AReusedLexerAgreesWithFreshPlainPasses) {
             const std::uint64_t foldEnd = std::min<std::uint64_t>(foldStart + foldSpan, length);
             const std::int64_t first = document.LineFromPosition(static_cast<Position>(foldStart));
             const std::int64_t last = document.LineFromPosition(static_cast<Position>(foldEnd));
-            std::vector<FoldLineInfo> lines(static_cast<std::size_t>(last - first + 1));
-            referenceDepths(ts_tree_root_node(referenceTree.get()), 0, first, last, lines);
+            ReferenceFolds folds(text);
+            folds.add({ts_tree_root_node(referenceTree.get()), 0, grammar->foldsQuery.get()});
+            const std::vector<int> levels = folds.levels();
             for (std::int64_t line = first; line <= last; ++line)
                 ASSERT_EQ(document.levels()[static_cast<std::size_t>(line)],
-                          foldLevel(lines[static_cast<std::size_t>(line - first)]))
+                          levels[static_cast<std::size_t>(line)])
                     << "round " << round << " line " << line;
         }
     }

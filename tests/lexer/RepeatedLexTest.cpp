@@ -3,6 +3,7 @@
 // document is styled, restyled in parts and folded.
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/RecordingDocument.h"
 #include "support/TestPaths.h"
@@ -23,10 +24,7 @@
 namespace brindle::test {
 namespace {
 
-struct LexerReleaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 
 // The C library's allocator takes a few dozen passes to settle the free chunks it keeps for
 // reuse (a parse alone moves its count of bytes in use by a few hundred from pass to pass), so
@@ -93,7 +91,6 @@ export default { total, pattern, style, Box };
     {"python", R"py(import re
 
 WORD = re.compile(r"\w+")
-
 
 class Counter:
     """Counts words."""

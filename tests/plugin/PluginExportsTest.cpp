@@ -1,16 +1,15 @@
 // The built plug-in library as the editor uses it: a copy put beside a grammar folder, opened
-// with dlopen and driven through its nine exports only.
-#include "host/StyleNames.h"
+// with the platform layer and driven through its nine exports only.
 #include "host/ILexer.h"
 #include "host/NppPluginInterface.h"
+#include "host/StyleNames.h"
 #include "support/FailingAllocations.h"
 #include "support/PluginFolder.h"
+#include "support/PluginLibrary.h"
 #include "support/RecordingDocument.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <set>
@@ -25,60 +24,9 @@ using ::testing::ElementsAre;
 
 // A copy of the plug-in library at the folder's library path, loaded on its own: every distinct
 // path is a separate load with its own catalogue, unloaded (catalogue destroyed) at the end.
-class LoadedPlugin {
+class LoadedPlugin : public PluginLibrary {
 public:
-    explicit LoadedPlugin(const PluginFolder& folder) {
-        fs::copy_file(kPluginPath, folder.libraryPath(), fs::copy_options::overwrite_existing);
-        handle_ = dlopen(folder.libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_ == nullptr) {
-            ADD_FAILURE() << "dlopen: " << dlerror();
-            return;
-        }
-        bind(isUnicode, "isUnicode");
-        bind(setInfo, "setInfo");
-        bind(getName, "getName");
-        bind(getFuncsArray, "getFuncsArray");
-        bind(beNotified, "beNotified");
-        bind(messageProc, "messageProc");
-        bind(GetLexerCount, "GetLexerCount");
-        bind(GetLexerName, "GetLexerName");
-        bind(CreateLexer, "CreateLexer");
-    }
-    ~LoadedPlugin() {
-        if (handle_ != nullptr)
-            dlclose(handle_);
-    }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-
-    bool loaded() const { return handle_ != nullptr && CreateLexer != nullptr; }
-
-    // The lexer name at the index, read through a buffer as large as the editor's.
-    std::string lexerName(unsigned int index) const {
-        std::string buffer(101, '#');
-        buffer.back() = '\0';
-        GetLexerName(index, buffer.data(), 100);
-        return buffer.c_str();
-    }
-
-    HostBool (*isUnicode)() = nullptr;
-    void (*setInfo)(NppData) = nullptr;
-    const char16_t* (*getName)() = nullptr;
-    FuncItem* (*getFuncsArray)(int*) = nullptr;
-    void (*beNotified)(SCNotification*) = nullptr;
-    HostLResult (*messageProc)(HostUInt, HostWParam, HostLParam) = nullptr;
-    int (*GetLexerCount)() = nullptr;
-    void (*GetLexerName)(unsigned int, char*, int) = nullptr;
-    ILexer5* (*CreateLexer)(const char*) = nullptr;
-
-private:
-    template <typename Function> void bind(Function*& function, const char* name) {
-        function = reinterpret_cast<Function*>(dlsym(handle_, name));
-        if (function == nullptr)
-            ADD_FAILURE() << "missing export " << name;
-    }
-
-    void* handle_ = nullptr;
+    explicit LoadedPlugin(const PluginFolder& folder) : PluginLibrary(folder.libraryPath()) {}
 };
 
 TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {

@@ -7,6 +7,7 @@
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
 #include "grammar/QueryCompiler.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/DynamicLibrary.h"
 #include "support/PluginFolder.h"
@@ -28,11 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::Not;
-
-struct LexerReleaser {
-    void operator()(ILexer5* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<ILexer5, LexerReleaser>;
 
 const std::string kJsonText = "{\"key\": [1, true, null]}\n";
 
@@ -112,7 +108,7 @@ TEST(HostileGrammarFolder, BrokenLibrariesAreListedThenRefused) {
     EXPECT_EQ(catalog.lexerCount(), static_cast<int>(brokenLibraries().size()) + 1);
     for (const BrokenLibrary& broken : brokenLibraries())
         expectListedAndRefused(catalog, broken.language);
-    LexerPtr json(catalog.createLexer("treesitter.json"));
+    LexerHandle json(catalog.createLexer("treesitter.json"));
     expectStylesJson(json.get());
 }
 
@@ -217,7 +213,7 @@ TEST(HostileGrammarFolder, APluginPathWithSpacesAndNonAsciiCharactersWorks) {
     GrammarCatalog catalog;
     catalog.discoverFromLibraryPath(widePath(plugin / "Brindle.so"));
     EXPECT_THAT(catalog.listedLanguages(), ::testing::ElementsAre("json"));
-    LexerPtr json(catalog.createLexer("treesitter.json"));
+    LexerHandle json(catalog.createLexer("treesitter.json"));
     expectStylesJson(json.get());
 }
 
@@ -277,7 +273,7 @@ TEST(HostileGrammarFolder, NamesAtTheLengthLimitOfAFileName) {
         EXPECT_EQ(catalog.createLexer(name.c_str()), nullptr) << length;
         EXPECT_TRUE(catalog.hasFailed(language)) << length;
     }
-    LexerPtr json(catalog.createLexer("treesitter.json"));
+    LexerHandle json(catalog.createLexer("treesitter.json"));
     expectStylesJson(json.get());
 }
 
@@ -301,7 +297,7 @@ TEST(HostileGrammarFolder, PathsAtTheLengthLimitOfAPath) {
     GrammarCatalog catalog;
     catalog.discoverFromLibraryPath(widePath(plugin / "Brindle.so"));
     EXPECT_THAT(catalog.listedLanguages(), ::testing::ElementsAre("json"));
-    LexerPtr json(catalog.createLexer("treesitter.json"));
+    LexerHandle json(catalog.createLexer("treesitter.json"));
     expectStylesJson(json.get());
     EXPECT_EQ(catalog.createLexer("treesitter.jsonx"), nullptr);
     EXPECT_TRUE(catalog.hasFailed("jsonx"));
@@ -320,7 +316,7 @@ TEST(HostileGrammarFolder, SymbolicLinksAreFollowed) {
     GrammarCatalog catalog;
     discover(catalog, folder);
     EXPECT_THAT(catalog.listedLanguages(), ::testing::ElementsAre("json"));
-    LexerPtr json(catalog.createLexer("treesitter.json"));
+    LexerHandle json(catalog.createLexer("treesitter.json"));
     expectStylesJson(json.get());
 }
 
@@ -356,7 +352,7 @@ TEST(HostileGrammarFolder, ThePluginListsEverythingAndCreatesOnlyTheGoodOnes) {
     for (int index = 0; index < count; ++index) {
         const std::string name = plugin.lexerName(static_cast<unsigned int>(index));
         SCOPED_TRACE(name);
-        LexerPtr lexer(plugin.CreateLexer(name.c_str()));
+        LexerHandle lexer(plugin.CreateLexer(name.c_str()));
         if (!lexer)
             continue;
         ++created;

@@ -3,12 +3,13 @@
 // is styled and folded completely (or, past 4 GiB, not at all) without exhausting the stack.
 #include "catalog/GrammarCatalog.h"
 
-#include "host/IDocument.h"
+#include "host/LexerHandle.h"
 #include "host/StyleNames.h"
 #include "lexer/Folding.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
+#include "tools/common/HostDocument.h"
 #include "tools/common/PackLanguages.h"
 
 #include <gmock/gmock.h>
@@ -27,10 +28,7 @@
 namespace brindle::test {
 namespace {
 
-struct LexerReleaser {
-    void operator()(TreeSitterILexer* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<TreeSitterILexer, LexerReleaser>;
+using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 
 // The editor calls the lexer on its user-interface thread, whose stack is 1 MB on Windows.
 // The deep documents run on a thread of that size, so that any recursion whose depth follows
@@ -307,13 +305,15 @@ INSTANTIATE_TEST_SUITE_P(Nesting, DeepDocumentsSlow,
                                                         "]}</b>`"}),
                          deepName);
 
-// A document that says it holds more bytes than the lexer's 32-bit offsets can name, over a
-// small buffer that ends at a page the process may not read: any read past the buffer kills the
-// test. Counts the calls that would write styles or levels.
-class OversizedDocument final : public IDocument {
+// A layer over the shared document that says it holds more bytes than the lexer's 32-bit
+// offsets can name, over a small buffer that ends at a page the process may not read: any read
+// past the buffer kills the test. Lines are a mebibyte each. Counts the calls that would write
+// styles or levels.
+class OversizedDocument final : public tools::HostDocument {
 public:
     OversizedDocument(Position reportedLength, const std::string& text)
-        : length_(reportedLength), pageSize_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+        : HostDocument(text), length_(reportedLength),
+          pageSize_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
         pages_ = mmap(nullptr, 2 * pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                       -1, 0);
         mprotect(static_cast<char*>(pages_) + pageSize_, pageSize_, PROT_NONE);
@@ -326,22 +326,17 @@ public:
 
     int writes = 0;
 
-    int BRINDLE_METHOD Version() const override { return 3; }
-    void BRINDLE_METHOD SetErrorStatus(int) override {}
     Position BRINDLE_METHOD Length() const override { return length_; }
-    void BRINDLE_METHOD GetCharRange(char*, Position, Position) const override {}
-    char BRINDLE_METHOD StyleAt(Position) const override { return 0; }
+    const char* BRINDLE_METHOD BufferPointer() override { return buffer_; }
     Position BRINDLE_METHOD LineFromPosition(Position position) const override {
         return position >> 20;
     }
     Position BRINDLE_METHOD LineStart(Position line) const override { return line << 20; }
-    int BRINDLE_METHOD GetLevel(Position) const override { return kFoldBaseLevel; }
+    Position BRINDLE_METHOD LineEnd(Position line) const override { return (line + 1) << 20; }
     int BRINDLE_METHOD SetLevel(Position, int) override {
         ++writes;
         return kFoldBaseLevel;
     }
-    int BRINDLE_METHOD GetLineState(Position) const override { return 0; }
-    int BRINDLE_METHOD SetLineState(Position, int) override { return 0; }
     void BRINDLE_METHOD StartStyling(Position) override { ++writes; }
     bool BRINDLE_METHOD SetStyleFor(Position, char) override {
         ++writes;
@@ -351,18 +346,6 @@ public:
         ++writes;
         return true;
     }
-    void BRINDLE_METHOD DecorationSetCurrentIndicator(int) override {}
-    void BRINDLE_METHOD DecorationFillRange(Position, int, Position) override {}
-    void BRINDLE_METHOD ChangeLexerState(Position, Position) override {}
-    int BRINDLE_METHOD CodePage() const override { return 65001; }
-    bool BRINDLE_METHOD IsDBCSLeadByte(char) const override { return false; }
-    const char* BRINDLE_METHOD BufferPointer() override { return buffer_; }
-    int BRINDLE_METHOD GetLineIndentation(Position) override { return 0; }
-    Position BRINDLE_METHOD LineEnd(Position line) const override { return (line + 1) << 20; }
-    Position BRINDLE_METHOD GetRelativePosition(Position start, Position offset) const override {
-        return start + offset;
-    }
-    int BRINDLE_METHOD GetCharacterAndWidth(Position, Position*) const override { return 0; }
 
 private:
     Position length_;

@@ -5,6 +5,7 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/PluginFolder.h"
 #include "support/PluginLibrary.h"
@@ -23,11 +24,6 @@ namespace brindle::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct LexerReleaser {
-    void operator()(ILexer5* lexer) const { lexer->Release(); }
-};
-using LexerPtr = std::unique_ptr<ILexer5, LexerReleaser>;
 
 // Small documents that reach every step of a pass: local scopes, predicates, injections of
 // several languages, folds.
@@ -84,7 +80,7 @@ TEST(Lifecycle, TenThousandLexersComeAndGoAndTheCatalogueGivesEverythingBack) {
             std::advance(sample, i % static_cast<int>(kSamples.size()));
             const std::string& language = sample->first;
             const std::string name = makeLexerName(language);
-            LexerPtr lexer(catalog.createLexer(name.c_str()));
+            LexerHandle lexer(catalog.createLexer(name.c_str()));
             ASSERT_NE(lexer, nullptr) << language;
             const std::string styles = cycle(lexer.get(), sample->second);
             if (i < static_cast<int>(kSamples.size())) {
@@ -121,7 +117,7 @@ TEST(Lifecycle, LexersReleasedInAnyOrderLeaveTheOthersWorking) {
         GrammarCatalog catalog;
         catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
         const std::string& text = kSamples.at("javascript");
-        std::vector<LexerPtr> lexers;
+        std::vector<LexerHandle> lexers;
         for (int i = 0; i < 50; ++i)
             lexers.emplace_back(catalog.createLexer("treesitter.javascript"));
         const std::string expected = cycle(lexers.front().get(), text);
@@ -130,7 +126,7 @@ TEST(Lifecycle, LexersReleasedInAnyOrderLeaveTheOthersWorking) {
         for (std::size_t i = 1; i < lexers.size(); i += 2)
             EXPECT_EQ(cycle(lexers[i].get(), text), expected) << i;
         lexers.clear();
-        LexerPtr fresh(catalog.createLexer("treesitter.javascript"));
+        LexerHandle fresh(catalog.createLexer("treesitter.javascript"));
         EXPECT_EQ(cycle(fresh.get(), text), expected);
     }
     EXPECT_EQ(liveTreeSitterAllocations(), before);
@@ -151,7 +147,7 @@ TEST(Lifecycle, ThePluginUnloadsWithItsGrammarsEveryTime) {
             ASSERT_EQ(plugin.GetLexerCount(), 8);
             for (const auto& [language, text] : kSamples) {
                 const std::string name = makeLexerName(language);
-                LexerPtr lexer(plugin.CreateLexer(name.c_str()));
+                LexerHandle lexer(plugin.CreateLexer(name.c_str()));
                 ASSERT_NE(lexer, nullptr) << language;
                 EXPECT_EQ(cycle(lexer.get(), text).find(RecordingDocument::kUnstyled),
                           std::string::npos)

@@ -1,4 +1,4 @@
-// Loading a copy of the built plug-in with dlopen and binding its lexer-provider exports.
+// Loading a copy of the built plug-in and binding its exports.
 #include "support/PluginLibrary.h"
 
 #include "support/TestPaths.h"
@@ -13,44 +13,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Function> void bind(void* handle, Function*& function, const char* name) {
-    function = reinterpret_cast<Function*>(dlsym(handle, name));
-    if (function == nullptr)
-        ADD_FAILURE() << "missing export " << name;
-}
+// The editor's buffer for a lexer name is of this order.
+constexpr int kLexerNameCapacity = 100;
 
 } // namespace
 
 PluginLibrary::PluginLibrary(const fs::path& libraryPath) {
     fs::copy_file(kPluginPath, libraryPath, fs::copy_options::overwrite_existing);
-    handle_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        ADD_FAILURE() << "dlopen: " << dlerror();
+    library_ = platform::loadLibrary(libraryPath.u16string());
+    if (library_ == nullptr) {
+        ADD_FAILURE() << "cannot load " << libraryPath;
         return;
     }
-    bind(handle_, GetLexerCount, "GetLexerCount");
-    bind(handle_, GetLexerName, "GetLexerName");
-    bind(handle_, CreateLexer, "CreateLexer");
-}
-
-PluginLibrary::~PluginLibrary() {
-    unload();
+    std::vector<std::string> missing;
+    static_cast<tools::PluginExports&>(*this) = tools::bindPluginExports(library_, &missing);
+    for (const std::string& name : missing)
+        ADD_FAILURE() << "missing export " << name;
 }
 
 void PluginLibrary::unload() {
-    if (handle_ != nullptr)
-        dlclose(handle_);
-    handle_ = nullptr;
-    GetLexerCount = nullptr;
-    GetLexerName = nullptr;
-    CreateLexer = nullptr;
+    // The pointers go first: they point into the library.
+    static_cast<tools::PluginExports&>(*this) = {};
+    library_.reset();
 }
 
 std::string PluginLibrary::lexerName(unsigned int index) const {
-    std::string buffer(101, '#');
-    buffer.back() = '\0';
-    GetLexerName(index, buffer.data(), 100);
-    return buffer.c_str();
+    return tools::lexerNameAt(*this, index, kLexerNameCapacity);
 }
 
 bool isLibraryLoaded(const fs::path& path) {

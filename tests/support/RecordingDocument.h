@@ -1,8 +1,8 @@
-// The test double for the editor's document: it holds a text, records the styles and fold
-// levels a lexer writes (with a sentinel for bytes never written) and the ordered list of calls.
+// The test double for the editor's document: the document every host of ours uses, with a
+// sentinel for bytes never styled and lines never folded, and the ordered list of calls.
 #pragma once
 
-#include "host/IDocument.h"
+#include "tools/common/HostDocument.h"
 
 #include <cstdint>
 #include <string>
@@ -10,12 +10,15 @@
 
 namespace brindle::test {
 
-class RecordingDocument final : public IDocument {
+// Each call is recorded, then answered by the shared document as the editor answers it. A
+// SetLevel beyond the last line and a SetStyles past the document end or without a buffer fail
+// the running test; the document's other faults are kept in faults().
+class RecordingDocument final : public tools::HostDocument {
 public:
     // A style byte that no lexer writes: marks bytes that were never styled.
-    static constexpr char kUnstyled = static_cast<char>(0xFF);
+    static constexpr char kUnstyled = tools::kUnstyled;
     // The level of a line that SetLevel never touched.
-    static constexpr int kNoLevel = -1;
+    static constexpr int kNoLevel = tools::kNoLevel;
 
     explicit RecordingDocument(std::string text);
 
@@ -26,16 +29,15 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    const std::string& text() const { return text_; }
-    const std::string& styles() const { return styles_; }
-    const std::vector<int>& levels() const { return levels_; }
     const std::vector<Call>& calls() const { return calls_; }
-    std::int64_t lineCount() const { return static_cast<std::int64_t>(lineStarts_.size()); }
 
     // Forgets the calls (styles and levels stay).
     void clearCalls() { calls_.clear(); }
     // Returns BufferPointer as null, as a host without a contiguous buffer would.
     void setNullBuffer(bool value) { nullBuffer_ = value; }
+    // Makes LineFromPosition answer this line for every position, as a broken host might;
+    // a negative value restores the true answers.
+    void setLineAnswer(Position line) { lineAnswer_ = line; }
     // The operation names of the calls, in order.
     std::vector<std::string> operations() const;
 
@@ -69,14 +71,11 @@ public:
 
 private:
     void record(std::string operation, std::vector<std::int64_t> arguments = {}) const;
+    // Fails the running test with each fault the shared document recorded since `before`.
+    void failOnFaultsSince(std::size_t before) const;
 
-    std::string text_;
-    std::string styles_;
-    std::vector<int> levels_;
-    // Line starts as the editor counts lines: after LF, after CR not followed by LF, after CRLF.
-    std::vector<Position> lineStarts_;
-    Position stylingPosition_ = 0;
     bool nullBuffer_ = false;
+    Position lineAnswer_ = -1;
     mutable std::vector<Call> calls_;
 };
 

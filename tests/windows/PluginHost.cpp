@@ -12,10 +12,12 @@
 // dump), 2 when the run could not be set up.
 #include "HostDump.h"
 #include "PlatformChecks.h"
-#include "platform/DynamicLibrary.h"
 #include "host/ILexer.h"
+#include "host/LexerHandle.h"
 #include "host/NppPluginInterface.h"
+#include "platform/DynamicLibrary.h"
 #include "tools/common/HostDocument.h"
+#include "tools/common/PluginExports.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -33,6 +35,7 @@ namespace fs = std::filesystem;
 using namespace brindle;
 using host::Dump;
 using tools::HostDocument;
+using tools::PluginExports;
 
 namespace {
 
@@ -42,11 +45,11 @@ constexpr std::string_view kLexerPrefix = "treesitter.";
 const std::string kDeepFolder = "plugins-" + std::string(240, 'd') + "/Brindle";
 // Room for any lexer name; the editor's own buffer is of this order.
 constexpr int kNameBufferLength = 256;
-// A style byte no lexer writes and a level no fold pass sets: documents start with them, so the
-// dump shows every byte left unstyled and every line left without a level.
-constexpr char kUnstyled = static_cast<char>(0xFF);
-constexpr int kNoLevel = -1;
-constexpr tools::InitialMarks kUnwritten{kUnstyled, kNoLevel};
+// Documents start with a style byte no lexer writes and a level no fold pass sets, so the dump
+// shows every byte left unstyled and every line left without a level.
+using tools::kNoLevel;
+using tools::kUnstyled;
+using tools::kUnwrittenMarks;
 
 struct Options {
     fs::path plugin;
@@ -55,19 +58,6 @@ struct Options {
     std::vector<fs::path> sampleRoots;
     std::vector<std::string> skipSuffixes;
     fs::path out;
-};
-
-// The plug-in's exports, by the signatures of the editor's two protocols.
-struct PluginExports {
-    HostBool(BRINDLE_PLUGIN_CALL* isUnicode)();
-    void(BRINDLE_PLUGIN_CALL* setInfo)(NppData);
-    const char16_t*(BRINDLE_PLUGIN_CALL* getName)();
-    FuncItem*(BRINDLE_PLUGIN_CALL* getFuncsArray)(int*);
-    void(BRINDLE_PLUGIN_CALL* beNotified)(SCNotification*);
-    HostLResult(BRINDLE_PLUGIN_CALL* messageProc)(HostUInt, HostWParam, HostLParam);
-    int(BRINDLE_METHOD* GetLexerCount)();
-    void(BRINDLE_METHOD* GetLexerName)(unsigned int, char*, int);
-    ILexer5*(BRINDLE_METHOD* CreateLexer)(const char*);
 };
 
 // Text as printable ASCII for the dump, one line per value: other units are written as \uXXXX
@@ -138,28 +128,6 @@ std::optional<fs::path> layOutPluginFolder(const Options& options) {
         return std::nullopt;
     }
     return library;
-}
-
-template <typename Function>
-bool bind(const platform::LibraryHandle& library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(platform::findSymbol(library, name));
-    if (function == nullptr)
-        std::fprintf(stderr, "the plug-in does not export %s\n", name);
-    return function != nullptr;
-}
-
-bool bindExports(const platform::LibraryHandle& library, PluginExports& exports) {
-    bool all = true;
-    all &= bind(library, "isUnicode", exports.isUnicode);
-    all &= bind(library, "setInfo", exports.setInfo);
-    all &= bind(library, "getName", exports.getName);
-    all &= bind(library, "getFuncsArray", exports.getFuncsArray);
-    all &= bind(library, "beNotified", exports.beNotified);
-    all &= bind(library, "messageProc", exports.messageProc);
-    all &= bind(library, "GetLexerCount", exports.GetLexerCount);
-    all &= bind(library, "GetLexerName", exports.GetLexerName);
-    all &= bind(library, "CreateLexer", exports.CreateLexer);
-    return all;
 }
 
 // The start-up calls of the editor's plug-in loader. The About command is not run: it would
@@ -289,8 +257,8 @@ void checkInPieces(const PluginExports& exports, const std::string& lexerName,
                    const std::string& label, const std::string& text, const HostDocument& whole,
                    Dump& dump) {
     constexpr Position kPieces = 3;
-    HostDocument document(text, kUnwritten);
-    ILexer5* lexer = exports.CreateLexer(lexerName.c_str());
+    HostDocument document(text, kUnwrittenMarks);
+    const LexerHandle lexer(exports.CreateLexer(lexerName.c_str()));
     if (lexer == nullptr) {
         dump.fault("CreateLexer(" + lexerName + ") for a sample returned null");
         return;
@@ -306,7 +274,6 @@ void checkInPieces(const PluginExports& exports, const std::string& lexerName,
         lexer->Lex(static_cast<PositionU>(start), stop - start, initStyle, &document);
         lexer->Fold(static_cast<PositionU>(start), stop - start, initStyle, &document);
     }
-    lexer->Release();
 
     const auto [styleAt, ignored] =
         std::mismatch(whole.styles().begin(), whole.styles().end(), document.styles().begin());
@@ -325,10 +292,10 @@ void checkInPieces(const PluginExports& exports, const std::string& lexerName,
 // One sample through a new lexer, as the editor styles and folds a freshly opened document.
 void lexSample(const PluginExports& exports, const std::string& lexerName, const std::string& label,
                const std::string& text, Dump& dump) {
-    HostDocument document(text, kUnwritten);
+    HostDocument document(text, kUnwrittenMarks);
     dump.line("sample " + label + " bytes " + std::to_string(text.size()) + " lines " +
               std::to_string(document.lineCount()));
-    ILexer5* lexer = exports.CreateLexer(lexerName.c_str());
+    LexerHandle lexer(exports.CreateLexer(lexerName.c_str()));
     if (lexer == nullptr) {
         dump.fault("CreateLexer(" + lexerName + ") for a sample returned null");
         return;
@@ -336,7 +303,7 @@ void lexSample(const PluginExports& exports, const std::string& lexerName, const
     const Position length = document.Length();
     lexer->Lex(0, length, 0, &document);
     lexer->Fold(0, length, 0, &document);
-    lexer->Release();
+    lexer.reset();
     checkInPieces(exports, lexerName, label, text, document, dump);
 
     const std::string& styles = document.styles();
@@ -366,13 +333,14 @@ void driveLexers(const Options& options, const PluginExports& exports,
                  const std::vector<std::string>& names, Dump& dump) {
     for (const std::string& name : names) {
         dump.line("create " + name);
-        ILexer5* lexer = exports.CreateLexer(name.c_str());
-        if (lexer == nullptr) {
-            dump.fault("CreateLexer(" + name + ") returned null for a listed lexer");
-            continue;
+        {
+            const LexerHandle lexer(exports.CreateLexer(name.c_str()));
+            if (lexer == nullptr) {
+                dump.fault("CreateLexer(" + name + ") returned null for a listed lexer");
+                continue;
+            }
+            describeLexer(*lexer, dump);
         }
-        describeLexer(*lexer, dump);
-        lexer->Release();
 
         if (name.compare(0, kLexerPrefix.size(), kLexerPrefix) != 0)
             continue;
@@ -414,8 +382,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot load %s\n", libraryPath->string().c_str());
             return 2;
         }
-        PluginExports exports{};
-        if (!bindExports(library, exports))
+        std::vector<std::string> missing;
+        const PluginExports exports = tools::bindPluginExports(library, &missing);
+        for (const std::string& name : missing)
+            std::fprintf(stderr, "the plug-in does not export %s\n", name.c_str());
+        if (!missing.empty())
             return 2;
         startPlugin(exports, dump);
         const std::vector<std::string> names = lexerNames(exports, dump);

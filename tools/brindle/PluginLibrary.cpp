@@ -32,13 +32,8 @@ std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& pa
         error = "cannot load the plug-in library " + path.string();
         return std::nullopt;
     }
-    plugin.getLexerCount_ = reinterpret_cast<GetLexerCountFunction>(
-        platform::findSymbol(plugin.library_, "GetLexerCount"));
-    plugin.getLexerName_ = reinterpret_cast<GetLexerNameFunction>(
-        platform::findSymbol(plugin.library_, "GetLexerName"));
-    plugin.createLexer_ =
-        reinterpret_cast<CreateLexerFunction>(platform::findSymbol(plugin.library_, "CreateLexer"));
-    if (!plugin.getLexerCount_ || !plugin.getLexerName_ || !plugin.createLexer_) {
+    plugin.exports_ = bindPluginExports(plugin.library_);
+    if (!plugin.exports_.hasLexerProvider()) {
         error = path.string() +
                 " is not a lexer library: it lacks GetLexerCount, GetLexerName or CreateLexer";
         return std::nullopt;
@@ -48,18 +43,15 @@ std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& pa
 
 std::vector<std::string> PluginLibrary::lexerNames() const {
     std::vector<std::string> names;
-    const int count = getLexerCount_();
-    for (int index = 0; index < count; ++index) {
-        char buffer[kLexerNameCapacity] = {};
-        getLexerName_(static_cast<unsigned int>(index), buffer, kLexerNameCapacity);
-        buffer[kLexerNameCapacity - 1] = '\0';
-        names.emplace_back(buffer);
-    }
+    const int count = exports_.GetLexerCount();
+    for (int index = 0; index < count; ++index)
+        names.push_back(
+            lexerNameAt(exports_, static_cast<unsigned int>(index), kLexerNameCapacity));
     return names;
 }
 
-LexerPtr PluginLibrary::createLexer(const std::string& lexerName) const {
-    return LexerPtr(createLexer_(lexerName.c_str()));
+LexerHandle PluginLibrary::createLexer(const std::string& lexerName) const {
+    return LexerHandle(exports_.CreateLexer(lexerName.c_str()));
 }
 
 } // namespace brindle::tools

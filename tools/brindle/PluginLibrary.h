@@ -2,22 +2,16 @@
 // lexer-provider exports, handing out lexers that end with Release.
 #pragma once
 
+#include "host/LexerHandle.h"
 #include "platform/DynamicLibrary.h"
-#include "host/ILexer.h"
+#include "tools/common/PluginExports.h"
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace brindle::tools {
-
-struct LexerReleaser {
-    void operator()(ILexer5* lexer) const noexcept { lexer->Release(); }
-};
-// A lexer created by the library; Release ends it. Must go before its library is unloaded.
-using LexerPtr = std::unique_ptr<ILexer5, LexerReleaser>;
 
 class PluginLibrary {
 public:
@@ -31,21 +25,16 @@ public:
     // name at each index below it.
     std::vector<std::string> lexerNames() const;
 
-    // A new lexer for the name, or null when the library refuses it.
-    LexerPtr createLexer(const std::string& lexerName) const;
+    // A new lexer for the name, or null when the library refuses it. It must go before this
+    // library is unloaded.
+    LexerHandle createLexer(const std::string& lexerName) const;
 
 private:
-    using GetLexerCountFunction = int(BRINDLE_METHOD*)();
-    using GetLexerNameFunction = void(BRINDLE_METHOD*)(unsigned int, char*, int);
-    using CreateLexerFunction = ILexer5*(BRINDLE_METHOD*)(const char*);
-
     PluginLibrary() = default;
 
     std::filesystem::path path_;
     platform::LibraryHandle library_;
-    GetLexerCountFunction getLexerCount_ = nullptr;
-    GetLexerNameFunction getLexerName_ = nullptr;
-    CreateLexerFunction createLexer_ = nullptr;
+    PluginExports exports_;
 };
 
 } // namespace brindle::tools

@@ -85,24 +85,24 @@ void BRINDLE_METHOD HostDocument::SetErrorStatus(int status) {
 }
 
 Position BRINDLE_METHOD HostDocument::Length() const {
-    return static_cast<Position>(text_.size());
+    return size();
 }
 
 void BRINDLE_METHOD HostDocument::GetCharRange(char* buffer, Position position,
                                                Position length) const {
-    if (buffer == nullptr || length < 0 || position < 0 || position + length > Length())
+    if (buffer == nullptr || length < 0 || position < 0 || position + length > size())
         fault("GetCharRange(" + std::to_string(position) + ", " + std::to_string(length) + ")");
     if (buffer == nullptr || length <= 0)
         return;
     // Bytes outside the document read as NUL, so the caller's buffer is always filled.
     for (Position i = 0; i < length; ++i) {
         const Position at = position + i;
-        buffer[i] = at >= 0 && at < Length() ? text_[static_cast<std::size_t>(at)] : '\0';
+        buffer[i] = at >= 0 && at < size() ? text_[static_cast<std::size_t>(at)] : '\0';
     }
 }
 
 char BRINDLE_METHOD HostDocument::StyleAt(Position position) const {
-    return position >= 0 && position < Length() ? styles_[static_cast<std::size_t>(position)] : 0;
+    return position >= 0 && position < size() ? styles_[static_cast<std::size_t>(position)] : 0;
 }
 
 Position BRINDLE_METHOD HostDocument::LineFromPosition(Position position) const {
@@ -113,10 +113,14 @@ Position BRINDLE_METHOD HostDocument::LineFromPosition(Position position) const 
 }
 
 Position BRINDLE_METHOD HostDocument::LineStart(Position line) const {
+    return startOfLine(line);
+}
+
+Position HostDocument::startOfLine(Position line) const {
     if (line <= 0)
         return 0;
     if (line >= lineCount())
-        return Length();
+        return size();
     return lineStarts_[static_cast<std::size_t>(line)];
 }
 
@@ -147,9 +151,9 @@ int BRINDLE_METHOD HostDocument::SetLineState(Position line, int state) {
 }
 
 void BRINDLE_METHOD HostDocument::StartStyling(Position position) {
-    if (position < 0 || position > Length())
+    if (position < 0 || position > size())
         fault("StartStyling(" + std::to_string(position) + ") outside the document");
-    stylingAt_ = std::clamp<Position>(position, 0, Length());
+    stylingAt_ = std::clamp<Position>(position, 0, size());
 }
 
 bool HostDocument::writeStyles(Position length, const char* styles, char style,
@@ -159,10 +163,10 @@ bool HostDocument::writeStyles(Position length, const char* styles, char style,
         return false;
     }
     // Styles beyond the document end are dropped, as the editor drops them.
-    if (length > Length() - stylingAt_)
+    if (length > size() - stylingAt_)
         fault(std::string(operation) + "(" + std::to_string(length) + ") at " +
               std::to_string(stylingAt_) + " beyond the document end");
-    const Position end = stylingAt_ + std::min(length, Length() - stylingAt_);
+    const Position end = stylingAt_ + std::min(length, size() - stylingAt_);
     if (styles != nullptr)
         std::copy(styles, styles + (end - stylingAt_), styles_.begin() + stylingAt_);
     else
@@ -215,7 +219,7 @@ int BRINDLE_METHOD HostDocument::GetLineIndentation(Position line) {
     if (!validLine(line))
         return 0;
     int column = 0;
-    for (Position at = LineStart(line); at < LineEnd(line); ++at) {
+    for (Position at = startOfLine(line); at < endOfLine(line); ++at) {
         const char byte = text_[static_cast<std::size_t>(at)];
         if (byte == ' ')
             ++column;
@@ -228,10 +232,14 @@ int BRINDLE_METHOD HostDocument::GetLineIndentation(Position line) {
 }
 
 Position BRINDLE_METHOD HostDocument::LineEnd(Position line) const {
+    return endOfLine(line);
+}
+
+Position HostDocument::endOfLine(Position line) const {
     if (line < 0)
         return 0;
     if (line >= lineCount() - 1)
-        return Length();
+        return size();
     // The next line's start, less the CR, LF or CRLF that ended this one.
     Position end = lineStarts_[static_cast<std::size_t>(line + 1)];
     if (end > 0 && text_[static_cast<std::size_t>(end - 1)] == '\n')
@@ -243,11 +251,11 @@ Position BRINDLE_METHOD HostDocument::LineEnd(Position line) const {
 
 Position BRINDLE_METHOD HostDocument::GetRelativePosition(Position start,
                                                           Position characterOffset) const {
-    if (start < 0 || start > Length())
+    if (start < 0 || start > size())
         return kInvalidPosition;
     Position at = start;
     for (; characterOffset > 0; --characterOffset) {
-        if (at >= Length())
+        if (at >= size())
             return kInvalidPosition;
         at += utf8Width(text_, at);
     }
@@ -269,7 +277,7 @@ Position BRINDLE_METHOD HostDocument::GetRelativePosition(Position start,
 }
 
 int BRINDLE_METHOD HostDocument::GetCharacterAndWidth(Position position, Position* width) const {
-    if (position < 0 || position >= Length()) {
+    if (position < 0 || position >= size()) {
         if (width != nullptr)
             *width = 0;
         return 0;

@@ -1,5 +1,6 @@
-// The document our host programs hand to a lexer: a byte text with the editor's line index, the
-// styles and fold levels the lexer writes, and a record of every misuse of the interface.
+// The one document of our own that every host we write hands to a lexer (the command-line host,
+// the Windows test host, the tests, fuzzers and benchmarks): a byte text with the editor's line
+// index, the styles and fold levels the lexer writes, and a record of every misuse.
 #pragma once
 
 #include "host/IDocument.h"
@@ -24,6 +25,12 @@ struct InitialMarks {
     int level = kFoldLevelBase;
 };
 
+// A style byte no lexer writes and a level no fold pass sets, for hosts that must see what was
+// left unwritten.
+inline constexpr char kUnstyled = static_cast<char>(0xFF);
+inline constexpr int kNoLevel = -1;
+inline constexpr InitialMarks kUnwrittenMarks{kUnstyled, kNoLevel};
+
 // Fields:
 //   text_        the bytes given at construction, never changed; BufferPointer hands them out.
 //   initial_     the style and level of what no lexer has written; GetLevel answers its level
@@ -35,7 +42,9 @@ struct InitialMarks {
 //                after CR not followed by LF, after CRLF; the last line may be empty.
 //   stylingAt_   where the next SetStyles or SetStyleFor writes; always within 0..Length().
 //   faults_      one line per misuse, in order (see faults()).
-class HostDocument final : public IDocument {
+// Layers (recording the calls, checking a protocol) derive from it and override the methods they
+// watch; the core never calls its own virtual methods, so a layer sees only the lexer's calls.
+class HostDocument : public IDocument {
 public:
     explicit HostDocument(std::string text, InitialMarks initial = {});
 
@@ -81,6 +90,9 @@ private:
     // Const because reads outside the document are faults too.
     void fault(std::string what) const { faults_.push_back(std::move(what)); }
     bool validLine(Position line) const { return line >= 0 && line < lineCount(); }
+    Position size() const { return static_cast<Position>(text_.size()); }
+    Position startOfLine(Position line) const;
+    Position endOfLine(Position line) const;
     // Writes at the styling position for SetStyles (styles) and SetStyleFor (style, when styles
     // is null), clipped to the document end.
     bool writeStyles(Position length, const char* styles, char style, const char* operation);
