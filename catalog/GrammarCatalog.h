@@ -32,6 +32,8 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //   grammarFolder    full path of the grammar folder, no trailing separator; empty until
 //                    discovery has found the plug-in library's path.
 //   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
+//   injectionOnlyLanguages  narrow names discovery found marked "<language>.injection-only":
+//                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 //   documents        the states of documents whose lexers were released; it goes first, before
@@ -79,6 +81,7 @@ public:
     bool isDiscovered() const { return discovered; }
     const std::u16string& folder() const { return grammarFolder; }
     const std::vector<std::string>& listedLanguages() const { return languageNames; }
+    const std::vector<std::string>& injectionOnly() const { return injectionOnlyLanguages; }
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
     DocumentCache& documentCache() { return *documents; }
@@ -106,6 +109,7 @@ private:
     bool discovered = false;
     std::u16string grammarFolder;
     std::vector<std::string> languageNames;
+    std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
     FailureMap failedLanguages;
     std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();

@@ -34,7 +34,8 @@ brindle_language(javascript
 # Injected into JavaScript's comments; no files of its own.
 brindle_language(jsdoc
     PACKAGE tree-sitter-jsdoc
-    DISPLAY JSDoc)
+    DISPLAY JSDoc
+    INJECTION_ONLY)
 
 brindle_language(json
     PACKAGE tree-sitter-json
@@ -57,7 +58,8 @@ brindle_language(python
 # Injected into the regular expressions of other languages; no files of its own.
 brindle_language(regex
     PACKAGE tree-sitter-regex
-    DISPLAY Regex)
+    DISPLAY Regex
+    INJECTION_ONLY)
 
 brindle_language(rust
     PACKAGE tree-sitter-rust

@@ -15,7 +15,7 @@
 
 namespace brindle {
 
-InjectionsQuery::InjectionsQuery(const TSQuery* query_) : query(query_) {
+InjectionsQuery::InjectionsQuery(const TSQuery* query_) : query(query_), predicates(query_) {
     const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
     captureKinds.reserve(captureCount);
     for (std::uint32_t id = 0; id < captureCount; ++id) {
@@ -60,7 +60,7 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
     return site;
 }
 
-void collectInjections(const InjectionsQuery& query, TSNode root, std::string_view text,
+void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
                        std::string_view hostLanguage, std::vector<InjectionSite>& sites,
                        ByteRange range) {
     if (query.query == nullptr)
@@ -73,6 +73,8 @@ void collectInjections(const InjectionsQuery& query, TSNode root, std::string_vi
     std::vector<InjectionCapture> captures;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
+        if (!query.predicates.evaluate(match, text.data(), static_cast<std::uint32_t>(text.size())))
+            continue;
         captures.clear();
         for (std::uint16_t index = 0; index < match.capture_count; ++index) {
             const TSQueryCapture& capture = match.captures[index];
