@@ -185,8 +185,7 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
     const ByteRange runRange = queryRange(range, length);
     spans.clear();
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, nullptr,
-                      runRange);
+    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, runRange);
     if (localsQuery) {
         localCaptures.clear();
         gatherLocalCaptures(*localsQuery, root, localCaptures, runRange);
@@ -202,7 +201,7 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
                                std::min(range.end, site.end) - site.start};
         PreparedQuery& injected = queries.get(site.grammar->highlightsQuery.get(), captureStyles);
         collectHighlights(injected, ts_tree_root_node(site.tree.get()), text.data() + site.start,
-                          siteLength, SpanOrigin{site.start, true}, spans, nullptr,
+                          siteLength, SpanOrigin{site.start, true}, spans,
                           queryRange(inSite, siteLength));
     }
     sortSpans(spans);
@@ -361,12 +360,12 @@ bool DocumentState::editPass(std::string_view text) {
     std::vector<ByteRange> repaint{changed};
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
     spans.clear();
-    collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans, nullptr,
+    collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
                       queryRange(oldChanged, oldLength));
     for (const HighlightSpan& span : spans)
         repaint.push_back(edit.rangeToNew({span.start, span.end}));
     spans.clear();
-    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, nullptr,
+    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans,
                       queryRange(changed, length));
     for (const HighlightSpan& span : spans)
         repaint.push_back({span.start, span.end});
