@@ -50,7 +50,7 @@ TEST(ReleasePack, PluginAtTheRootGrammarsBesideItAndTheNotices) {
         const std::string file = entry.path().filename().string();
         const bool grammar = file.starts_with("tree-sitter-") && file.ends_with(".dll");
         const bool query = file.ends_with("-highlights.scm") || file.ends_with("-locals.scm") ||
-                           file.ends_with("-injections.scm");
+                           file.ends_with("-injections.scm") || file.ends_with("-folds.scm");
         if (grammar || query || file.ends_with(".injection-only"))
             expected.insert("TreeSitterGrammars/" + file);
     }
