@@ -34,7 +34,8 @@ brindle_language(css
     PACKAGE tree-sitter-css
     DISPLAY CSS
     EXTENSIONS css
-    COMMENT_START "/*" COMMENT_END "*/")
+    COMMENT_START "/*" COMMENT_END "*/"
+    QUERIES folds)
 
 # The package orders its highlights for hosts where the first matching pattern wins.
 brindle_language(go
@@ -71,7 +72,8 @@ brindle_language(javascript
 brindle_language(jsdoc
     PACKAGE tree-sitter-jsdoc
     DISPLAY JSDoc
-    INJECTION_ONLY)
+    INJECTION_ONLY
+    QUERIES folds)
 
 brindle_language(json
     PACKAGE tree-sitter-json
@@ -86,7 +88,8 @@ brindle_language(lua
     COMMENT_LINE "--"
     COMMENT_START "--[[" COMMENT_END "]]"
     HIGHLIGHTS @tree-sitter-grammars/tree-sitter-lua/queries/highlights.scm
-               grammars/queries/lua-highlights-pack.scm)
+               grammars/queries/lua-highlights-pack.scm
+    QUERIES folds)
 
 brindle_language(python
     PACKAGE tree-sitter-python
@@ -94,7 +97,8 @@ brindle_language(python
     EXTENSIONS py pyw pyi
     COMMENT_LINE "#"
     FIRST_LINE "^#!.*\\bpython[0-9.]*\\b"
-    HIGHLIGHTS tree-sitter-python/queries/highlights.scm grammars/queries/python-highlights-pack.scm)
+    HIGHLIGHTS tree-sitter-python/queries/highlights.scm grammars/queries/python-highlights-pack.scm
+    QUERIES folds)
 
 # Injected into the regular expressions of other languages; no files of its own.
 brindle_language(regex
@@ -147,4 +151,4 @@ brindle_language(yaml
     DISPLAY YAML
     EXTENSIONS yaml yml
     COMMENT_LINE "#"
-    QUERIES highlights)
+    QUERIES highlights folds)
