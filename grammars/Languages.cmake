@@ -10,7 +10,8 @@ brindle_language(bash
     PACKAGE tree-sitter-bash
     DISPLAY Bash
     EXTENSIONS sh bash
-    COMMENT_LINE "#")
+    COMMENT_LINE "#"
+    HIGHLIGHTS tree-sitter-bash/queries/highlights.scm grammars/queries/bash-highlights-pack.scm)
 
 brindle_language(c
     PACKAGE tree-sitter-c
