@@ -130,7 +130,8 @@ FoldQuery& FoldQueries::get(const TSQuery* query) {
 
 void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
                            const FoldLines& lines, FoldQuery* query,
-                           std::vector<FoldCandidate>& out) {
+                           std::vector<FoldCandidate>& out, ByteRange range,
+                           std::vector<ByteRange>* nodes) {
     if (offset > text.size())
         return;
     const auto add = [&](TSNode node) {
@@ -142,8 +143,12 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         const auto fold =
             lines.foldOf(static_cast<std::uint32_t>(start),
                          static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size())));
-        if (fold)
+        if (fold) {
             out.push_back(*fold);
+            if (nodes)
+                nodes->push_back(
+                    {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+        }
         return fold.has_value();
     };
 
@@ -155,6 +160,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         if (!query->cursor)
             return;
         TSQueryCursor* cursor = query->cursor.get();
+        ts_query_cursor_set_byte_range(cursor, range.start, range.end);
         ts_query_cursor_exec(cursor, query->query, root);
         const char* treeText = text.data() + offset;
         const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
@@ -177,8 +183,12 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
     TSTreeCursor* cursor = walker.get();
     if (!ts_tree_cursor_goto_first_child(cursor))
         return;
+    const auto overlaps = [&range](TSNode node) {
+        return ts_node_start_byte(node) < range.end && ts_node_end_byte(node) > range.start;
+    };
     for (;;) {
-        if (add(ts_tree_cursor_current_node(cursor)) && ts_tree_cursor_goto_first_child(cursor))
+        const TSNode node = ts_tree_cursor_current_node(cursor);
+        if (overlaps(node) && add(node) && ts_tree_cursor_goto_first_child(cursor))
             continue;
         while (!ts_tree_cursor_goto_next_sibling(cursor)) {
             // The cursor cannot leave the subtree of root: back at root the walk is over.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/ByteRange.h"
 #include "lexer/Predicates.h"
 
 #include <tree_sitter/api.h>
@@ -118,8 +119,12 @@ private:
 // Node bytes past the text are cut at its end. The walk without a query keeps its own stack
 // (no recursion) and does not enter a node that is no fold, since no node inside it can be
 // one; it is linear in the nodes it visits.
+// With a range (in the tree's own offsets) only the nodes that reach into it count: those of
+// the matches the runtime finds there, or the nodes of the walk that overlap it. When nodes is
+// given, the document bytes of each candidate's node go there, in the order of out.
 void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
                            const FoldLines& lines, FoldQuery* query,
-                           std::vector<FoldCandidate>& out);
+                           std::vector<FoldCandidate>& out, ByteRange range = {},
+                           std::vector<ByteRange>* nodes = nullptr);
 
 } // namespace brindle
