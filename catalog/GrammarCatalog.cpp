@@ -16,6 +16,8 @@ namespace {
 constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
 constexpr std::u16string_view kLibrarySuffix = u".dll";
 constexpr std::u16string_view kHighlightsSuffix = u"-highlights.scm";
+// A language marked by an entry of this name beside its grammar serves injections only.
+constexpr std::u16string_view kInjectionOnlySuffix = u".injection-only";
 
 } // namespace
 
@@ -59,6 +61,7 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
         return;
 
     std::vector<std::string> found;
+    std::vector<std::string> injectionOnly;
     const std::size_t affixLength = kLibraryPrefix.size() + kLibrarySuffix.size();
     for (const std::u16string& fileName : *entries) {
         if (fileName.size() <= affixLength)
@@ -67,11 +70,19 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
         const std::u16string language =
             fileName.substr(kLibraryPrefix.size(), fileName.size() - affixLength);
         // Anything of that name counts, a file or a folder.
-        if (!platform::entryKind(grammarFolder + platform::kPathSeparator + language +
-                                 std::u16string(kHighlightsSuffix)))
+        const std::u16string stem = grammarFolder + platform::kPathSeparator + language;
+        if (!platform::entryKind(stem + std::u16string(kHighlightsSuffix)))
             continue;
+        // Loaded by name like any other, but offered to the editor as no lexer of its own: it
+        // would take a slot of the editor's short lists for files nobody opens.
+        if (platform::entryKind(stem + std::u16string(kInjectionOnlySuffix))) {
+            injectionOnly.push_back(narrowName(language));
+            continue;
+        }
         found.push_back(narrowName(language));
     }
+    std::sort(injectionOnly.begin(), injectionOnly.end());
+    injectionOnlyLanguages = std::move(injectionOnly);
     // std::string orders by char_traits<char>, which compares bytes as unsigned values and puts
     // a prefix first. Duplicates stay.
     std::sort(found.begin(), found.end());
@@ -109,7 +120,7 @@ TreeSitterILexer* GrammarCatalog::createLexer(const char* lexerName) {
     const Grammar* grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
     if (grammar == nullptr)
         return nullptr;
-    return new TreeSitterILexer(grammar, this);
+    return new TreeSitterILexer(grammar, this, documents);
 }
 
 const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {
@@ -127,6 +138,11 @@ bool GrammarCatalog::hasFailed(std::string_view languageName) const {
     return failedLanguages.find(languageName) != failedLanguages.end();
 }
 
+const LoadFailure* GrammarCatalog::failureOf(std::string_view languageName) const {
+    const auto found = failedLanguages.find(languageName);
+    return found == failedLanguages.end() ? nullptr : &found->second;
+}
+
 const Grammar* GrammarCatalog::findOrLoad(std::string_view languageName) {
     if (hasFailed(languageName))
         return nullptr;
@@ -141,9 +157,9 @@ const Grammar* GrammarCatalog::loadAndRecord(std::string_view languageName) {
     if (grammarFolder.empty())
         return nullptr;
     auto grammar = std::make_unique<Grammar>();
-    const bool loaded = grammar->load(grammarFolder, widenName(languageName));
-    if (!loaded || grammar->highlightsQuery == nullptr) {
-        failedLanguages.emplace(languageName);
+    grammar->load(grammarFolder, widenName(languageName));
+    if (const LoadFailure* failure = grammar->whyUnusable()) {
+        failedLanguages.emplace(std::string(languageName), *failure);
         // The grammar goes here, with whatever queries it compiled and its library.
         return nullptr;
     }

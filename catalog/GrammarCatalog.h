@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/Grammar.h"
+#include "lexer/DocumentCache.h"
 #include "lexer/GrammarLookup.h"
 #include "platform/ModulePath.h"
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brindle {
@@ -32,8 +32,12 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //   grammarFolder    full path of the grammar folder, no trailing separator; empty until
 //                    discovery has found the plug-in library's path.
 //   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
+//   injectionOnlyLanguages  narrow names discovery found marked "<language>.injection-only":
+//                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
-//   failedLanguages  narrow names whose load failed; never tried again.
+//   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
+//   documents        the states of documents whose lexers were released; it goes first, before
+//                    the grammars their trees come from. Lexers hold it weakly.
 // A name is never both loaded and failed. Used from the host's one user-interface thread; only
 // the construction of instance() is guarded against concurrent first callers.
 class GrammarCatalog final : public GrammarLookup {
@@ -46,8 +50,8 @@ public:
     GrammarCatalog();
     GrammarCatalog(const GrammarCatalog&) = delete;
     GrammarCatalog& operator=(const GrammarCatalog&) = delete;
-    // Members go in reverse order of declaration: failed names, then the grammars (each one's
-    // queries before its library), then the list and the folder.
+    // Members go in reverse order of declaration: the kept document states, failed names, then
+    // the grammars (each one's queries before its library), then the list and the folder.
     ~GrammarCatalog();
 
     // The one-time scan of the grammar folder beside the module's file. Later calls do nothing.
@@ -77,8 +81,13 @@ public:
     bool isDiscovered() const { return discovered; }
     const std::u16string& folder() const { return grammarFolder; }
     const std::vector<std::string>& listedLanguages() const { return languageNames; }
+    const std::vector<std::string>& injectionOnly() const { return injectionOnlyLanguages; }
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
+    DocumentCache& documentCache() { return *documents; }
+    // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
+    // as the catalogue.
+    const LoadFailure* failureOf(std::string_view languageName) const;
 
 private:
     // Exact byte-string keys, looked up by string_view without building a string.
@@ -90,7 +99,7 @@ private:
     };
     using GrammarMap =
         std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
-    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
     // The loaded grammar of the language, or null when it failed, now or before. A language not
     // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
@@ -100,8 +109,10 @@ private:
     bool discovered = false;
     std::u16string grammarFolder;
     std::vector<std::string> languageNames;
+    std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
-    NameSet failedLanguages;
+    FailureMap failedLanguages;
+    std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
 };
 
 } // namespace brindle

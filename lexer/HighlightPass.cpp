@@ -9,13 +9,14 @@
 namespace brindle {
 
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
-                       SpanOrigin origin, std::vector<HighlightSpan>& spans,
-                       RangeStyles* rangeStyles) {
+                       SpanOrigin origin, std::vector<HighlightSpan>& spans, ByteRange range) {
     if (!query.cursor)
         query.cursor = newQueryCursor();
     TSQueryCursor* cursor = query.cursor.get();
     if (cursor == nullptr)
         return false;
+    // The cursor is reused: every run sets its range, the whole tree by default.
+    ts_query_cursor_set_byte_range(cursor, range.start, range.end);
     ts_query_cursor_exec(cursor, query.query, root);
 
     TSQueryMatch match;
@@ -31,10 +32,8 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
                 continue;
             const std::uint32_t start = origin.offset + nodeStart;
             const std::uint32_t end = start + (nodeEnd - nodeStart);
-            const std::uint8_t style = query.styleOf(capture.index);
-            spans.push_back({start, end, style, priority, match.pattern_index});
-            if (rangeStyles)
-                (*rangeStyles)[rangeKey(start, end)] = style;
+            spans.push_back(
+                {start, end, query.styleOf(capture.index), priority, match.pattern_index});
         }
     }
     return true;

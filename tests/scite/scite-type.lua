@@ -8,6 +8,8 @@
 -- Edit lines: "type POSITION TEXT" (each byte a keystroke at the caret; \n, \r, \t, \\ escapes),
 -- "delete POSITION LENGTH" (one keystroke), "undo", "jump LINE" (scroll there); POSITION may be
 -- "end". Blank lines and lines starting with # are skipped.
+local here = debug.getinfo(1, "S").source:match("^@(.*[/\\])") or "./"
+local buffers = dofile(here .. "scite-buffers.lua")
 local steps = {}
 local nextStep = 1
 local settle = 0
@@ -57,33 +59,16 @@ local function perform(step)
   end
 end
 
+-- The buffers as they stand, the folds, and the final text; Scintilla must have styled all of it.
 local function dump(path)
-  local out = assert(io.open(path, "wb"))
-  local length = editor.Length
-  out:write("lexer ", editor.LexerLanguage, "\n")
-  out:write("range 0 ", length, "\n")
-  out:write("runs\n")
-  local runStart, runStyle = 0, nil
-  for at = 0, length do
-    local style = at < length and editor.StyleAt[at] or nil
-    if style ~= runStyle then
-      if runStyle ~= nil then
-        out:write(runStart, " ", at, " ", runStyle, " ", editor:NameOfStyle(runStyle), "\n")
-      end
-      runStart, runStyle = at, style
-    end
-  end
-  out:write("levels\n")
-  for line = 0, editor.LineCount - 1 do
-    out:write(string.format("%d 0x%04X\n", line, editor.FoldLevel[line]))
-  end
-  out:close()
+  buffers.dump(path)
+  buffers.folds(path .. ".folds")
   local text = assert(io.open(path .. ".text", "wb"))
   local content = editor:GetText()
   text:write(content)
   text:close()
-  if editor.EndStyled ~= length then
-    error("Scintilla styled only to " .. editor.EndStyled .. " of " .. length)
+  if editor.EndStyled ~= editor.Length then
+    error("Scintilla styled only to " .. editor.EndStyled .. " of " .. editor.Length)
   end
 end
 
