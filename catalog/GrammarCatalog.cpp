@@ -135,7 +135,7 @@ TreeSitterILexer* GrammarCatalog::createLexer(const char* lexerName) {
     if (grammar == nullptr)
         return nullptr;
     // Made without guard: the lexer may ask this catalogue for grammars.
-    return new TreeSitterILexer(grammar, this);
+    return new TreeSitterILexer(grammar, this, documents);
 }
 
 const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/Grammar.h"
+#include "lexer/DocumentCache.h"
 #include "lexer/GrammarLookup.h"
 #include "platform/ModulePath.h"
 
@@ -37,6 +38,9 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 //   guard            held by every public function while it reads or writes the fields above.
+//   documents        the states of documents whose lexers were released; it goes first, before
+//                    the grammars their trees come from. Lexers hold it weakly. Set once, at
+//                    construction.
 // A name is never both loaded and failed. The editors we know call from one thread, but a host
 // with views on two threads may create lexers, and lex documents that load injected languages,
 // on both at once: every public function takes guard, so calls from any threads are safe.
@@ -52,8 +56,8 @@ public:
     GrammarCatalog();
     GrammarCatalog(const GrammarCatalog&) = delete;
     GrammarCatalog& operator=(const GrammarCatalog&) = delete;
-    // Members go in reverse order of declaration: failed names, then the grammars (each one's
-    // queries before its library), then the list and the folder.
+    // Members go in reverse order of declaration: the kept document states, failed names, then
+    // the grammars (each one's queries before its library), then the list and the folder.
     ~GrammarCatalog();
 
     // The one-time scan of the grammar folder beside the module's file. Later calls do nothing,
@@ -88,6 +92,7 @@ public:
     const std::vector<std::string>& injectionOnly() const;
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
+    DocumentCache& documentCache() { return *documents; }
     // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
     // as the catalogue.
     const LoadFailure* failureOf(std::string_view languageName) const;
@@ -119,6 +124,7 @@ private:
     GrammarMap loadedGrammars;
     FailureMap failedLanguages;
     mutable std::mutex guard;
+    std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
 };
 
 } // namespace brindle

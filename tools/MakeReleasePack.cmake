@@ -31,7 +31,8 @@ file(COPY_FILE "${NOTICES}" "${STAGE}/THIRD-PARTY-NOTICES")
 
 file(GLOB grammar_files RELATIVE "${GRAMMARS}"
      "${GRAMMARS}/tree-sitter-*.dll" "${GRAMMARS}/*-highlights.scm"
-     "${GRAMMARS}/*-locals.scm" "${GRAMMARS}/*-injections.scm" "${GRAMMARS}/*.injection-only")
+     "${GRAMMARS}/*-locals.scm" "${GRAMMARS}/*-injections.scm" "${GRAMMARS}/*-folds.scm"
+     "${GRAMMARS}/*.injection-only")
 list(SORT grammar_files)
 foreach(file IN LISTS grammar_files)
     file(COPY_FILE "${GRAMMARS}/${file}" "${STAGE}/TreeSitterGrammars/${file}")
