@@ -10,6 +10,7 @@
 // Samples are the files <root>/<language>/*, lexed with the lexer "treesitter.<language>".
 // Exit status: 0 when every call behaved, 1 when the plug-in misbehaved (faults are in the
 // dump), 2 when the run could not be set up.
+#include "GrammarFolderChecks.h"
 #include "HostDump.h"
 #include "PlatformChecks.h"
 #include "host/ILexer.h"
@@ -396,6 +397,7 @@ int main(int argc, char** argv) {
         // Every lexer is released; unloading the library now ends the catalogue.
     }
     host::checkPlatform(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
+    host::checkDamagedGrammars(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
 
     std::ofstream out(options->out, std::ios::binary | std::ios::trunc);
     const std::string text = dump.text();
