@@ -16,7 +16,7 @@
 get_filename_component(BRINDLE_PACK_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 # Query files the pack carries itself, for packages that ship none or none this plug-in can use.
 set(BRINDLE_PACK_QUERY_DIR "${BRINDLE_PACK_ROOT}/grammars/queries")
-set(BRINDLE_QUERY_KINDS highlights locals injections)
+set(BRINDLE_QUERY_KINDS highlights locals injections folds)
 
 # The fields of a declaration. A new field is a word in one of these lists; it is then stored
 # with the others and read back with brindle_language_field().
@@ -35,7 +35,7 @@ set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 #     [COMMENT_LINE <marker>]      the line comment marker
 #     [COMMENT_START <marker>      the block comment markers, both or neither (one value each:
 #      COMMENT_END <marker>]       a CMake list cannot hold "--[[" and "]]" as two items)
-#     [QUERIES <kind>...])         the query kinds (highlights, locals, injections) the pack
+#     [QUERIES <kind>...])         the query kinds (highlights, locals, injections, folds) the pack
 #                                  carries itself as grammars/queries/<lang>-<kind>.scm; they
 #                                  replace the package's own
 #     [INJECTION_ONLY])            the language only serves injections into others: the pack
