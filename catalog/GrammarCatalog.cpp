@@ -16,6 +16,8 @@ namespace {
 constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
 constexpr std::u16string_view kLibrarySuffix = u".dll";
 constexpr std::u16string_view kHighlightsSuffix = u"-highlights.scm";
+// A language marked by an entry of this name beside its grammar serves injections only.
+constexpr std::u16string_view kInjectionOnlySuffix = u".injection-only";
 
 } // namespace
 
@@ -59,6 +61,7 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
         return;
 
     std::vector<std::string> found;
+    std::vector<std::string> injectionOnly;
     const std::size_t affixLength = kLibraryPrefix.size() + kLibrarySuffix.size();
     for (const std::u16string& fileName : *entries) {
         if (fileName.size() <= affixLength)
@@ -67,11 +70,19 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
         const std::u16string language =
             fileName.substr(kLibraryPrefix.size(), fileName.size() - affixLength);
         // Anything of that name counts, a file or a folder.
-        if (!platform::entryKind(grammarFolder + platform::kPathSeparator + language +
-                                 std::u16string(kHighlightsSuffix)))
+        const std::u16string stem = grammarFolder + platform::kPathSeparator + language;
+        if (!platform::entryKind(stem + std::u16string(kHighlightsSuffix)))
             continue;
+        // Loaded by name like any other, but offered to the editor as no lexer of its own: it
+        // would take a slot of the editor's short lists for files nobody opens.
+        if (platform::entryKind(stem + std::u16string(kInjectionOnlySuffix))) {
+            injectionOnly.push_back(narrowName(language));
+            continue;
+        }
         found.push_back(narrowName(language));
     }
+    std::sort(injectionOnly.begin(), injectionOnly.end());
+    injectionOnlyLanguages = std::move(injectionOnly);
     // std::string orders by char_traits<char>, which compares bytes as unsigned values and puts
     // a prefix first. Duplicates stay.
     std::sort(found.begin(), found.end());

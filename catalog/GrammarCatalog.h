@@ -31,6 +31,8 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //   grammarFolder    full path of the grammar folder, no trailing separator; empty until
 //                    discovery has found the plug-in library's path.
 //   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
+//   injectionOnlyLanguages  narrow names discovery found marked "<language>.injection-only":
+//                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 // A name is never both loaded and failed. Used from the host's one user-interface thread; only
@@ -76,6 +78,7 @@ public:
     bool isDiscovered() const { return discovered; }
     const std::u16string& folder() const { return grammarFolder; }
     const std::vector<std::string>& listedLanguages() const { return languageNames; }
+    const std::vector<std::string>& injectionOnly() const { return injectionOnlyLanguages; }
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
     // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
@@ -102,6 +105,7 @@ private:
     bool discovered = false;
     std::u16string grammarFolder;
     std::vector<std::string> languageNames;
+    std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
     FailureMap failedLanguages;
 };

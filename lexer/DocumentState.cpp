@@ -77,7 +77,7 @@ bool DocumentState::highlightDocument(std::string_view text) {
     // Local resolution finds the styles of definitions among the spans themselves, so no map
     // of styles by range is gathered.
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    if (!collectHighlights(highlights, root, bytes, length, SpanOrigin{}, spans, nullptr))
+    if (!collectHighlights(highlights, root, bytes, length, SpanOrigin{}, spans))
         return false;
     lastSpanCount = spans.size();
 

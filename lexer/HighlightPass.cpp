@@ -9,8 +9,7 @@
 namespace brindle {
 
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
-                       SpanOrigin origin, std::vector<HighlightSpan>& spans,
-                       RangeStyles* rangeStyles) {
+                       SpanOrigin origin, std::vector<HighlightSpan>& spans) {
     if (!query.cursor)
         query.cursor = newQueryCursor();
     TSQueryCursor* cursor = query.cursor.get();
@@ -31,10 +30,8 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
                 continue;
             const std::uint32_t start = origin.offset + nodeStart;
             const std::uint32_t end = start + (nodeEnd - nodeStart);
-            const std::uint8_t style = query.styleOf(capture.index);
-            spans.push_back({start, end, style, priority, match.pattern_index});
-            if (rangeStyles)
-                (*rangeStyles)[rangeKey(start, end)] = style;
+            spans.push_back(
+                {start, end, query.styleOf(capture.index), priority, match.pattern_index});
         }
     }
     return true;

@@ -24,12 +24,10 @@ struct SpanOrigin {
 // Runs the query over the whole tree under root, with no range or match limit, and appends
 // one span per non-empty capture of every match whose predicates hold, in delivery and
 // capture order. text/length are the bytes the tree was parsed from (for the predicates).
-// When rangeStyles is given, each span's exact range is mapped to its style, later captures
-// overwriting earlier ones. Runs on the query's own cursor, made on its first run. Returns
+// Runs on the query's own cursor, made on its first run. Returns
 // false, having appended nothing, when no query cursor could be created.
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
-                       SpanOrigin origin, std::vector<HighlightSpan>& spans,
-                       RangeStyles* rangeStyles);
+                       SpanOrigin origin, std::vector<HighlightSpan>& spans);
 
 // Orders spans by start, then priority, then pattern index; spans equal on all three keep
 // their collection order, so the painted result is always the same.

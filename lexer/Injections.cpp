@@ -133,7 +133,7 @@ void highlightInjections(std::span<const InjectionSite> sites, std::string_view 
             continue;
         PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), styles);
         collectHighlights(highlights, ts_tree_root_node(tree.get()), copy.data(), length,
-                          SpanOrigin{site.start, true}, spans, nullptr);
+                          SpanOrigin{site.start, true}, spans);
         if (kept)
             kept->push_back({std::move(tree), site.start, grammar});
     }

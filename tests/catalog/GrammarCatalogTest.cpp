@@ -8,6 +8,7 @@
 #include "lexer/TreeSitterILexer.h"
 #include "support/FailureKindsFolder.h"
 #include "support/PluginFolder.h"
+#include "support/RecordingDocument.h"
 #include "support/TreeSitterAllocations.h"
 
 #include <gmock/gmock.h>
@@ -160,6 +161,49 @@ TEST(GrammarCatalogDiscovery, ListsAtMostThirtyLanguagesButLoadsTheRest) {
     EXPECT_NE(catalog.getGrammar("json"), nullptr);
     LexerPtr lexer(catalog.createLexer("treesitter.json"));
     EXPECT_NE(lexer, nullptr);
+}
+
+TEST(GrammarCatalogDiscovery, InjectionOnlyLanguagesAreNotListedButLoadAndInject) {
+    PluginFolder folder;
+    for (const char* language : {"javascript", "jsdoc", "regex"})
+        folder.addPackGrammar(language);
+    folder.writeGrammarFile("javascript-injections.scm",
+                            "((comment) @injection.content (#set! injection.language \"jsdoc\"))");
+    // The mark: an entry "<language>.injection-only" of any kind; its bytes are not read.
+    folder.writeGrammarFile("jsdoc.injection-only", "");
+    fs::create_directories(folder.grammars() / "regex.injection-only");
+    // A mark without a grammar lists nothing and is not an injection-only language either.
+    folder.writeGrammarFile("orphan.injection-only", "");
+    for (int i = 0; i < 30; ++i)
+        folder.addListedName("x" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+
+    GrammarCatalog catalog;
+    discover(catalog, folder);
+    // Unmarked languages keep their order and the limit counts listed languages only.
+    ASSERT_EQ(catalog.lexerCount(), 30);
+    EXPECT_EQ(catalog.listedLanguages().front(), "javascript");
+    EXPECT_EQ(catalog.listedLanguages().back(), "x28");
+    EXPECT_THAT(catalog.injectionOnly(), ElementsAre("jsdoc", "regex"));
+    for (int i = 0; i < catalog.lexerCount(); ++i) {
+        char name[64];
+        catalog.lexerName(static_cast<std::uint32_t>(i), name, sizeof name);
+        EXPECT_STRNE(name, "treesitter.jsdoc");
+        EXPECT_STRNE(name, "treesitter.regex");
+    }
+
+    // Still injected: lexing JavaScript loads jsdoc for its comment, whose tag is styled by
+    // jsdoc's highlights rather than as comment text.
+    LexerPtr javascript(catalog.createLexer("treesitter.javascript"));
+    ASSERT_NE(javascript, nullptr);
+    const std::string text = "/** @param x */\nlet a = 1;\n";
+    RecordingDocument document(text);
+    javascript->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    EXPECT_NE(catalog.loadedGrammar("jsdoc"), nullptr);
+    EXPECT_NE(document.styles()[text.find('@')], document.styles()[0]);
+    // And loadable by name.
+    LexerPtr jsdoc(catalog.createLexer("treesitter.jsdoc"));
+    EXPECT_NE(jsdoc, nullptr);
+    EXPECT_NE(catalog.getGrammar("regex"), nullptr);
 }
 
 TEST(GrammarCatalogDiscovery, WithoutALibraryPathThereIsNoFolder) {

@@ -1,9 +1,9 @@
 // brindle check over a grammar folder: one line per grammar with ok or the reason and its
 // place, exit 1 when any failed; by default the folder beside the library.
 #include "RunProgram.h"
+#include "styles/PackLanguages.h"
 #include "support/FailureKindsFolder.h"
 #include "support/TestPaths.h"
-#include "tools/common/PackLanguages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST(BrindleCheck, ThePackBesideTheLibraryIsOk) {
     ProgramResult result = runProgram(kCli, {"--library", kPluginPath.string(), "check"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::string expected;
-    for (const tools::PackLanguage& language : tools::packLanguages())
+    for (const PackLanguage& language : packLanguages())
         expected += std::string(language.name) + ": ok\n";
     EXPECT_EQ(result.out, expected);
 

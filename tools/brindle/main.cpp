@@ -5,7 +5,7 @@
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/PluginLibrary.h"
 #include "tools/brindle/StyledDocument.h"
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <algorithm>
 #include <cerrno>
