@@ -14,8 +14,7 @@ enum class ExistingFile { Keep, Replace };
 // to the disk and renames it to the path. With ExistingFile::Keep an entry already at the path
 // makes it fail, with the entry untouched. False on any failure, and nothing is left behind:
 // the path holds what it held before.
-bool writeFileAtomically(const std::u16string& path, std::string_view bytes,
-                         ExistingFile existing);
+bool writeFileAtomically(const std::u16string& path, std::string_view bytes, ExistingFile existing);
 
 // Makes the folder and every missing folder above it. True when the folder exists afterwards.
 bool makeFolders(const std::u16string& path);

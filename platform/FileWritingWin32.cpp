@@ -45,8 +45,8 @@ bool writeFileAtomically(const std::u16string& path, std::string_view bytes,
     bool written = writeAll(file, bytes) && FlushFileBuffers(file);
     written = CloseHandle(file) && written;
     if (written) {
-        const DWORD flags =
-            MOVEFILE_WRITE_THROUGH | (existing == ExistingFile::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        const DWORD flags = MOVEFILE_WRITE_THROUGH |
+                            (existing == ExistingFile::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
         written = MoveFileExW(wideText(temporary), wideText(path), flags) != 0;
     }
     if (!written)

@@ -21,9 +21,9 @@ constexpr std::intptr_t kMaximumLexerName = 1024;
 
 std::optional<std::u16string> EditorWindows::pluginConfigFolder() {
     std::vector<char16_t> buffer(kFolderBufferLength, u'\0');
-    const std::optional<std::intptr_t> answer = platform::sendWindowMessage(
-        windows._nppHandle, NPPM_GETPLUGINSCONFIGDIR, buffer.size() - 1,
-        reinterpret_cast<std::intptr_t>(buffer.data()));
+    const std::optional<std::intptr_t> answer =
+        platform::sendWindowMessage(windows._nppHandle, NPPM_GETPLUGINSCONFIGDIR, buffer.size() - 1,
+                                    reinterpret_cast<std::intptr_t>(buffer.data()));
     // Older editors answer nothing useful but may leave the buffer alone: only a filled buffer
     // counts. The last unit stays NUL whatever the editor wrote.
     if (!answer)
@@ -44,8 +44,9 @@ bool EditorWindows::darkMode() {
 }
 
 WindowHandle EditorWindows::viewWindow(int view) const {
-    return view == 0 ? windows._scintillaMainHandle
-                     : view == 1 ? windows._scintillaSecondHandle : nullptr;
+    return view == 0   ? windows._scintillaMainHandle
+           : view == 1 ? windows._scintillaSecondHandle
+                       : nullptr;
 }
 
 std::string EditorWindows::viewLexerName(int view) {

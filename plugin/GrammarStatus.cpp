@@ -34,16 +34,16 @@ std::vector<GrammarStatusRow> grammarStatusRows(GrammarCatalog& catalog) {
     const std::u16string& folder = catalog.folder();
     if (folder.empty())
         return rows;
-    const auto entries = platform::listFolder(
-        folder, std::u16string(kLibraryPrefix) + u"*" + std::u16string(kLibrarySuffix));
+    const auto entries = platform::listFolder(folder, std::u16string(kLibraryPrefix) + u"*" +
+                                                          std::u16string(kLibrarySuffix));
     if (!entries)
         return rows;
     std::vector<std::u16string> languages;
     for (const std::u16string& file : *entries) {
         if (file.size() > kLibraryPrefix.size() + kLibrarySuffix.size())
-            languages.push_back(file.substr(kLibraryPrefix.size(),
-                                            file.size() - kLibraryPrefix.size() -
-                                                kLibrarySuffix.size()));
+            languages.push_back(
+                file.substr(kLibraryPrefix.size(),
+                            file.size() - kLibraryPrefix.size() - kLibrarySuffix.size()));
     }
     std::sort(languages.begin(), languages.end());
     for (const std::u16string& wide : languages) {

@@ -197,8 +197,8 @@ std::optional<std::string> styleFileWithLanguages(std::string_view file,
     }
     if (!newSections.empty()) {
         if (root->selfClosing) {
-            edits.push_back({root->endTagBegin, root->end,
-                             ">\n" + newSections + "</" + root->name + ">"});
+            edits.push_back(
+                {root->endTagBegin, root->end, ">\n" + newSections + "</" + root->name + ">"});
         } else {
             const std::size_t at = insertionPoint(file, root->endTagBegin);
             edits.push_back({at, at, (at == root->endTagBegin ? "\n" : "") + newSections});
@@ -212,8 +212,8 @@ std::optional<PaletteSwitch> styleFileWithPalette(std::string_view file, Palette
     if (!root)
         return std::nullopt;
     const Palette& to = palette(target);
-    const Palette& from = palette(target == PaletteKind::Dark ? PaletteKind::Light
-                                                              : PaletteKind::Dark);
+    const Palette& from =
+        palette(target == PaletteKind::Dark ? PaletteKind::Light : PaletteKind::Dark);
     PaletteSwitch result;
     std::vector<Edit> edits;
     for (const XmlElement* section : root->childrenNamed("LexerStyles")) {

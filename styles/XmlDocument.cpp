@@ -16,8 +16,7 @@ bool isSpace(char c) {
 
 bool isNameStart(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
-           byte >= 0x80;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || byte >= 0x80;
 }
 
 bool isNameChar(char c) {

@@ -135,14 +135,15 @@ TEST(StyleFile, MissingHalvesAndSectionsAreAdded) {
         const char* description;
         std::string file;
     };
-    const std::string languageOnly = full.substr(0, full.find("    <LexerStyles>")) +
-                                     "    <LexerStyles />\n</NotepadPlus>\n";
+    const std::string languageOnly =
+        full.substr(0, full.find("    <LexerStyles>")) + "    <LexerStyles />\n</NotepadPlus>\n";
     const Case cases[] = {
         {"empty root", "<NotepadPlus/>"},
         {"empty root with an end tag", "<NotepadPlus></NotepadPlus>"},
         {"empty sections", "<NotepadPlus>\n    <Languages />\n    <LexerStyles/>\n</NotepadPlus>"},
         {"styles section empty", languageOnly},
-        {"one line", "<NotepadPlus><Languages></Languages><LexerStyles></LexerStyles></NotepadPlus>"},
+        {"one line",
+         "<NotepadPlus><Languages></Languages><LexerStyles></LexerStyles></NotepadPlus>"},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> completed = styleFileWithLanguages(c.file, {"c"}, {});
@@ -172,8 +173,8 @@ TEST(StyleFile, PaletteSwitchLeavesTheUsersColoursAlone) {
     // The user gave C's keywords a colour of their own, and Python's strings a background.
     const auto setAttribute = [&](const char* lexer, int style, const char* name,
                                   const char* value) {
-        const std::size_t type = file.find(std::string("name=\"") + lexer + "\"",
-                                           file.find("<LexerStyles>"));
+        const std::size_t type =
+            file.find(std::string("name=\"") + lexer + "\"", file.find("<LexerStyles>"));
         const std::size_t words = file.find("styleID=\"" + std::to_string(style) + "\"", type);
         const std::size_t at = file.find(std::string(name) + "=\"", words) + std::strlen(name) + 2;
         file.replace(at, 6, value);

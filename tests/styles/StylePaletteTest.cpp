@@ -24,8 +24,7 @@ TEST(StylePalette, EveryStyleKeepsTheContrastOnItsBackground) {
                 << rgbText(foreground) << " on " << rgbText(colours.background);
         }
         std::printf("%s palette on %s: lowest contrast %.2f : 1\n",
-                    std::string(colours.name).c_str(), rgbText(colours.background).c_str(),
-                    lowest);
+                    std::string(colours.name).c_str(), rgbText(colours.background).c_str(), lowest);
     }
 }
 

@@ -170,10 +170,10 @@ TEST(NppXml, TheDarkPaletteOnRequest) {
 
 TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     TempFolder folder;
-    addGrammar(folder, "go");                        // unknown to the pack's table
-    addGrammar(folder, "a&b\"<c>");                  // names are escaped, not trusted
-    addGrammar(folder, "nohighlights", false);       // the plug-in does not offer it
-    addGrammar(folder, "injected");                  // marked: serves injections only
+    addGrammar(folder, "go");                  // unknown to the pack's table
+    addGrammar(folder, "a&b\"<c>");            // names are escaped, not trusted
+    addGrammar(folder, "nohighlights", false); // the plug-in does not offer it
+    addGrammar(folder, "injected");            // marked: serves injections only
     folder.write("grammars/injected.injection-only", "");
     addGrammar(folder, "");                          // "tree-sitter-.dll": no language in it
     folder.write("grammars/tree-sitter-lua.so", ""); // not a .dll
@@ -233,10 +233,8 @@ TEST(NppXml, FailuresWriteNoFile) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
     EXPECT_EQ(runProgram(kGenerator, {"only-one-argument"}).exitCode, 2);
-    for (const std::vector<std::string>& wrong :
-         std::vector<std::vector<std::string>>{{"--palette", "grey", "a", "b"},
-                                               {"--unknown", "a", "b"},
-                                               {"a", "b", "--palette"}}) {
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"--palette", "grey", "a", "b"}, {"--unknown", "a", "b"}, {"a", "b", "--palette"}}) {
         EXPECT_EQ(runProgram(kGenerator, wrong).exitCode, 2) << wrong[0];
         EXPECT_FALSE(std::filesystem::exists(output));
     }

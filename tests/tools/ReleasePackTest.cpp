@@ -23,11 +23,10 @@ const std::filesystem::path kNodeModules = BRINDLE_NODE_MODULES;
 
 ProgramResult makePack(const TempFolder& folder, const std::filesystem::path& zip,
                        const std::filesystem::path& plugin = kPluginPath) {
-    return runProgram(kCMake,
-                      {"-DPLUGIN=" + plugin.string(), "-DGRAMMARS=" + kGrammarDir.string(),
-                       "-DLICENSE=" + kLicense.string(), "-DNOTICES=" + kNotices.string(),
-                       "-DSTAGE=" + (folder.path() / "stage").string(), "-DZIP=" + zip.string(),
-                       "-P", BRINDLE_RELEASE_PACK_SCRIPT});
+    return runProgram(kCMake, {"-DPLUGIN=" + plugin.string(), "-DGRAMMARS=" + kGrammarDir.string(),
+                               "-DLICENSE=" + kLicense.string(), "-DNOTICES=" + kNotices.string(),
+                               "-DSTAGE=" + (folder.path() / "stage").string(),
+                               "-DZIP=" + zip.string(), "-P", BRINDLE_RELEASE_PACK_SCRIPT});
 }
 
 std::set<std::string> zipEntries(const std::filesystem::path& zip) {
@@ -78,7 +77,8 @@ TEST(ReleasePack, PluginAtTheRootGrammarsBesideItAndTheNotices) {
 
 TEST(ReleasePack, AMissingInputFailsTheBuild) {
     TempFolder folder;
-    const ProgramResult made = makePack(folder, folder.path() / "pack.zip", folder.path() / "none.dll");
+    const ProgramResult made =
+        makePack(folder, folder.path() / "pack.zip", folder.path() / "none.dll");
     EXPECT_NE(made.exitCode, 0);
     EXPECT_NE(made.err.find("no plug-in library at"), std::string::npos) << made.err;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "pack.zip"));
