@@ -120,7 +120,7 @@ TreeSitterILexer* GrammarCatalog::createLexer(const char* lexerName) {
     const Grammar* grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
     if (grammar == nullptr)
         return nullptr;
-    return new TreeSitterILexer(grammar, this);
+    return new TreeSitterILexer(grammar, this, documents);
 }
 
 const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/Grammar.h"
+#include "lexer/DocumentCache.h"
 #include "lexer/GrammarLookup.h"
 #include "platform/ModulePath.h"
 
@@ -35,6 +36,8 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
+//   documents        the states of documents whose lexers were released; it goes first, before
+//                    the grammars their trees come from. Lexers hold it weakly.
 // A name is never both loaded and failed. Used from the host's one user-interface thread; only
 // the construction of instance() is guarded against concurrent first callers.
 class GrammarCatalog final : public GrammarLookup {
@@ -47,8 +50,8 @@ public:
     GrammarCatalog();
     GrammarCatalog(const GrammarCatalog&) = delete;
     GrammarCatalog& operator=(const GrammarCatalog&) = delete;
-    // Members go in reverse order of declaration: failed names, then the grammars (each one's
-    // queries before its library), then the list and the folder.
+    // Members go in reverse order of declaration: the kept document states, failed names, then
+    // the grammars (each one's queries before its library), then the list and the folder.
     ~GrammarCatalog();
 
     // The one-time scan of the grammar folder beside the module's file. Later calls do nothing.
@@ -81,6 +84,7 @@ public:
     const std::vector<std::string>& injectionOnly() const { return injectionOnlyLanguages; }
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
+    DocumentCache& documentCache() { return *documents; }
     // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
     // as the catalogue.
     const LoadFailure* failureOf(std::string_view languageName) const;
@@ -108,6 +112,7 @@ private:
     std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
     FailureMap failedLanguages;
+    std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
 };
 
 } // namespace brindle

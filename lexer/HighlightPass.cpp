@@ -9,12 +9,14 @@
 namespace brindle {
 
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
-                       SpanOrigin origin, std::vector<HighlightSpan>& spans) {
+                       SpanOrigin origin, std::vector<HighlightSpan>& spans, ByteRange range) {
     if (!query.cursor)
         query.cursor = newQueryCursor();
     TSQueryCursor* cursor = query.cursor.get();
     if (cursor == nullptr)
         return false;
+    // The cursor is reused: every run sets its range, the whole tree by default.
+    ts_query_cursor_set_byte_range(cursor, range.start, range.end);
     ts_query_cursor_exec(cursor, query.query, root);
 
     TSQueryMatch match;

@@ -2,6 +2,7 @@
 // style bytes out. The lexer gathers the inputs and hands the result to the document.
 #pragma once
 
+#include "lexer/ByteRange.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/PreparedQuery.h"
 
@@ -21,13 +22,15 @@ struct SpanOrigin {
     bool injected = false;
 };
 
-// Runs the query over the whole tree under root, with no range or match limit, and appends
-// one span per non-empty capture of every match whose predicates hold, in delivery and
-// capture order. text/length are the bytes the tree was parsed from (for the predicates).
+// Runs the query over the tree under root, with no match limit, and appends one span per
+// non-empty capture of every match whose predicates hold, in delivery and capture order. With
+// a range (in the tree's own offsets) only matches the runtime finds intersecting it are taken:
+// every match with a node in the range, its captures outside it included. text/length are the
+// bytes the tree was parsed from (for the predicates).
 // Runs on the query's own cursor, made on its first run. Returns
 // false, having appended nothing, when no query cursor could be created.
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
-                       SpanOrigin origin, std::vector<HighlightSpan>& spans);
+                       SpanOrigin origin, std::vector<HighlightSpan>& spans, ByteRange range = {});
 
 // Orders spans by start, then priority, then pattern index; spans equal on all three keep
 // their collection order, so the painted result is always the same.

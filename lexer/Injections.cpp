@@ -61,12 +61,14 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
 }
 
 void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
-                       std::string_view hostLanguage, std::vector<InjectionSite>& sites) {
+                       std::string_view hostLanguage, std::vector<InjectionSite>& sites,
+                       ByteRange range) {
     if (query.query == nullptr)
         return;
     const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
+    ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
     ts_query_cursor_exec(cursor.get(), query.query, root);
     std::vector<InjectionCapture> captures;
     TSQueryMatch match;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/ByteRange.h"
 #include "lexer/Predicates.h"
 
 #include <tree_sitter/api.h>
@@ -74,8 +75,10 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
 // Runs the injections query over the tree below root and appends the site of every match whose
 // text predicates hold (evaluated against `text`), in delivery order, to `sites`. When no query
 // cursor can be made nothing is appended.
+// With a range, only the matches the runtime finds intersecting it.
 void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
-                       std::string_view hostLanguage, std::vector<InjectionSite>& sites);
+                       std::string_view hostLanguage, std::vector<InjectionSite>& sites,
+                       ByteRange range = {});
 
 // The tree of one injection site, kept after highlighting for folding, which never parses:
 //   tree     owned; parsed from the document bytes that start at offset.

@@ -23,8 +23,10 @@ bool isFoldProperty(const char* name) {
 
 } // namespace
 
-TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars)
-    : grammar(grammar_), state(std::make_unique<DocumentState>(grammar_, grammars)) {
+TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars,
+                                   std::weak_ptr<DocumentCache> cache_)
+    : grammar(grammar_), state(std::make_unique<DocumentState>(grammar_, grammars)),
+      cache(std::move(cache_)) {
     name = makeLexerName(grammar ? std::string_view(grammar->name) : std::string_view());
 }
 
@@ -35,6 +37,13 @@ int BRINDLE_METHOD TreeSitterILexer::Version() const {
 }
 
 void BRINDLE_METHOD TreeSitterILexer::Release() {
+    // The document may come back with a new lexer: its state waits in the cache.
+    try {
+        if (const std::shared_ptr<DocumentCache> documents = cache.lock())
+            documents->put(std::move(state));
+    } catch (...) {
+        // Not kept, then; the state goes with the lexer.
+    }
     delete this;
 }
 
@@ -171,7 +180,20 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const char* text = document.BufferPointer();
     if (text == nullptr || documentLength <= 0)
         return;
-    if (!state->update(std::string_view(text, static_cast<std::size_t>(documentLength))))
+    const std::string_view view(text, static_cast<std::size_t>(documentLength));
+    // A new lexer of a document seen before (the editor makes one on every tab switch) takes
+    // up the state the earlier lexer left; its first Lex then costs a comparison, or an
+    // incremental pass when the document changed meanwhile.
+    if (!lookedUp) {
+        lookedUp = true;
+        if (const std::shared_ptr<DocumentCache> documents = cache.lock()) {
+            if (!state->holds(view)) {
+                if (std::unique_ptr<DocumentState> found = documents->take(grammar, view))
+                    state = std::move(found);
+            }
+        }
+    }
+    if (!state->update(view))
         return;
     const std::string_view styles = state->styles();
     const auto length = static_cast<std::uint64_t>(styles.size());
