@@ -2,7 +2,9 @@
 # The real-editor test: Debian's SciTE loads the plug-in library as an external lexer library,
 # styles and folds each file through real Scintilla under a private Xvfb server, and a Lua
 # script writes what Scintilla stored. Every style byte and fold level must equal what
-# `brindle dump` reports for the same file.
+# `brindle dump` reports for the same file, and folding each fold header in SciTE must hide
+# exactly the lines of its fold: the lines after the header whose level is greater than the
+# header's, up to the first that is not.
 #   run-scite-test.sh BRINDLE PLUGIN WORK_FOLDER LANGUAGE:FILE...
 # Exits 77 (skipped) when SciTE or Xvfb is not installed.
 set -euo pipefail
@@ -56,6 +58,36 @@ save.recent=0
 check.if.already.open=0
 PROPERTIES
 
+# The folds of a dump's levels, one row a header: "header first last" of the lines its fold
+# holds, as the script in SciTE writes the lines folding it hides. A fold holds the lines after
+# its header whose level number is greater than the header's, up to the first that is not.
+# Lines with the white flag (blank lines, which the toy library marks and Brindle never does)
+# belong to the fold too, except a last one before a line shallower than the header.
+folds_of() {
+    awk '
+        function number(hex,   i, v) {
+            v = 0
+            hex = tolower(substr(hex, 3))
+            for (i = 1; i <= length(hex); i++)
+                v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+            return v
+        }
+        function white(line) { return int(level[line] / 4096) % 2 == 1 }
+        function depth(line) { return line < count ? level[line] % 4096 : 1024 }
+        /^levels$/ { on = 1; next }
+        on { level[count++] = number($2) }
+        END {
+            for (line = 0; line < count; line++) {
+                if (int(level[line] / 8192) % 2 == 0) continue
+                last = line
+                while (last + 1 < count && (white(last + 1) || depth(last + 1) > depth(line)))
+                    last++
+                if (last > line && depth(line) > depth(last + 1) && white(last)) last--
+                print line, (last > line ? (line + 1) " " last : "- -")
+            }
+        }' "$1"
+}
+
 failures=0
 for pair in "$@"; do
     language=${pair%%:*} file=${pair#*:}
@@ -81,8 +113,14 @@ for pair in "$@"; do
         echo "FAIL $name: SciTE and brindle differ (brindle first):"
         head -n 40 "$work/$name.diff"
         failures=$((failures + 1))
+    elif ! folds_of "$expected" >"$expected.folds" ||
+        ! diff -u "$expected.folds" "$actual.folds" >"$work/$name.folds.diff"; then
+        echo "FAIL $name: folding a header in SciTE hides other lines than its fold (fold first):"
+        head -n 40 "$work/$name.folds.diff"
+        failures=$((failures + 1))
     else
-        echo "ok   $name ($language): $(grep -c '' "$expected") lines of dump agree"
+        echo "ok   $name ($language): $(grep -c '' "$expected") lines of dump agree," \
+            "$(grep -c '' "$expected.folds") folds hide their lines"
     fi
 done
 ((failures == 0))

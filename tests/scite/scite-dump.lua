@@ -1,6 +1,7 @@
 -- Runs inside SciTE: once the file is shown, styles the whole document, writes what Scintilla
 -- stored (every style byte as runs, every line's fold level) in the format of `brindle dump`
--- to the file named by BRINDLE_SCITE_OUT, and quits.
+-- to the file named by BRINDLE_SCITE_OUT, then folds each fold header in turn and writes which
+-- lines Scintilla hid to BRINDLE_SCITE_OUT.folds, and quits.
 local written = false
 
 local function dump(path)
@@ -27,11 +28,39 @@ local function dump(path)
   out:close()
 end
 
+-- One row a fold header: "header first last" of the lines that folding it hides, "-" for
+-- none, and " gaps" when the hidden lines are not one run. Each fold is opened again before
+-- the next, so every row starts from a document with every line shown.
+local function folds(path)
+  local out = assert(io.open(path, "wb"))
+  local count = editor.LineCount
+  for header = 0, count - 1 do
+    if math.floor(editor.FoldLevel[header] / SC_FOLDLEVELHEADERFLAG) % 2 == 1 then
+      editor:ToggleFold(header)
+      local first, last, gaps = nil, nil, false
+      for line = 0, count - 1 do
+        if not editor.LineVisible[line] then
+          if first == nil then
+            first = line
+          elseif line ~= last + 1 then
+            gaps = true
+          end
+          last = line
+        end
+      end
+      out:write(header, " ", first or "-", " ", last or "-", gaps and " gaps" or "", "\n")
+      editor:ToggleFold(header)
+    end
+  end
+  out:close()
+end
+
 function OnUpdateUI()
   if written then return false end
   written = true
   local path = os.getenv("BRINDLE_SCITE_OUT")
   local ok, failure = pcall(dump, path)
+  if ok then ok, failure = pcall(folds, path .. ".folds") end
   if not ok then
     local out = io.open(path .. ".error", "w")
     if out then out:write(tostring(failure), "\n") out:close() end
