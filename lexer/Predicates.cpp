@@ -160,6 +160,8 @@ std::string_view argumentText(const Evaluation& evaluation, const Argument& argu
     return {};
 }
 
+// `source` must be followed by a zero byte, as every string of a query's string table is: Boost's
+// parser reads one byte past an expression that ends inside a class with a backslash.
 Compile compile(std::string_view source, boost::regex& expression) noexcept {
     try {
         expression.assign(source.data(), source.data() + source.size(), kRegexSyntax);

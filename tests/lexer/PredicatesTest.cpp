@@ -114,6 +114,11 @@ TEST(PredicatesTest, RegularExpressionTests) {
             {"([(number) @n (string) @s] (#match? @s \"^$\"))", R"([1, "x"])", "+-"},
             {"([(number) @n (string) @s] (#match? @s \"x\"))", R"([1, "x"])", "-+"},
             {"([(number) @n (string) @s] (#not-match? @s \"x\"))", R"([1, "x"])", "+-"},
+            // Word and text boundaries are the engine's, not literal characters.
+            {"((string_content) @s (#match? @s \"^a\\\\>\"))", R"(["a", "a-", "ab"])", "++-"},
+            {"((string_content) @s (#match? @s \"^(?:a)\\\\>\"))", R"(["a", "a-", "ab"])", "++-"},
+            {"((string_content) @s (#match? @s \"^a\\\\'\"))", R"(["a", "a-", "ab"])", "+--"},
+            {"((string_content) @s (#match? @s \"\\\\`b\"))", R"(["ba", "ab"])", "+-"},
             // Two patterns sharing one expression.
             {"((number) @n (#match? @n \"^1\")) ((string_content) @s (#match? @s \"^1\"))",
              R"([1, "1", 2, "2"])", "++--"},
