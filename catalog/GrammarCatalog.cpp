@@ -34,17 +34,25 @@ GrammarCatalog::GrammarCatalog() = default;
 GrammarCatalog::~GrammarCatalog() = default;
 
 void GrammarCatalog::discover(platform::ModuleHandle module) {
+    const std::lock_guard lock(guard);
     if (discovered)
         return;
-    discoverFromLibraryPath(platform::modulePath(module));
+    // Set first: whatever happens below, from working out the module's path on, the scan is
+    // not repeated.
+    discovered = true;
+    scanBeside(platform::modulePath(module));
 }
 
 void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) {
+    const std::lock_guard lock(guard);
     if (discovered)
         return;
     // Set first: whatever happens below, the scan is not repeated.
     discovered = true;
+    scanBeside(libraryPath);
+}
 
+void GrammarCatalog::scanBeside(const std::u16string& libraryPath) {
     // Without the library's own path there is no folder beside it. Going on would put the
     // grammar folder at the root of the file system and load libraries from there.
     if (libraryPath.empty())
@@ -93,12 +101,14 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
 }
 
 int GrammarCatalog::lexerCount() const {
+    const std::lock_guard lock(guard);
     return static_cast<int>(languageNames.size());
 }
 
 void GrammarCatalog::lexerName(std::uint32_t index, char* buffer, int length) const {
     if (buffer == nullptr)
         return;
+    const std::lock_guard lock(guard);
     if (index >= languageNames.size()) {
         if (length > 0)
             buffer[0] = '\0';
@@ -118,15 +128,21 @@ TreeSitterILexer* GrammarCatalog::createLexer(const char* lexerName) {
     const std::string_view name(lexerName);
     if (!name.starts_with(kLexerNamePrefix))
         return nullptr;
-    const Grammar* grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
+    const Grammar* grammar = nullptr;
+    {
+        const std::lock_guard lock(guard);
+        grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
+    }
     if (grammar == nullptr)
         return nullptr;
+    // Made without guard: the lexer may ask this catalogue for grammars.
     return new TreeSitterILexer(grammar, this, documents);
 }
 
 const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {
     if (languageName.empty())
         return nullptr;
+    const std::lock_guard lock(guard);
     if (const Grammar* grammar = findOrLoad(languageName))
         return grammar;
     if (grammarFolder.empty())
@@ -139,25 +155,48 @@ const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {
     return findOrLoad(resolved);
 }
 
+bool GrammarCatalog::isDiscovered() const {
+    const std::lock_guard lock(guard);
+    return discovered;
+}
+
+const std::u16string& GrammarCatalog::folder() const {
+    const std::lock_guard lock(guard);
+    return grammarFolder;
+}
+
+const std::vector<std::string>& GrammarCatalog::listedLanguages() const {
+    const std::lock_guard lock(guard);
+    return languageNames;
+}
+
+const std::vector<std::string>& GrammarCatalog::injectionOnly() const {
+    const std::lock_guard lock(guard);
+    return injectionOnlyLanguages;
+}
+
 const Grammar* GrammarCatalog::loadedGrammar(std::string_view languageName) const {
+    const std::lock_guard lock(guard);
     const auto found = loadedGrammars.find(languageName);
     return found == loadedGrammars.end() ? nullptr : found->second.get();
 }
 
 bool GrammarCatalog::hasFailed(std::string_view languageName) const {
+    const std::lock_guard lock(guard);
     return failedLanguages.find(languageName) != failedLanguages.end();
 }
 
 const LoadFailure* GrammarCatalog::failureOf(std::string_view languageName) const {
+    const std::lock_guard lock(guard);
     const auto found = failedLanguages.find(languageName);
     return found == failedLanguages.end() ? nullptr : &found->second;
 }
 
 const Grammar* GrammarCatalog::findOrLoad(std::string_view languageName) {
-    if (hasFailed(languageName))
+    if (failedLanguages.find(languageName) != failedLanguages.end())
         return nullptr;
-    if (const Grammar* grammar = loadedGrammar(languageName))
-        return grammar;
+    if (const auto found = loadedGrammars.find(languageName); found != loadedGrammars.end())
+        return found->second.get();
     return loadAndRecord(languageName);
 }
 

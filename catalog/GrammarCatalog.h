@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,10 +38,15 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
+//   guard            held by every public function while it reads or writes the fields above.
 //   documents        the states of documents whose lexers were released; it goes first, before
-//                    the grammars their trees come from. Lexers hold it weakly.
-// A name is never both loaded and failed. Used from the host's one user-interface thread; only
-// the construction of instance() is guarded against concurrent first callers.
+//                    the grammars their trees come from. Lexers hold it weakly. Set once, at
+//                    construction.
+// A name is never both loaded and failed. The editors we know call from one thread, but a host
+// with views on two threads may create lexers, and lex documents that load injected languages,
+// on both at once: every public function takes guard, so calls from any threads are safe.
+// Grammars, failures and the lists discovery made never move or change once there, so what a
+// call returns (a grammar, a failure, a list) stays valid after it has let go of guard.
 class GrammarCatalog final : public GrammarLookup {
 public:
     // The one catalogue of the process, constructed on first use and destroyed when the
@@ -55,7 +61,9 @@ public:
     // the grammars (each one's queries before its library), then the list and the folder.
     ~GrammarCatalog();
 
-    // The one-time scan of the grammar folder beside the module's file. Later calls do nothing.
+    // The one-time scan of the grammar folder beside the module's file. Later calls do nothing,
+    // also after a first call that failed on the way (an allocation that threw, say): discovery
+    // is marked done before anything else, the module's path included, is worked out.
     void discover(platform::ModuleHandle module);
     // The same scan for a plug-in library at the given full path. Opens no grammar library.
     void discoverFromLibraryPath(const std::u16string& libraryPath);
@@ -81,10 +89,10 @@ public:
     const Grammar* getGrammar(std::string_view languageName) override;
 
     // For tests and tools: what the catalogue holds, without loading anything.
-    bool isDiscovered() const { return discovered; }
-    const std::u16string& folder() const { return grammarFolder; }
-    const std::vector<std::string>& listedLanguages() const { return languageNames; }
-    const std::vector<std::string>& injectionOnly() const { return injectionOnlyLanguages; }
+    bool isDiscovered() const;
+    const std::u16string& folder() const;
+    const std::vector<std::string>& listedLanguages() const;
+    const std::vector<std::string>& injectionOnly() const;
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
     DocumentCache& documentCache() { return *documents; }
@@ -104,6 +112,9 @@ private:
         std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
     using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
+    // These run with guard held.
+    // The scan of discovery, once discovered is set.
+    void scanBeside(const std::u16string& libraryPath);
     // The loaded grammar of the language, or null when it failed, now or before. A language not
     // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
     const Grammar* findOrLoad(std::string_view languageName);
@@ -115,6 +126,7 @@ private:
     std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
     FailureMap failedLanguages;
+    mutable std::mutex guard;
     std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
     // Read on the first name that no grammar has.
     std::unique_ptr<InjectionNameTable> injectionNames;

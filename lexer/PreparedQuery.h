@@ -2,9 +2,9 @@
 // predicate filter with its compiled expressions, kept per query for the lexer's lifetime.
 #pragma once
 
+#include "grammar/TreeSitterHandles.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Predicates.h"
-#include "grammar/TreeSitterHandles.h"
 
 #include <tree_sitter/api.h>
 
@@ -25,7 +25,9 @@ namespace brindle {
 //                   them again for each of thousands of sites. Null until the first run, or
 //                   when none could be made.
 struct PreparedQuery {
-    PreparedQuery(const TSQuery* query, const CaptureStyleMap& styles);
+    // Searches of the query's predicates draw on `pass` (borrowed), or are bounded one by one
+    // when it is null.
+    PreparedQuery(const TSQuery* query, const CaptureStyleMap& styles, RegexBudget* pass = nullptr);
     PreparedQuery(const PreparedQuery&) = delete;
     PreparedQuery& operator=(const PreparedQuery&) = delete;
 
@@ -49,7 +51,13 @@ public:
     // owned by this cache and lives as long as it; the query must outlive the cache.
     PreparedQuery& get(const TSQuery* query, const CaptureStyleMap& styles);
 
+    // The allowance of the regular-expression engine that the predicates of every query made
+    // here draw on; its owner starts it at each pass.
+    RegexBudget& budget() { return budget_; }
+
 private:
+    // Declared before the entries, which point at it.
+    RegexBudget budget_;
     // A lexer sees one or a few queries: a linear search beats hashing here.
     std::vector<std::unique_ptr<PreparedQuery>> entries_;
 };

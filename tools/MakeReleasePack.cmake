@@ -1,9 +1,13 @@
 # Builds the release pack from a built plug-in and grammar folder (see ReleasePack.cmake):
 #   cmake -DPLUGIN=<library> -DGRAMMARS=<folder> -DLICENSE=<file> -DNOTICES=<file>
-#         -DSTAGE=<scratch folder> -DZIP=<output.zip> [-DSTRIP=<strip tool>] -P MakeReleasePack.cmake
+#         -DSTAGE=<scratch folder> -DZIP=<output.zip|output.tar.gz> [-DSTRIP=<strip tool>]
+#         [-DEXTRAS=<file>|<file>...] [-DTOP=<folder>] -P MakeReleasePack.cmake
 # The grammar folder gives only what the plug-in reads: tree-sitter-*.dll, the query files and
-# the injection-only marks. The zip's entries carry one fixed modification time, whenever the
-# pack was made.
+# the injection-only marks. EXTRAS are further files for the root (the SciTE properties, a
+# README). An archive named .tar.gz is a gzipped tar, otherwise a zip; TOP puts every entry
+# under one folder of that name (a tarball unpacks into its own folder; the zip must not, since
+# Plugins Admin wants the plug-in at its root). The entries carry one fixed modification time,
+# whenever the pack was made.
 foreach(variable PLUGIN GRAMMARS LICENSE NOTICES STAGE ZIP)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "MakeReleasePack: -D${variable}= is required")
@@ -21,7 +25,18 @@ foreach(text LICENSE NOTICES)
     endif()
 endforeach()
 
+string(REPLACE "|" ";" EXTRAS "${EXTRAS}")
+foreach(extra IN LISTS EXTRAS)
+    if(NOT EXISTS "${extra}")
+        message(FATAL_ERROR "MakeReleasePack: no file at ${extra}")
+    endif()
+endforeach()
+
 file(REMOVE_RECURSE "${STAGE}")
+set(root "${STAGE}")
+if(TOP)
+    set(STAGE "${STAGE}/${TOP}")
+endif()
 file(MAKE_DIRECTORY "${STAGE}/TreeSitterGrammars")
 
 get_filename_component(plugin_name "${PLUGIN}" NAME)
@@ -51,14 +66,29 @@ if(STRIP)
 endif()
 
 set(entries "${plugin_name}" "LICENSE" "THIRD-PARTY-NOTICES")
+foreach(extra IN LISTS EXTRAS)
+    get_filename_component(extra_name "${extra}" NAME)
+    file(COPY_FILE "${extra}" "${STAGE}/${extra_name}")
+    list(APPEND entries "${extra_name}")
+endforeach()
 foreach(file IN LISTS grammar_files)
     list(APPEND entries "TreeSitterGrammars/${file}")
 endforeach()
+if(TOP)
+    list(TRANSFORM entries PREPEND "${TOP}/")
+endif()
+if(ZIP MATCHES "\\.tar\\.gz$")
+    set(archive czf --format=gnutar)
+else()
+    set(archive cf --format=zip)
+endif()
+list(GET archive 0 archive_flags)
+list(GET archive 1 archive_format)
 file(REMOVE "${ZIP}")
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E tar cf "${ZIP}" --format=zip "--mtime=2000-01-01 00:00:00Z"
-            -- ${entries}
-    WORKING_DIRECTORY "${STAGE}"
+    COMMAND "${CMAKE_COMMAND}" -E tar ${archive_flags} "${ZIP}" ${archive_format}
+            "--mtime=2000-01-01 00:00:00Z" -- ${entries}
+    WORKING_DIRECTORY "${root}"
     RESULT_VARIABLE zipped)
 if(NOT zipped EQUAL 0 OR NOT EXISTS "${ZIP}")
     message(FATAL_ERROR "MakeReleasePack: cannot write ${ZIP}")

@@ -4,6 +4,8 @@
 #   Brindle.dll                  the plug-in, at the root as Plugins Admin requires
 #   TreeSitterGrammars/...       the pack's grammar libraries, query files and marks
 #   LICENSE, THIRD-PARTY-NOTICES Brindle's licence and those of what its libraries contain
+#   brindle.properties,          the SciTE properties (tools/ScitePack.cmake): SciTE on Windows
+#   brindle-dark.properties      loads the same library; Notepad++ ignores them
 # The plug-in writes its style file (Brindle.xml) itself where the editor looks for it; the
 # build's own copy, from the same code, is left in the build tree (Brindle.xml) for those who
 # place it by hand. Other builds pack their own library the same way, in a zip named after
@@ -68,7 +70,8 @@ brindle_pack_packages(grammar_packages)
 string(REPLACE ";" "|" grammar_packages "${grammar_packages}")
 set(BRINDLE_NOTICES_COMMAND ${CMAKE_COMMAND} "-DNODE_MODULES=${BRINDLE_NODE_MODULES}"
     -DRUNTIME=tree-sitter "-DGRAMMARS=${grammar_packages}"
-    "-DBOOST_COPYRIGHT=${BRINDLE_BOOST_COPYRIGHT}")
+    "-DBOOST_COPYRIGHT=${BRINDLE_BOOST_COPYRIGHT}"
+    "-DFALLBACK=${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES")
 add_custom_target(third-party-notices ALL
     COMMAND ${BRINDLE_NOTICES_COMMAND} "-DOUTPUT=${BRINDLE_NOTICES}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/MakeNotices.cmake"
@@ -86,6 +89,7 @@ add_custom_target(release-pack ${release_pack_all}
             "-DGRAMMARS=${BRINDLE_GRAMMAR_DIR}"
             "-DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE"
             "-DNOTICES=${BRINDLE_NOTICES}"
+            "-DEXTRAS=${CMAKE_BINARY_DIR}/brindle.properties|${CMAKE_BINARY_DIR}/brindle-dark.properties"
             "-DSTAGE=${CMAKE_BINARY_DIR}/release-pack"
             "-DZIP=${BRINDLE_RELEASE_PACK}"
             "-DSTRIP=${CMAKE_STRIP}"

@@ -6,6 +6,9 @@
 #include "grammar/LanguageNames.h"
 #include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/ModulePath.h"
+#include "support/FailingAllocations.h"
 #include "support/FailureKindsFolder.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
@@ -204,6 +207,42 @@ TEST(GrammarCatalogDiscovery, InjectionOnlyLanguagesAreNotListedButLoadAndInject
     LexerPtr jsdoc(catalog.createLexer("treesitter.jsdoc"));
     EXPECT_NE(jsdoc, nullptr);
     EXPECT_NE(catalog.getGrammar("regex"), nullptr);
+}
+
+// Discovery is marked done before the module's path is worked out: wherever an allocation on
+// its way fails (the first is in working out that path), it stays done and does not run again.
+TEST(GrammarCatalogDiscovery, ADiscoveryThatFailedHalfwayIsNotRepeated) {
+    PluginFolder folder;
+    folder.addPackGrammar("json");
+    // Any library at the plug-in's place gives an address inside a module of that path.
+    fs::copy_file(kFixtureDir / "tree-sitter-nulllang.dll", folder.libraryPath());
+    const platform::LibraryHandle library = platform::loadLibrary(widePath(folder.libraryPath()));
+    ASSERT_NE(library, nullptr);
+    void* const module = platform::findSymbol(library, "tree_sitter_nulllang");
+    ASSERT_EQ(platform::modulePath(module), widePath(folder.libraryPath()));
+
+    for (std::int64_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        GrammarCatalog catalog;
+        bool injected = false;
+        try {
+            FailingAllocations failing(failAt);
+            catalog.discover(module);
+            injected = failing.injected();
+        } catch (const std::bad_alloc&) {
+            injected = true;
+        }
+        EXPECT_TRUE(catalog.isDiscovered());
+        if (!injected) {
+            EXPECT_THAT(catalog.listedLanguages(), ElementsAre("json"));
+            EXPECT_GT(failAt, 0);
+            break;
+        }
+        const std::vector<std::string> before = catalog.listedLanguages();
+        catalog.discover(module);
+        EXPECT_EQ(catalog.listedLanguages(), before) << "discovery ran again";
+        ASSERT_LT(failAt, 10000) << "the sweep does not end";
+    }
 }
 
 TEST(GrammarCatalogDiscovery, WithoutALibraryPathThereIsNoFolder) {

@@ -22,11 +22,31 @@ const std::filesystem::path kNotices = BRINDLE_NOTICES_PATH;
 const std::filesystem::path kNodeModules = BRINDLE_NODE_MODULES;
 
 ProgramResult makePack(const TempFolder& folder, const std::filesystem::path& zip,
-                       const std::filesystem::path& plugin = kPluginPath) {
-    return runProgram(kCMake, {"-DPLUGIN=" + plugin.string(), "-DGRAMMARS=" + kGrammarDir.string(),
-                               "-DLICENSE=" + kLicense.string(), "-DNOTICES=" + kNotices.string(),
-                               "-DSTAGE=" + (folder.path() / "stage").string(),
-                               "-DZIP=" + zip.string(), "-P", BRINDLE_RELEASE_PACK_SCRIPT});
+                       const std::filesystem::path& plugin = kPluginPath,
+                       const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"-DPLUGIN=" + plugin.string(),
+                                          "-DGRAMMARS=" + kGrammarDir.string(),
+                                          "-DLICENSE=" + kLicense.string(),
+                                          "-DNOTICES=" + kNotices.string(),
+                                          "-DSTAGE=" + (folder.path() / "stage").string(),
+                                          "-DZIP=" + zip.string()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.insert(arguments.end(), {"-P", BRINDLE_RELEASE_PACK_SCRIPT});
+    return runProgram(kCMake, arguments);
+}
+
+// The files of the grammar folder the plug-in reads, as the pack holds them under `prefix`.
+std::set<std::string> grammarEntries(const std::string& prefix) {
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(kGrammarDir)) {
+        const std::string file = entry.path().filename().string();
+        const bool grammar = file.starts_with("tree-sitter-") && file.ends_with(".dll");
+        const bool query = file.ends_with("-highlights.scm") || file.ends_with("-locals.scm") ||
+                           file.ends_with("-injections.scm") || file.ends_with("-folds.scm");
+        if (grammar || query || file.ends_with(".injection-only"))
+            entries.insert(prefix + "TreeSitterGrammars/" + file);
+    }
+    return entries;
 }
 
 std::set<std::string> zipEntries(const std::filesystem::path& zip) {
@@ -44,16 +64,8 @@ TEST(ReleasePack, PluginAtTheRootGrammarsBesideItAndTheNotices) {
     const ProgramResult made = makePack(folder, zip);
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
 
-    std::set<std::string> expected = {kPluginPath.filename().string(), "LICENSE",
-                                      "THIRD-PARTY-NOTICES"};
-    for (const auto& entry : std::filesystem::directory_iterator(kGrammarDir)) {
-        const std::string file = entry.path().filename().string();
-        const bool grammar = file.starts_with("tree-sitter-") && file.ends_with(".dll");
-        const bool query = file.ends_with("-highlights.scm") || file.ends_with("-locals.scm") ||
-                           file.ends_with("-injections.scm") || file.ends_with("-folds.scm");
-        if (grammar || query || file.ends_with(".injection-only"))
-            expected.insert("TreeSitterGrammars/" + file);
-    }
+    std::set<std::string> expected = grammarEntries("");
+    expected.insert({kPluginPath.filename().string(), "LICENSE", "THIRD-PARTY-NOTICES"});
     EXPECT_EQ(zipEntries(zip), expected);
     // The pack's languages that only serve injections travel with their mark.
     EXPECT_TRUE(expected.contains("TreeSitterGrammars/jsdoc.injection-only"));
@@ -73,6 +85,49 @@ TEST(ReleasePack, PluginAtTheRootGrammarsBesideItAndTheNotices) {
     EXPECT_EQ(readFile(unpacked / "THIRD-PARTY-NOTICES"), readFile(kNotices));
     EXPECT_FALSE(std::filesystem::exists(unpacked / "Brindle.xml"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "plugins" / "Config"));
+}
+
+// The Linux tarball for SciTE users: everything under one folder Brindle/, the SciTE
+// properties and a README beside the library.
+TEST(ReleasePack, TarballUnpacksIntoAFolderWithThePropertiesBesideTheLibrary) {
+    TempFolder folder;
+    const std::filesystem::path properties = folder.write("brindle.properties", "fold=1\n");
+    const std::filesystem::path readme = folder.write("README", "Brindle for SciTE\n");
+    const std::filesystem::path tarball = folder.path() / "pack.tar.gz";
+    const ProgramResult made =
+        makePack(folder, tarball, kPluginPath,
+                 {"-DTOP=Brindle", "-DEXTRAS=" + properties.string() + "|" + readme.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+
+    std::set<std::string> expected = grammarEntries("Brindle/");
+    expected.insert({"Brindle/" + kPluginPath.filename().string(), "Brindle/LICENSE",
+                     "Brindle/THIRD-PARTY-NOTICES", "Brindle/brindle.properties",
+                     "Brindle/README"});
+    EXPECT_EQ(zipEntries(tarball), expected);
+    // A gzipped tar, as "tar -xzf" takes it.
+    const std::string bytes = readFile(tarball);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1F);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8B);
+
+    const std::filesystem::path unpacked = folder.path() / "anywhere";
+    std::filesystem::create_directories(unpacked);
+    ProgramOptions inside;
+    inside.workingFolder = unpacked;
+    ASSERT_EQ(runProgram(kCMake, {"-E", "tar", "xzf", tarball.string()}, inside).exitCode, 0);
+    EXPECT_EQ(readFile(unpacked / "Brindle" / "brindle.properties"), "fold=1\n");
+    EXPECT_EQ(readFile(unpacked / "Brindle/TreeSitterGrammars/python-highlights.scm"),
+              readFile(kGrammarDir / "python-highlights.scm"));
+}
+
+// The tarball the build made for this system, with the properties the build generated.
+TEST(ReleasePack, TheBuildsTarballCarriesItsProperties) {
+    const std::set<std::string> entries = zipEntries(BRINDLE_LINUX_PACK);
+    for (const char* entry :
+         {"Brindle/Brindle.so", "Brindle/brindle.properties", "Brindle/brindle-dark.properties",
+          "Brindle/README", "Brindle/LICENSE", "Brindle/THIRD-PARTY-NOTICES",
+          "Brindle/TreeSitterGrammars/tree-sitter-python.dll"})
+        EXPECT_TRUE(entries.contains(entry)) << entry;
 }
 
 TEST(ReleasePack, AMissingInputFailsTheBuild) {
