@@ -234,9 +234,9 @@ double budgetShareOfPass(Suite& suite, const CorpusFile& file) {
     PreparedQueries queries;
     std::vector<HighlightSpan> spans;
     collectHighlights(queries.get(grammar->highlightsQuery.get(), styles), root, file.text.data(),
-                      length, {}, spans, nullptr);
+                      length, {}, spans);
     if (grammar->injectionsQuery) {
-        const InjectionsQuery injections(grammar->injectionsQuery.get());
+        InjectionsQuery injections(grammar->injectionsQuery.get());
         std::vector<InjectionSite> sites;
         collectInjections(injections, root, file.text, grammar->name, sites);
         highlightInjections(sites, file.text, suite.grammars, queries, styles, spans);

@@ -25,7 +25,7 @@ std::uint32_t captureId(const TSQuery* query, std::string_view name) {
 
 Floor::Floor(const Grammar& grammar, GrammarLookup& grammars)
     : grammar_(grammar), grammars_(grammars), parser_(ts_parser_new()),
-      cursor_(ts_query_cursor_new()) {
+      cursor_(ts_query_cursor_new()), injectionPredicates_(grammar.injectionsQuery.get()) {
     ts_parser_set_language(parser_.get(), grammar.language);
     if (const TSQuery* query = grammar.injectionsQuery.get()) {
         const std::uint32_t patterns = ts_query_pattern_count(query);
@@ -55,6 +55,8 @@ void Floor::findSites(TSNode root, std::string_view text) {
     ts_query_cursor_exec(cursor_.get(), query, root);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor_.get(), &match)) {
+        if (!injectionPredicates_.evaluate(match, text.data(), length))
+            continue;
         const InjectionPattern& pattern = injectionPatterns_[match.pattern_index];
         std::string_view language = pattern.language;
         if (language.empty() && pattern.self)

@@ -3,8 +3,9 @@
 // lexer's own cost is measured against it.
 #pragma once
 
-#include "lexer/GrammarLookup.h"
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/GrammarLookup.h"
+#include "lexer/Predicates.h"
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,9 @@ namespace brindle::bench {
 // grammar has them, the locals and injections queries run to their last match with
 // ts_query_cursor_next_match; and for each injection site, a copy of its text, a parse of the
 // copy with the injected grammar and a run of that grammar's highlights query. Sites are found
-// as the lexer finds them: the language from the pattern's "injection.language" or
-// "injection.self" property or else from the first captured injection.language node, the
-// content from the last injection.content capture.
+// as the lexer finds them: from the matches whose text predicates hold, the language from the
+// pattern's "injection.language" or "injection.self" property or else from the first captured
+// injection.language node, the content from the last injection.content capture.
 //
 // The grammar and the lookup are borrowed and must outlive the floor.
 class Floor {
@@ -57,6 +58,7 @@ private:
     ParserPtr parser_;
     QueryCursorPtr cursor_;
     std::vector<InjectionPattern> injectionPatterns_;
+    QueryPredicates injectionPredicates_;
     std::uint32_t contentCapture_ = UINT32_MAX;
     std::uint32_t languageCapture_ = UINT32_MAX;
     std::vector<Site> siteList_;

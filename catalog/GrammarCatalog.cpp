@@ -16,6 +16,8 @@ namespace {
 constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
 constexpr std::u16string_view kLibrarySuffix = u".dll";
 constexpr std::u16string_view kHighlightsSuffix = u"-highlights.scm";
+// A language marked by an entry of this name beside its grammar serves injections only.
+constexpr std::u16string_view kInjectionOnlySuffix = u".injection-only";
 
 } // namespace
 
@@ -31,17 +33,25 @@ GrammarCatalog::GrammarCatalog() = default;
 GrammarCatalog::~GrammarCatalog() = default;
 
 void GrammarCatalog::discover(platform::ModuleHandle module) {
+    const std::lock_guard lock(guard);
     if (discovered)
         return;
-    discoverFromLibraryPath(platform::modulePath(module));
+    // Set first: whatever happens below, from working out the module's path on, the scan is
+    // not repeated.
+    discovered = true;
+    scanBeside(platform::modulePath(module));
 }
 
 void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) {
+    const std::lock_guard lock(guard);
     if (discovered)
         return;
     // Set first: whatever happens below, the scan is not repeated.
     discovered = true;
+    scanBeside(libraryPath);
+}
 
+void GrammarCatalog::scanBeside(const std::u16string& libraryPath) {
     // Without the library's own path there is no folder beside it. Going on would put the
     // grammar folder at the root of the file system and load libraries from there.
     if (libraryPath.empty())
@@ -59,6 +69,7 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
         return;
 
     std::vector<std::string> found;
+    std::vector<std::string> injectionOnly;
     const std::size_t affixLength = kLibraryPrefix.size() + kLibrarySuffix.size();
     for (const std::u16string& fileName : *entries) {
         if (fileName.size() <= affixLength)
@@ -67,11 +78,19 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
         const std::u16string language =
             fileName.substr(kLibraryPrefix.size(), fileName.size() - affixLength);
         // Anything of that name counts, a file or a folder.
-        if (!platform::entryKind(grammarFolder + platform::kPathSeparator + language +
-                                 std::u16string(kHighlightsSuffix)))
+        const std::u16string stem = grammarFolder + platform::kPathSeparator + language;
+        if (!platform::entryKind(stem + std::u16string(kHighlightsSuffix)))
             continue;
+        // Loaded by name like any other, but offered to the editor as no lexer of its own: it
+        // would take a slot of the editor's short lists for files nobody opens.
+        if (platform::entryKind(stem + std::u16string(kInjectionOnlySuffix))) {
+            injectionOnly.push_back(narrowName(language));
+            continue;
+        }
         found.push_back(narrowName(language));
     }
+    std::sort(injectionOnly.begin(), injectionOnly.end());
+    injectionOnlyLanguages = std::move(injectionOnly);
     // std::string orders by char_traits<char>, which compares bytes as unsigned values and puts
     // a prefix first. Duplicates stay.
     std::sort(found.begin(), found.end());
@@ -81,12 +100,14 @@ void GrammarCatalog::discoverFromLibraryPath(const std::u16string& libraryPath) 
 }
 
 int GrammarCatalog::lexerCount() const {
+    const std::lock_guard lock(guard);
     return static_cast<int>(languageNames.size());
 }
 
 void GrammarCatalog::lexerName(std::uint32_t index, char* buffer, int length) const {
     if (buffer == nullptr)
         return;
+    const std::lock_guard lock(guard);
     if (index >= languageNames.size()) {
         if (length > 0)
             buffer[0] = '\0';
@@ -106,32 +127,66 @@ TreeSitterILexer* GrammarCatalog::createLexer(const char* lexerName) {
     const std::string_view name(lexerName);
     if (!name.starts_with(kLexerNamePrefix))
         return nullptr;
-    const Grammar* grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
+    const Grammar* grammar = nullptr;
+    {
+        const std::lock_guard lock(guard);
+        grammar = findOrLoad(name.substr(kLexerNamePrefix.size()));
+    }
     if (grammar == nullptr)
         return nullptr;
-    return new TreeSitterILexer(grammar, this);
+    // Made without guard: the lexer may ask this catalogue for grammars.
+    return new TreeSitterILexer(grammar, this, documents);
 }
 
 const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {
     if (languageName.empty())
         return nullptr;
+    const std::lock_guard lock(guard);
     return findOrLoad(languageName);
 }
 
+bool GrammarCatalog::isDiscovered() const {
+    const std::lock_guard lock(guard);
+    return discovered;
+}
+
+const std::u16string& GrammarCatalog::folder() const {
+    const std::lock_guard lock(guard);
+    return grammarFolder;
+}
+
+const std::vector<std::string>& GrammarCatalog::listedLanguages() const {
+    const std::lock_guard lock(guard);
+    return languageNames;
+}
+
+const std::vector<std::string>& GrammarCatalog::injectionOnly() const {
+    const std::lock_guard lock(guard);
+    return injectionOnlyLanguages;
+}
+
 const Grammar* GrammarCatalog::loadedGrammar(std::string_view languageName) const {
+    const std::lock_guard lock(guard);
     const auto found = loadedGrammars.find(languageName);
     return found == loadedGrammars.end() ? nullptr : found->second.get();
 }
 
 bool GrammarCatalog::hasFailed(std::string_view languageName) const {
+    const std::lock_guard lock(guard);
     return failedLanguages.find(languageName) != failedLanguages.end();
 }
 
+const LoadFailure* GrammarCatalog::failureOf(std::string_view languageName) const {
+    const std::lock_guard lock(guard);
+    const auto found = failedLanguages.find(languageName);
+    return found == failedLanguages.end() ? nullptr : &found->second;
+}
+
 const Grammar* GrammarCatalog::findOrLoad(std::string_view languageName) {
-    if (hasFailed(languageName))
+    if (failedLanguages.find(languageName) != failedLanguages.end())
         return nullptr;
-    if (const Grammar* grammar = loadedGrammar(languageName))
-        return grammar;
+    if (const auto found = loadedGrammars.find(languageName); found != loadedGrammars.end())
+        return found->second.get();
     return loadAndRecord(languageName);
 }
 
@@ -141,9 +196,9 @@ const Grammar* GrammarCatalog::loadAndRecord(std::string_view languageName) {
     if (grammarFolder.empty())
         return nullptr;
     auto grammar = std::make_unique<Grammar>();
-    const bool loaded = grammar->load(grammarFolder, widenName(languageName));
-    if (!loaded || grammar->highlightsQuery == nullptr) {
-        failedLanguages.emplace(languageName);
+    grammar->load(grammarFolder, widenName(languageName));
+    if (const LoadFailure* failure = grammar->whyUnusable()) {
+        failedLanguages.emplace(std::string(languageName), *failure);
         // The grammar goes here, with whatever queries it compiled and its library.
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/Grammar.h"
+#include "lexer/DocumentCache.h"
 #include "lexer/GrammarLookup.h"
 #include "platform/ModulePath.h"
 
@@ -10,10 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brindle {
@@ -32,10 +33,19 @@ inline constexpr std::size_t kMaxListedLanguages = 30;
 //   grammarFolder    full path of the grammar folder, no trailing separator; empty until
 //                    discovery has found the plug-in library's path.
 //   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
+//   injectionOnlyLanguages  narrow names discovery found marked "<language>.injection-only":
+//                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
-//   failedLanguages  narrow names whose load failed; never tried again.
-// A name is never both loaded and failed. Used from the host's one user-interface thread; only
-// the construction of instance() is guarded against concurrent first callers.
+//   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
+//   guard            held by every public function while it reads or writes the fields above.
+//   documents        the states of documents whose lexers were released; it goes first, before
+//                    the grammars their trees come from. Lexers hold it weakly. Set once, at
+//                    construction.
+// A name is never both loaded and failed. The editors we know call from one thread, but a host
+// with views on two threads may create lexers, and lex documents that load injected languages,
+// on both at once: every public function takes guard, so calls from any threads are safe.
+// Grammars, failures and the lists discovery made never move or change once there, so what a
+// call returns (a grammar, a failure, a list) stays valid after it has let go of guard.
 class GrammarCatalog final : public GrammarLookup {
 public:
     // The one catalogue of the process, constructed on first use and destroyed when the
@@ -46,11 +56,13 @@ public:
     GrammarCatalog();
     GrammarCatalog(const GrammarCatalog&) = delete;
     GrammarCatalog& operator=(const GrammarCatalog&) = delete;
-    // Members go in reverse order of declaration: failed names, then the grammars (each one's
-    // queries before its library), then the list and the folder.
+    // Members go in reverse order of declaration: the kept document states, failed names, then
+    // the grammars (each one's queries before its library), then the list and the folder.
     ~GrammarCatalog();
 
-    // The one-time scan of the grammar folder beside the module's file. Later calls do nothing.
+    // The one-time scan of the grammar folder beside the module's file. Later calls do nothing,
+    // also after a first call that failed on the way (an allocation that threw, say): discovery
+    // is marked done before anything else, the module's path included, is worked out.
     void discover(platform::ModuleHandle module);
     // The same scan for a plug-in library at the given full path. Opens no grammar library.
     void discoverFromLibraryPath(const std::u16string& libraryPath);
@@ -74,11 +86,16 @@ public:
     const Grammar* getGrammar(std::string_view languageName) override;
 
     // For tests and tools: what the catalogue holds, without loading anything.
-    bool isDiscovered() const { return discovered; }
-    const std::u16string& folder() const { return grammarFolder; }
-    const std::vector<std::string>& listedLanguages() const { return languageNames; }
+    bool isDiscovered() const;
+    const std::u16string& folder() const;
+    const std::vector<std::string>& listedLanguages() const;
+    const std::vector<std::string>& injectionOnly() const;
     const Grammar* loadedGrammar(std::string_view languageName) const;
     bool hasFailed(std::string_view languageName) const;
+    DocumentCache& documentCache() { return *documents; }
+    // Why the language failed to load, or null when it has not failed. Borrowed: lives as long
+    // as the catalogue.
+    const LoadFailure* failureOf(std::string_view languageName) const;
 
 private:
     // Exact byte-string keys, looked up by string_view without building a string.
@@ -90,8 +107,11 @@ private:
     };
     using GrammarMap =
         std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
-    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
+    // These run with guard held.
+    // The scan of discovery, once discovered is set.
+    void scanBeside(const std::u16string& libraryPath);
     // The loaded grammar of the language, or null when it failed, now or before. A language not
     // seen yet is loaded: kept when it has a highlights query, recorded as failed otherwise.
     const Grammar* findOrLoad(std::string_view languageName);
@@ -100,8 +120,11 @@ private:
     bool discovered = false;
     std::u16string grammarFolder;
     std::vector<std::string> languageNames;
+    std::vector<std::string> injectionOnlyLanguages;
     GrammarMap loadedGrammars;
-    NameSet failedLanguages;
+    FailureMap failedLanguages;
+    mutable std::mutex guard;
+    std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
 };
 
 } // namespace brindle

@@ -2,9 +2,10 @@
 # brindle_language(); everything else that needs the list of languages reads it from there:
 #   brindle_build_grammar_pack()         compiles each language's npm package (src/parser.c and
 #                                        its scanner) into TreeSitterGrammars/tree-sitter-<lang>.dll
-#                                        and copies its queries beside it as <lang>-<kind>.scm;
-#   brindle_write_language_table(<file>) writes the table the tools are built with (names,
-#                                        extensions, comment markers);
+#                                        and copies its queries beside it as <lang>-<kind>.scm
+#                                        (and the mark <lang>.injection-only where declared);
+#   brindle_write_language_table(<file>) writes the table the plug-in and the tools are built
+#                                        with (names, extensions, comment markers);
 #   brindle_language_for_extension()     finds the language of a file name extension;
 #   tests/pack/PackageJsonMatchesPack.cmake checks package.json against the declaration.
 # The same file names on every platform: on Linux the .dll is an ELF shared object.
@@ -15,13 +16,15 @@
 get_filename_component(BRINDLE_PACK_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 # Query files the pack carries itself, for packages that ship none or none this plug-in can use.
 set(BRINDLE_PACK_QUERY_DIR "${BRINDLE_PACK_ROOT}/grammars/queries")
-set(BRINDLE_QUERY_KINDS highlights locals injections)
+set(BRINDLE_QUERY_KINDS highlights locals injections folds)
 
 # The fields of a declaration. A new field is a word in one of these lists; it is then stored
 # with the others and read back with brindle_language_field().
 set(BRINDLE_LANGUAGE_ONE_VALUE_FIELDS
     PACKAGE SUBFOLDER DISPLAY COMMENT_LINE COMMENT_START COMMENT_END)
 set(BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS EXTENSIONS QUERIES)
+# Fields without a value: TRUE when given, FALSE otherwise.
+set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 
 # brindle_language(<lang>
 #     PACKAGE <npm package>        the package that holds the grammar (as in package.json)
@@ -32,12 +35,16 @@ set(BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS EXTENSIONS QUERIES)
 #     [COMMENT_LINE <marker>]      the line comment marker
 #     [COMMENT_START <marker>      the block comment markers, both or neither (one value each:
 #      COMMENT_END <marker>]       a CMake list cannot hold "--[[" and "]]" as two items)
-#     [QUERIES <kind>...])         the query kinds (highlights, locals, injections) the pack
+#     [QUERIES <kind>...])         the query kinds (highlights, locals, injections, folds) the pack
 #                                  carries itself as grammars/queries/<lang>-<kind>.scm; they
 #                                  replace the package's own
+#     [INJECTION_ONLY])            the language only serves injections into others: the pack
+#                                  marks it with <lang>.injection-only beside its grammar, and
+#                                  the plug-in loads it by name but lists no lexer for it
 # A language without extensions is only reached by injection or by name.
 function(brindle_language lang)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "${BRINDLE_LANGUAGE_ONE_VALUE_FIELDS}"
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "${BRINDLE_LANGUAGE_OPTIONS}"
+                          "${BRINDLE_LANGUAGE_ONE_VALUE_FIELDS}"
                           "${BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS}")
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "Language ${lang}: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
@@ -72,7 +79,8 @@ function(brindle_language lang)
     endforeach()
 
     set_property(GLOBAL APPEND PROPERTY BRINDLE_PACK_LANGUAGES ${lang})
-    foreach(field IN LISTS BRINDLE_LANGUAGE_ONE_VALUE_FIELDS BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS)
+    foreach(field IN LISTS BRINDLE_LANGUAGE_OPTIONS BRINDLE_LANGUAGE_ONE_VALUE_FIELDS
+                           BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS)
         set_property(GLOBAL PROPERTY BRINDLE_PACK_${lang}_${field} "${ARG_${field}}")
     endforeach()
 endfunction()
@@ -81,6 +89,20 @@ endfunction()
 function(brindle_pack_languages out)
     get_property(languages GLOBAL PROPERTY BRINDLE_PACK_LANGUAGES)
     set(${out} "${languages}" PARENT_SCOPE)
+endfunction()
+
+# brindle_pack_packages(<out>): the npm packages the pack's grammars are built from, sorted,
+# each once (the release pack's notices hold their licences).
+function(brindle_pack_packages out)
+    brindle_pack_languages(languages)
+    set(packages "")
+    foreach(lang IN LISTS languages)
+        get_property(package GLOBAL PROPERTY BRINDLE_PACK_${lang}_PACKAGE)
+        list(APPEND packages "${package}")
+    endforeach()
+    list(REMOVE_DUPLICATES packages)
+    list(SORT packages)
+    set(${out} "${packages}" PARENT_SCOPE)
 endfunction()
 
 # brindle_language_field(<out> <lang> <FIELD>): one field of a declaration (empty if not given).
@@ -173,6 +195,16 @@ function(brindle_build_grammar_pack)
                 configure_file("${query}" "${BRINDLE_GRAMMAR_DIR}/${lang}-${kind}.scm" COPYONLY)
             endif()
         endforeach()
+
+        set(mark "${BRINDLE_GRAMMAR_DIR}/${lang}.injection-only")
+        brindle_language_field(injection_only ${lang} INJECTION_ONLY)
+        if(injection_only)
+            # The plug-in only asks whether the entry exists; the text is for a person.
+            file(CONFIGURE OUTPUT "${mark}"
+                 CONTENT "${lang} serves injections only: loaded by name, not listed as a lexer.\n")
+        else()
+            file(REMOVE "${mark}")
+        endif()
     endforeach()
 endfunction()
 
@@ -183,7 +215,7 @@ function(brindle_cxx_literal out value)
     set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
-# brindle_write_language_table(<file>): the rows of tools/common/PackLanguages.cpp's table,
+# brindle_write_language_table(<file>): the rows of styles/PackLanguages.cpp's table,
 # sorted by name, one designated initializer of PackLanguage each. Written only when it changes.
 function(brindle_write_language_table file)
     brindle_pack_languages(languages)
@@ -201,11 +233,17 @@ function(brindle_write_language_table file)
             list(APPEND extension_list "${literal}")
         endforeach()
         list(JOIN extension_list ", " extension_list)
+        brindle_language_field(injection_only ${lang} INJECTION_ONLY)
+        if(injection_only)
+            set(injection_only true)
+        else()
+            set(injection_only false)
+        endif()
         string(APPEND rows
             "{.name = \"${lang}\", .displayName = ${DISPLAY}, .package = ${PACKAGE},\n"
             " .extensions = {${extension_list}},\n"
             " .commentLine = ${COMMENT_LINE}, .commentStart = ${COMMENT_START},"
-            " .commentEnd = ${COMMENT_END}},\n")
+            " .commentEnd = ${COMMENT_END}, .injectionOnly = ${injection_only}},\n")
     endforeach()
     set(written "")
     if(EXISTS "${file}")

@@ -40,33 +40,85 @@ Grammar::~Grammar() {
 
 bool Grammar::load(const std::u16string& folder, const std::u16string& languageName) {
     name = narrowName(languageName);
-    if (isUnsafeLanguageName(languageName))
+    const std::string libraryFile = "tree-sitter-" + name + ".dll";
+    const auto fail = [&](LoadFailureKind kind, std::string detail) {
+        problems.push_back({kind, libraryFile, std::move(detail), {}});
+        libraryHandle.reset();
+        language = nullptr;
         return false;
+    };
+    if (isUnsafeLanguageName(languageName))
+        return fail(LoadFailureKind::UnsafeName, {});
 
     const std::u16string libraryPath =
         folder + platform::kPathSeparator + u"tree-sitter-" + languageName + u".dll";
-    libraryHandle = platform::loadLibrary(libraryPath);
+    std::string reason;
+    libraryHandle = platform::loadLibrary(libraryPath, &reason);
     if (!libraryHandle)
-        return false;
+        return fail(LoadFailureKind::NoLibrary, std::move(reason));
 
-    const auto entry = reinterpret_cast<LanguageFunction>(
-        platform::findSymbol(libraryHandle, entryFunctionName(languageName)));
-    if (entry == nullptr) {
-        libraryHandle.reset();
-        return false;
-    }
+    const std::string entryName = entryFunctionName(languageName);
+    const auto entry =
+        reinterpret_cast<LanguageFunction>(platform::findSymbol(libraryHandle, entryName));
+    if (entry == nullptr)
+        return fail(LoadFailureKind::NoEntryFunction, entryName);
     language = entry();
-    if (language == nullptr) {
-        libraryHandle.reset();
-        return false;
+    if (language == nullptr)
+        return fail(LoadFailureKind::NoLanguage, entryName + "()");
+
+    const uint32_t version = ts_language_abi_version(language);
+    if (version < TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION ||
+        version > TREE_SITTER_LANGUAGE_VERSION) {
+        // The runtime refuses every query against it; the library and language stay, so that
+        // the caller sees what it was given.
+        problems.push_back({LoadFailureKind::LanguageVersion,
+                            libraryFile,
+                            "version " + std::to_string(version) +
+                                " out of range: the runtime reads " +
+                                std::to_string(TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION) +
+                                " to " + std::to_string(TREE_SITTER_LANGUAGE_VERSION),
+                            {}});
+        return true;
     }
 
-    const std::u16string queryBase = folder + platform::kPathSeparator + languageName;
-    highlightsQuery = loadQuery(queryBase + u"-highlights.scm");
-    localsQuery = loadQuery(queryBase + u"-locals.scm");
-    injectionsQuery = loadQuery(queryBase + u"-injections.scm");
-    foldsQuery = loadQuery(queryBase + u"-folds.scm");
+    highlightsQuery = loadQueryFile(folder, languageName, u"-highlights.scm", true);
+    localsQuery = loadQueryFile(folder, languageName, u"-locals.scm", false);
+    injectionsQuery = loadQueryFile(folder, languageName, u"-injections.scm", false);
+    foldsQuery = loadQueryFile(folder, languageName, u"-folds.scm", false);
     return true;
+}
+
+const LoadFailure* Grammar::whyUnusable() const {
+    if (language != nullptr && highlightsQuery != nullptr)
+        return nullptr;
+    if (problems.empty()) {
+        // Only a grammar that was never loaded gets here.
+        static const LoadFailure notLoaded{LoadFailureKind::NoLibrary, {}, "not loaded", {}};
+        return &notLoaded;
+    }
+    return &problems.front();
+}
+
+QueryPtr Grammar::loadQueryFile(const std::u16string& folder, const std::u16string& languageName,
+                                std::u16string_view suffix, bool required) {
+    const std::u16string path =
+        folder + platform::kPathSeparator + languageName + std::u16string(suffix);
+    const std::string file = name + narrowName(suffix);
+    const std::optional<std::string> source = platform::readFileBytes(path);
+    if (!source) {
+        // Only the highlights file must be there; any other that is there must be readable.
+        if (required || platform::entryKind(path))
+            problems.push_back({LoadFailureKind::NoQueryFile,
+                                file,
+                                platform::entryKind(path) ? "not a readable file" : "not found",
+                                {}});
+        return nullptr;
+    }
+    QueryError error;
+    QueryPtr query = compileQuery(language, *source, &error);
+    if (!query)
+        problems.push_back({LoadFailureKind::QueryFailed, file, {}, std::move(error)});
+    return query;
 }
 
 QueryPtr Grammar::loadQuery(const std::u16string& path) const {

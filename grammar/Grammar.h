@@ -2,10 +2,12 @@
 // highlights, locals, injections and folds queries compiled from the files beside it.
 #pragma once
 
+#include "grammar/LoadFailure.h"
 #include "grammar/TreeSitterHandles.h"
 #include "platform/DynamicLibrary.h"
 
 #include <string>
+#include <vector>
 
 namespace brindle {
 
@@ -15,6 +17,10 @@ namespace brindle {
 //   *Query          compiled against language; owned; each may be null. A grammar in use
 //                   always has a highlights query (the catalogue rejects it otherwise).
 //   name            the language name, narrowed (low 8 bits of each UTF-16 unit).
+//   problems        what went wrong in load(), in the order of its steps: at most one of
+//                   the library, entry function, language and version steps, then each query
+//                   file that could not be read or compiled. Empty when all went well; a
+//                   missing locals, injections or folds file is no problem.
 // Nothing changes after load() has returned; lexers and passes only read a Grammar.
 struct Grammar {
     platform::LibraryHandle libraryHandle;
@@ -24,6 +30,7 @@ struct Grammar {
     QueryPtr injectionsQuery;
     QueryPtr foldsQuery;
     std::string name;
+    std::vector<LoadFailure> problems;
 
     Grammar() = default;
     Grammar(const Grammar&) = delete;
@@ -34,12 +41,23 @@ struct Grammar {
     // Loads "tree-sitter-<language>.dll" from the folder, calls its entry function and compiles
     // the query files. True when a library and a language were obtained, whatever became
     // of the queries (the caller inspects them). A name holding a path separator, a colon or a
-    // NUL is refused before anything is opened.
+    // NUL is refused before anything is opened. A language of an ABI version the runtime does
+    // not read is kept, but no query is compiled against it. Every failure is kept in problems.
     bool load(const std::u16string& folder, const std::u16string& languageName);
+
+    // Why the grammar cannot be used (no language, or no highlights query): the first of
+    // problems. Null when it can be used. Borrowed from this grammar.
+    const LoadFailure* whyUnusable() const;
 
     // The query compiled from the file's raw bytes against language (compileQuery), or null
     // when the file cannot be read or the query is unsafe or does not compile.
     QueryPtr loadQuery(const std::u16string& path) const;
+
+private:
+    // The query of <folder>/<language><suffix>, or null, with the reason added to problems: a
+    // file that cannot be read (when required, or when it is there at all) or does not compile.
+    QueryPtr loadQueryFile(const std::u16string& folder, const std::u16string& languageName,
+                           std::u16string_view suffix, bool required);
 };
 
 // The narrow name of a grammar library's entry function: "tree_sitter_" followed by the

@@ -1,6 +1,8 @@
 // The safety scan of query sources, and their compilation.
 #include "grammar/QueryCompiler.h"
 
+#include "grammar/LoadFailure.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +57,7 @@ class SafetyScan {
 public:
     explicit SafetyScan(std::string_view source) : source_(source) {}
 
+    // Whether the source is safe; when it is not, refusal() says why and where.
     bool safe() {
         while (position_ < source_.size()) {
             const auto c = static_cast<unsigned char>(source_[position_]);
@@ -75,7 +78,7 @@ public:
             case '+':
                 ++position_;
                 if (pending_ && pendingEmpty_)
-                    return false;
+                    return refuse(QueryErrorKind::EmptyRepetition, position_ - 1);
                 continue;
             case '@':
                 ++position_;
@@ -90,7 +93,7 @@ public:
             case '(':
             case '[':
                 if (open_.size() == kMaxQueryNesting)
-                    return false;
+                    return refuse(QueryErrorKind::TooDeep, position_);
                 ++position_;
                 open_.push_back({c == '[' ? OpenKind::Alternation : kindAfterParenthesis()});
                 break;
@@ -131,7 +134,16 @@ public:
         return true;
     }
 
+    QueryErrorKind refusal() const { return refusal_; }
+    std::size_t refusalOffset() const { return refusalOffset_; }
+
 private:
+    bool refuse(QueryErrorKind kind, std::size_t offset) {
+        refusal_ = kind;
+        refusalOffset_ = offset;
+        return false;
+    }
+
     void skipComment() {
         while (position_ < source_.size() && source_[position_] != '\n')
             ++position_;
@@ -226,24 +238,65 @@ private:
     std::vector<Open> open_;
     bool pending_ = false;
     bool pendingEmpty_ = false;
+    QueryErrorKind refusal_ = QueryErrorKind::None;
+    std::size_t refusalOffset_ = 0;
 };
 
+QueryErrorKind kindOf(TSQueryError error) {
+    switch (error) {
+    case TSQueryErrorNone:
+        return QueryErrorKind::None;
+    case TSQueryErrorSyntax:
+        return QueryErrorKind::Syntax;
+    case TSQueryErrorNodeType:
+        return QueryErrorKind::NodeType;
+    case TSQueryErrorField:
+        return QueryErrorKind::Field;
+    case TSQueryErrorCapture:
+        return QueryErrorKind::Capture;
+    case TSQueryErrorStructure:
+        return QueryErrorKind::Structure;
+    case TSQueryErrorLanguage:
+        return QueryErrorKind::Language;
+    }
+    return QueryErrorKind::Syntax;
+}
+
 } // namespace
+
+QueryError scanQuerySource(std::string_view source) {
+    if (source.size() > kMaxQuerySourceBytes)
+        return queryErrorAt(QueryErrorKind::TooLong, source, 0);
+    SafetyScan scan(source);
+    if (scan.safe())
+        return {};
+    return queryErrorAt(scan.refusal(), source, scan.refusalOffset());
+}
 
 bool isQuerySourceSafe(std::string_view source) {
     return SafetyScan(source).safe();
 }
 
-QueryPtr compileQuery(const TSLanguage* language, std::string_view source) {
-    if (language == nullptr || source.size() > kMaxQuerySourceBytes || !isQuerySourceSafe(source))
-        return nullptr;
-    uint32_t errorOffset = 0;
-    TSQueryError errorType = TSQueryErrorNone;
-    // An empty view may have no data pointer; the runtime is given a real empty string.
-    QueryPtr query(ts_query_new(language, source.empty() ? "" : source.data(),
-                                static_cast<uint32_t>(source.size()), &errorOffset, &errorType));
-    if (errorType != TSQueryErrorNone)
-        return nullptr;
+QueryPtr compileQuery(const TSLanguage* language, std::string_view source, QueryError* error) {
+    QueryError found;
+    QueryPtr query;
+    if (language != nullptr) {
+        found = scanQuerySource(source);
+        if (found.kind == QueryErrorKind::None) {
+            uint32_t errorOffset = 0;
+            TSQueryError errorType = TSQueryErrorNone;
+            // An empty view may have no data pointer; the runtime is given a real empty string.
+            query.reset(ts_query_new(language, source.empty() ? "" : source.data(),
+                                     static_cast<uint32_t>(source.size()), &errorOffset,
+                                     &errorType));
+            if (errorType != TSQueryErrorNone) {
+                query.reset();
+                found = queryErrorAt(kindOf(errorType), source, errorOffset);
+            }
+        }
+    }
+    if (error != nullptr)
+        *error = std::move(found);
     return query;
 }
 

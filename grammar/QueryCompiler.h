@@ -5,6 +5,7 @@
 // of patterns, would hold the editor for minutes.
 #pragma once
 
+#include "grammar/LoadFailure.h"
 #include "grammar/TreeSitterHandles.h"
 
 #include <cstddef>
@@ -30,9 +31,16 @@ inline constexpr std::size_t kMaxQuerySourceBytes = 1024 * 1024;
 // compiles: a source that does not is safe to hand over, and fails there.
 bool isQuerySourceSafe(std::string_view source);
 
+// Why the source may not be given to the runtime, with the place: TooLong beyond
+// kMaxQuerySourceBytes, TooDeep at the parenthesis or bracket that opens one level too many,
+// EmptyRepetition at the "+"; kind None when it may.
+QueryError scanQuerySource(std::string_view source);
+
 // The query compiled from the source bytes against the language, or null when the source is
-// longer than kMaxQuerySourceBytes, not safe (above), or does not compile. The caller owns
-// the query.
-QueryPtr compileQuery(const TSLanguage* language, std::string_view source);
+// longer than kMaxQuerySourceBytes, not safe (above), or does not compile; then, when error is
+// given, *error says why and where (kind None for a null language, which compiles nothing).
+// The caller owns the query.
+QueryPtr compileQuery(const TSLanguage* language, std::string_view source,
+                      QueryError* error = nullptr);
 
 } // namespace brindle

@@ -16,7 +16,8 @@ brindle_language(css
     PACKAGE tree-sitter-css
     DISPLAY CSS
     EXTENSIONS css
-    COMMENT_START "/*" COMMENT_END "*/")
+    COMMENT_START "/*" COMMENT_END "*/"
+    QUERIES folds)
 
 brindle_language(html
     PACKAGE tree-sitter-html
@@ -34,7 +35,9 @@ brindle_language(javascript
 # Injected into JavaScript's comments; no files of its own.
 brindle_language(jsdoc
     PACKAGE tree-sitter-jsdoc
-    DISPLAY JSDoc)
+    DISPLAY JSDoc
+    INJECTION_ONLY
+    QUERIES folds)
 
 brindle_language(json
     PACKAGE tree-sitter-json
@@ -46,18 +49,21 @@ brindle_language(lua
     DISPLAY Lua
     EXTENSIONS lua
     COMMENT_LINE "--"
-    COMMENT_START "--[[" COMMENT_END "]]")
+    COMMENT_START "--[[" COMMENT_END "]]"
+    QUERIES folds)
 
 brindle_language(python
     PACKAGE tree-sitter-python
     DISPLAY Python
     EXTENSIONS py pyw pyi
-    COMMENT_LINE "#")
+    COMMENT_LINE "#"
+    QUERIES folds)
 
 # Injected into the regular expressions of other languages; no files of its own.
 brindle_language(regex
     PACKAGE tree-sitter-regex
-    DISPLAY Regex)
+    DISPLAY Regex
+    INJECTION_ONLY)
 
 brindle_language(rust
     PACKAGE tree-sitter-rust
@@ -72,4 +78,4 @@ brindle_language(yaml
     DISPLAY YAML
     EXTENSIONS yaml yml
     COMMENT_LINE "#"
-    QUERIES highlights)
+    QUERIES highlights folds)

@@ -35,7 +35,8 @@ struct FuncItem {
     ShortcutKey* _pShKey;
 };
 
-struct SCNotification; // opaque: notifications are ignored
+// Opaque: the plug-in reads only the header it starts with (NotificationHeader, EditorMessages.h).
+struct SCNotification;
 
 // BOOL, UINT, WPARAM, LPARAM and LRESULT of the Windows API, by size.
 using HostBool = int;

@@ -1,13 +1,59 @@
-// Working out a document's whole-document styles and fold records.
+// Working out a document's whole-document styles and fold records, and keeping them up to date
+// with the edits the editor makes.
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
+#include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+// The runtime hands out the array of changed ranges from its own allocator, which a host may
+// have replaced (ts_set_allocator): it goes back through the runtime's current free function.
+extern "C" {
+extern void (*ts_current_free)(void* pointer);
+}
 
 namespace brindle {
+
+namespace {
+
+// The runtime's heap per syntax node, roughly: what the cache counts for a tree.
+constexpr std::size_t kTreeBytesPerNode = 48;
+
+// The point of offset `to`, counted on from the point of offset `from` (rows end at LF, as the
+// runtime counts them; columns are bytes).
+TSPoint advancePoint(TSPoint point, std::string_view text, std::uint32_t from, std::uint32_t to) {
+    const char* at = text.data() + from;
+    const char* const end = text.data() + to;
+    const char* lineStart = nullptr;
+    while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        ++point.row;
+        at = static_cast<const char*>(found) + 1;
+        lineStart = at;
+    }
+    if (lineStart != nullptr)
+        point.column = static_cast<std::uint32_t>(end - lineStart);
+    else
+        point.column += to - from;
+    return point;
+}
+
+// The smallest range holding both.
+ByteRange hull(ByteRange a, ByteRange b) {
+    return {std::min(a.start, b.start), std::max(a.end, b.end)};
+}
+
+// Query ranges that reach the end of the text reach past it, so that they take what an
+// unrestricted run takes there, empty nodes at the very end included.
+ByteRange queryRange(ByteRange range, std::uint32_t length) {
+    return {range.start, range.end >= length ? UINT32_MAX : range.end};
+}
+
+} // namespace
 
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_)
     : grammar(grammar_), grammars(grammars_) {
@@ -18,9 +64,11 @@ DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_)
         ts_parser_set_language(parser.get(), grammar->language);
 }
 
-// The tree goes before the parser that made it.
+// Trees go before the parsers that made them.
 DocumentState::~DocumentState() {
+    sites.clear();
     tree.reset();
+    siteParsers.clear();
     parser.reset();
 }
 
@@ -44,58 +92,321 @@ bool DocumentState::update(std::string_view text) {
     // querying again would give. The tree then stays the one parsed from that same text.
     if (holds(text))
         return true;
-    return highlightDocument(text);
+    if (valid && tree)
+        return editPass(text);
+    return fullPass(text);
 }
 
 // Whatever was kept from a tree goes with it.
 void DocumentState::dropTree() {
     valid = false;
     foldValid = false;
-    injectedTrees.clear();
+    sites.clear();
     tree.reset();
 }
 
-bool DocumentState::highlightDocument(std::string_view text) {
+TSParser* DocumentState::siteParser(const TSLanguage* language) {
+    for (const auto& [known, siteParser] : siteParsers) {
+        if (known == language)
+            return siteParser.get();
+    }
+    ParserPtr made(ts_parser_new());
+    if (!made)
+        return nullptr;
+    // A language the runtime refuses leaves the parser without one: no tree, no site.
+    ts_parser_set_language(made.get(), language);
+    siteParsers.emplace_back(language, std::move(made));
+    return siteParsers.back().second.get();
+}
+
+// Parses the site (reusing `tree` when given, already edited to the site's new text) and keeps
+// it at `at`. A site that cannot be highlighted is not kept. Returns whether it was.
+bool DocumentState::keepSite(const InjectionSite& site, std::string_view text, TreePtr siteTree,
+                             std::vector<KeptSite>& into, std::size_t at) {
+    if (site.start >= text.size() || site.end > text.size() || site.start >= site.end)
+        return false;
+    const Grammar* injected = grammars ? grammars->getGrammar(site.language) : nullptr;
+    if (injected == nullptr || !injected->highlightsQuery || injected->language == nullptr)
+        return false;
+    TSParser* siteParserFor = siteParser(injected->language);
+    if (siteParserFor == nullptr)
+        return false;
+    // Each site is a document of its own, read in place from the document's bytes.
+    TreePtr parsed(ts_parser_parse_string(siteParserFor, siteTree.get(), text.data() + site.start,
+                                          site.end - site.start));
+    if (!parsed)
+        return false;
+    into.insert(
+        into.begin() + static_cast<std::ptrdiff_t>(std::min(at, into.size())),
+        KeptSite{site.start, site.end, std::string(site.language), injected, std::move(parsed)});
+    return true;
+}
+
+bool DocumentState::fullPass(std::string_view text) {
     dropTree();
-    const char* bytes = text.data();
     const auto length = static_cast<std::uint32_t>(text.size());
     // The whole text is parsed read in place. A parser without a language gives no tree.
-    tree.reset(ts_parser_parse_string(parser.get(), nullptr, bytes, length));
+    tree.reset(ts_parser_parse_string(parser.get(), nullptr, text.data(), length));
     if (!tree)
         return false;
-    const TSNode root = ts_tree_root_node(tree.get());
-
-    Locals locals;
-    if (grammar->localsQuery) {
-        if (!localsQuery)
-            localsQuery.emplace(grammar->localsQuery.get());
-        locals = collectLocals(*localsQuery, root, text);
-    }
-
-    std::vector<HighlightSpan> spans;
-    spans.reserve(lastSpanCount);
-    // Local resolution finds the styles of definitions among the spans themselves, so no map
-    // of styles by range is gathered.
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    if (!collectHighlights(highlights, root, bytes, length, SpanOrigin{}, spans, nullptr))
+    if (!highlights.cursor)
+        highlights.cursor = newQueryCursor();
+    if (!highlights.cursor)
         return false;
-    lastSpanCount = spans.size();
-
-    // Only the document's own spans exist yet: injected ones, added below, are never restyled.
-    resolveLocals(locals, spans);
-
+    if (grammar->localsQuery && !localsQuery)
+        localsQuery.emplace(grammar->localsQuery.get());
     if (grammar->injectionsQuery && grammars) {
         if (!injectionsQuery)
             injectionsQuery.emplace(grammar->injectionsQuery.get());
-        std::vector<InjectionSite> sites;
-        collectInjections(*injectionsQuery, root, text, grammar->name, sites);
-        highlightInjections(sites, text, *grammars, queries, captureStyles, spans, &injectedTrees);
+        std::vector<InjectionSite> found;
+        collectInjections(*injectionsQuery, ts_tree_root_node(tree.get()), text, grammar->name,
+                          found);
+        for (const InjectionSite& site : found)
+            keepSite(site, text, nullptr, sites, sites.size());
+    }
+    text_.assign(text);
+    styles_.resize(length);
+    paint({0, length}, text);
+    report.painted.assign(1, ByteRange{0, length});
+    report.incremental = false;
+    valid = true;
+    return true;
+}
+
+// Paints the styles of the bytes of `range` from the spans that reach into it: the host
+// highlights matches the runtime finds there, resolved against the local scopes found there,
+// and the spans of the kept sites there. The caller makes sure that every span covering a byte
+// of the range comes out of these runs and that the range holds whole the outermost scopes it
+// touches, so the bytes get the styles a pass over the whole text gives them.
+void DocumentState::paint(ByteRange range, std::string_view text) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const TSNode root = ts_tree_root_node(tree.get());
+    const ByteRange runRange = queryRange(range, length);
+    spans.clear();
+    PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
+    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, runRange);
+    if (localsQuery) {
+        localCaptures.clear();
+        gatherLocalCaptures(*localsQuery, root, localCaptures, runRange);
+        Locals locals = buildLocals(localCaptures, text);
+        // Only the document's own spans exist yet: injected ones are never restyled.
+        resolveLocals(locals, spans);
+    }
+    for (const KeptSite& site : sites) {
+        if (site.end <= range.start || site.start >= range.end)
+            continue;
+        const std::uint32_t siteLength = site.end - site.start;
+        const ByteRange inSite{std::max(range.start, site.start) - site.start,
+                               std::min(range.end, site.end) - site.start};
+        PreparedQuery& injected = queries.get(site.grammar->highlightsQuery.get(), captureStyles);
+        collectHighlights(injected, ts_tree_root_node(site.tree.get()), text.data() + site.start,
+                          siteLength, SpanOrigin{site.start, true}, spans,
+                          queryRange(inSite, siteLength));
+    }
+    sortSpans(spans);
+    paintSpans(spans, range.start, range.end, styles_.data() + range.start);
+}
+
+// The outermost local scopes that the locals matches the runtime finds in `range` hold: no
+// reference inside one resolves through anything outside it.
+void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out) {
+    localCaptures.clear();
+    gatherLocalCaptures(*localsQuery, root, localCaptures, range);
+    std::vector<ByteRange> scopes;
+    for (const LocalCapture& capture : localCaptures) {
+        if (capture.kind == LocalCaptureKind::scope && capture.start < capture.end)
+            scopes.push_back({capture.start, capture.end});
+    }
+    std::sort(scopes.begin(), scopes.end(), [](const ByteRange& a, const ByteRange& b) {
+        return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
+    std::uint32_t coveredTo = 0;
+    bool any = false;
+    for (const ByteRange& scope : scopes) {
+        if (any && scope.end <= coveredTo)
+            continue;
+        out.push_back(scope);
+        coveredTo = std::max(coveredTo, scope.end);
+        any = true;
+    }
+}
+
+// Brings the kept sites from the old text to the new one. The injections matches that the old
+// tree shows around the change go with their sites; those the new tree shows there come in. A
+// site found again with the same language and bytes keeps its tree; one whose bytes changed is
+// parsed again with its old tree edited to match. Every site that went or came is painted
+// again.
+void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
+                                std::string_view text, TSNode oldRoot, ByteRange oldRange,
+                                ByteRange range, std::vector<ByteRange>& repaint) {
+    std::vector<InjectionSite> found;
+    collectInjections(*injectionsQuery, oldRoot, oldText, grammar->name, found,
+                      queryRange(oldRange, static_cast<std::uint32_t>(oldText.size())));
+    std::vector<KeptSite> removed;
+    for (const InjectionSite& site : found) {
+        const auto kept = std::find_if(sites.begin(), sites.end(), [&](const KeptSite& known) {
+            return known.start == site.start && known.end == site.end &&
+                   known.language == site.language;
+        });
+        if (kept != sites.end()) {
+            removed.push_back(std::move(*kept));
+            sites.erase(kept);
+        }
+    }
+    for (KeptSite& site : removed)
+        repaint.push_back(edit.rangeToNew({site.start, site.end}));
+    // Every other site lies wholly before or after the replaced bytes: the match that found a
+    // site reaching into them reaches into the range and was seen above.
+    for (KeptSite& site : sites) {
+        site.start = edit.toNew(site.start, false);
+        site.end = edit.toNew(site.end, true);
     }
 
-    sortSpans(spans);
-    styles_.resize(length);
-    paintSpans(spans, 0, length, styles_.data());
+    found.clear();
+    const TSNode root = ts_tree_root_node(tree.get());
+    collectInjections(*injectionsQuery, root, text, grammar->name, found,
+                      queryRange(range, static_cast<std::uint32_t>(text.size())));
+    for (const InjectionSite& site : found) {
+        const std::string_view bytes = site.start < site.end && site.end <= text.size()
+                                           ? text.substr(site.start, site.end - site.start)
+                                           : std::string_view();
+        // The old site this one continues: the same language and bytes, else the same language
+        // around the change.
+        KeptSite* before = nullptr;
+        for (KeptSite& old : removed) {
+            if (old.tree && old.language == site.language &&
+                oldText.substr(old.start, old.end - old.start) == bytes) {
+                before = &old;
+                break;
+            }
+        }
+        TreePtr reused;
+        if (before != nullptr) {
+            reused = std::move(before->tree);
+        } else {
+            for (KeptSite& old : removed) {
+                if (!old.tree || old.language != site.language || old.end < edit.start ||
+                    old.start > edit.oldEnd)
+                    continue;
+                const std::string_view oldBytes = oldText.substr(old.start, old.end - old.start);
+                const TextEdit siteEdit = findEdit(oldBytes, bytes);
+                TSInputEdit input{};
+                input.start_byte = siteEdit.start;
+                input.old_end_byte = siteEdit.oldEnd;
+                input.new_end_byte = siteEdit.newEnd;
+                input.start_point = advancePoint({0, 0}, oldBytes, 0, siteEdit.start);
+                input.old_end_point =
+                    advancePoint(input.start_point, oldBytes, siteEdit.start, siteEdit.oldEnd);
+                input.new_end_point =
+                    advancePoint(input.start_point, bytes, siteEdit.start, siteEdit.newEnd);
+                ts_tree_edit(old.tree.get(), &input);
+                reused = std::move(old.tree);
+                break;
+            }
+        }
+        const auto at = std::upper_bound(
+            sites.begin(), sites.end(), site.start,
+            [](std::uint32_t start, const KeptSite& known) { return start < known.start; });
+        if (keepSite(site, text, std::move(reused), sites,
+                     static_cast<std::size_t>(at - sites.begin())))
+            repaint.push_back({site.start, site.end});
+    }
+}
+
+bool DocumentState::editPass(std::string_view text) {
+    const std::string_view oldText = text_;
+    const auto oldLength = static_cast<std::uint32_t>(oldText.size());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const TextEdit edit = findEdit(oldText, text);
+
+    // The kept tree, edited to the new offsets, guides the parse; an unedited copy of it stays
+    // for the queries that tell what the old text had around the change.
+    TSInputEdit input{};
+    input.start_byte = edit.start;
+    input.old_end_byte = edit.oldEnd;
+    input.new_end_byte = edit.newEnd;
+    input.start_point = advancePoint({0, 0}, oldText, 0, edit.start);
+    input.old_end_point = advancePoint(input.start_point, oldText, edit.start, edit.oldEnd);
+    input.new_end_point = advancePoint(input.start_point, text, edit.start, edit.newEnd);
+    const TreePtr old(ts_tree_copy(tree.get()));
+    ts_tree_edit(tree.get(), &input);
+    TreePtr parsed(ts_parser_parse_string(parser.get(), tree.get(), text.data(), length));
+    if (!parsed) {
+        dropTree();
+        return false;
+    }
+
+    // The changed stretch: the replaced bytes with one byte on either side, and every range in
+    // which the two trees differ. Outside it every byte has the same chain of ancestors in both
+    // trees, so a node that lies wholly outside it roots the same matches in both.
+    ByteRange changed{edit.start > 0 ? edit.start - 1 : 0, std::min(edit.newEnd + 1, length)};
+    std::uint32_t changedCount = 0;
+    TSRange* changedRanges = ts_tree_get_changed_ranges(tree.get(), parsed.get(), &changedCount);
+    for (std::uint32_t i = 0; i < changedCount; ++i) {
+        changed = hull(changed,
+                       {changedRanges[i].start_byte, std::min(changedRanges[i].end_byte, length)});
+    }
+    ts_current_free(changedRanges);
+    tree = std::move(parsed);
+    foldValid = false;
+    const ByteRange oldChanged = edit.rangeToOld(changed);
+    const TSNode root = ts_tree_root_node(tree.get());
+    const TSNode oldRoot = ts_tree_root_node(old.get());
+
+    // Bytes to paint again: the changed stretch, every capture of a match rooted in it in
+    // either tree (such a match may have come or gone, and its captures reach as far as its
+    // root), and every site that came or went.
+    std::vector<ByteRange> repaint{changed};
+    PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
+    spans.clear();
+    collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
+                      queryRange(oldChanged, oldLength));
+    for (const HighlightSpan& span : spans)
+        repaint.push_back(edit.rangeToNew({span.start, span.end}));
+    spans.clear();
+    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans,
+                      queryRange(changed, length));
+    for (const HighlightSpan& span : spans)
+        repaint.push_back({span.start, span.end});
+    // A reference resolves within its outermost scope: where the old tree had such a scope
+    // around the change, every reference in it may now resolve differently.
+    if (localsQuery) {
+        std::vector<ByteRange> scopes;
+        outermostScopes(oldRoot, queryRange(oldChanged, oldLength), scopes);
+        for (const ByteRange& scope : scopes)
+            repaint.push_back(edit.rangeToNew(scope));
+    }
+    if (injectionsQuery)
+        updateSites(edit, oldText, text, oldRoot, oldChanged, changed, repaint);
+
+    // Everything else keeps its style, moved with the bytes after the change.
+    const std::uint32_t tail = oldLength - edit.oldEnd;
+    if (length > oldLength) {
+        styles_.resize(length);
+        std::memmove(styles_.data() + edit.newEnd, styles_.data() + edit.oldEnd, tail);
+    } else if (length < oldLength) {
+        std::memmove(styles_.data() + edit.newEnd, styles_.data() + edit.oldEnd, tail);
+        styles_.resize(length);
+    }
     text_.assign(text);
+
+    // The new tree's outermost scopes that the bytes to paint reach into are painted whole:
+    // a definition in them may have changed, and so every reference in them.
+    mergeRanges(repaint);
+    if (localsQuery) {
+        const std::vector<ByteRange> reached = repaint;
+        for (const ByteRange& range : reached)
+            outermostScopes(root, queryRange(range, length), repaint);
+        mergeRanges(repaint);
+    }
+    for (ByteRange& range : repaint) {
+        range.end = std::min(range.end, length);
+        if (range.start < range.end)
+            paint(range, text_);
+    }
+    report.painted = repaint;
+    report.incremental = true;
     valid = true;
     return true;
 }
@@ -115,13 +426,36 @@ const std::vector<int>& DocumentState::foldLevels() {
         };
         collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQuery(grammar),
                               candidates);
-        for (const InjectedTree& site : injectedTrees)
-            collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.offset, text_, lines,
+        for (const KeptSite& site : sites)
+            collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
                                   foldQuery(site.grammar), candidates);
         brindle::foldLevels(candidates, lines.count(), levels_);
         foldValid = true;
     }
     return levels_;
+}
+
+std::string DocumentState::paintWhole() {
+    if (!valid)
+        return {};
+    const std::string kept = styles_;
+    paint({0, static_cast<std::uint32_t>(text_.size())}, text_);
+    std::string whole = std::move(styles_);
+    styles_ = kept;
+    return whole;
+}
+
+std::size_t DocumentState::approximateBytes() const {
+    std::size_t bytes =
+        sizeof(*this) + text_.capacity() + styles_.capacity() + levels_.capacity() * sizeof(int) +
+        spans.capacity() * sizeof(HighlightSpan) + localCaptures.capacity() * sizeof(LocalCapture);
+    if (tree)
+        bytes += ts_node_descendant_count(ts_tree_root_node(tree.get())) * kTreeBytesPerNode;
+    for (const KeptSite& site : sites) {
+        bytes += sizeof(site) + site.language.capacity() +
+                 ts_node_descendant_count(ts_tree_root_node(site.tree.get())) * kTreeBytesPerNode;
+    }
+    return bytes;
 }
 
 } // namespace brindle

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/ByteRange.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/Folding.h"
+#include "lexer/HighlightSpan.h"
 #include "lexer/Injections.h"
 #include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,18 @@ namespace brindle {
 
 struct Grammar;
 class GrammarLookup;
+
+// An injection site as kept between passes: the content bytes [start, end) of the document,
+// the injected grammar, and the tree of those bytes parsed as a document of their own (offsets
+// count from start). Only sites that can be highlighted are kept: a grammar with a language
+// and a highlights query, content inside the text and not empty, a tree.
+struct KeptSite {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::string language;
+    const Grammar* grammar;
+    TreePtr tree;
+};
 
 // Fields:
 //   grammar        borrowed from the catalogue, never freed here; may be null.
@@ -33,14 +48,16 @@ class GrammarLookup;
 //                  and injected languages'.
 //   text, styles   the text of the last complete pass and the style of each of its bytes;
 //                  valid says they belong together and to tree.
-//   lastSpanCount  spans of the last pass: the next one reserves that many.
+//   sites          the injection sites of the text, in the order the injections query found
+//                  them (a site found again after an edit goes by its start among them); their
+//                  trees also give folds (folding never parses). They go with tree.
+//   siteParsers    one parser per injected language.
 //   localsQuery, injectionsQuery  the capture kinds and pattern properties of the grammar's
 //                  locals and injections queries, worked out by the first pass that runs them.
-//   injectedTrees  the trees of the injection sites of the last pass, kept for folding (which
-//                  never parses); they go with tree.
 //   foldQueries    the prepared folds queries of the grammar's own and injected languages.
 //   levels_        the fold level of every line of text, made on first demand after a parse;
 //                  foldValid says they belong to tree.
+//   report         what the last update did, for tests and tools.
 class DocumentState {
 public:
     DocumentState(const Grammar* grammar, GrammarLookup* grammars);
@@ -49,10 +66,12 @@ public:
     ~DocumentState();
 
     // Brings the whole-document results up to text: afterwards styles() and foldLevels() are
-    // those of a fresh pass over text. Returns false when text could not be styled (no
-    // grammar, parser or highlights query; a parse or query cursor that failed; a text of
-    // 4 GiB or more): styles() is then empty and what an earlier text left is gone. An
-    // empty text is never styled and leaves the state untouched (returns false).
+    // those of a fresh pass over text with the tree the parse gave. The text kept from the last
+    // update tells what changed (common prefix and suffix): the kept tree is edited and parsed
+    // again with it, and only what the change can reach is queried and painted again. Returns
+    // false when text could not be styled (no grammar, parser or highlights query; a parse or
+    // query cursor that failed; a text of 4 GiB or more): styles() is then empty. An empty
+    // text is never styled and leaves the state untouched (returns false).
     bool update(std::string_view text);
 
     // Whether the results belong to exactly these bytes.
@@ -72,9 +91,35 @@ public:
     // The tree of the last successful parse (borrowed; valid until the next update), or null.
     const TSTree* syntaxTree() const { return tree.get(); }
     const Grammar* documentGrammar() const { return grammar; }
+    std::span<const KeptSite> injectionSites() const { return sites; }
+
+    // What the last update that changed anything did: the bytes it painted again, merged and in
+    // order, and whether it parsed with the kept tree.
+    struct UpdateReport {
+        std::vector<ByteRange> painted;
+        bool incremental = false;
+    };
+    const UpdateReport& lastUpdate() const { return report; }
+
+    // For tests: the styles of the whole text painted afresh from the kept trees and sites, as
+    // a pass over the whole text with those trees gives them. The kept styles stay as they are.
+    std::string paintWhole();
+
+    // Heap bytes the state holds, roughly: its texts and records, and the runtime's trees at a
+    // typical size per node. For the cache's budget.
+    std::size_t approximateBytes() const;
 
 private:
-    bool highlightDocument(std::string_view text);
+    bool fullPass(std::string_view text);
+    bool editPass(std::string_view text);
+    void paint(ByteRange range, std::string_view text);
+    void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
+    void updateSites(const TextEdit& edit, std::string_view oldText, std::string_view text,
+                     TSNode oldRoot, ByteRange oldRange, ByteRange range,
+                     std::vector<ByteRange>& repaint);
+    bool keepSite(const InjectionSite& site, std::string_view text, TreePtr tree,
+                  std::vector<KeptSite>& into, std::size_t at);
+    TSParser* siteParser(const TSLanguage* language);
     void dropTree();
 
     const Grammar* grammar;
@@ -86,13 +131,17 @@ private:
     std::string text_;
     std::string styles_;
     bool valid = false;
-    std::size_t lastSpanCount = 0;
+    std::vector<KeptSite> sites;
+    std::vector<std::pair<const TSLanguage*, ParserPtr>> siteParsers;
     std::optional<LocalsQuery> localsQuery;
     std::optional<InjectionsQuery> injectionsQuery;
-    std::vector<InjectedTree> injectedTrees;
     FoldQueries foldQueries;
     std::vector<int> levels_;
     bool foldValid = false;
+    UpdateReport report;
+    // Working lists of a pass, kept for their capacity.
+    std::vector<HighlightSpan> spans;
+    std::vector<LocalCapture> localCaptures;
 };
 
 } // namespace brindle

@@ -53,14 +53,16 @@ void pruneCoveredSpans(std::vector<HighlightSpan>& spans, std::size_t first) {
 }
 
 // Whether an exhausted run was over these bytes and this tree.
-bool sameRun(const ExhaustedRun& run, TSNode root, const char* text, std::uint32_t length) {
-    return run.text.size() == length && run.rootStart == ts_node_start_byte(root) &&
-           run.rootEnd == ts_node_end_byte(root) && run.rootSymbol == ts_node_symbol(root) &&
+bool sameRun(const ExhaustedRun& run, TSNode root, const char* text, std::uint32_t length,
+             ByteRange range) {
+    return run.text.size() == length && run.range == range &&
+           run.rootStart == ts_node_start_byte(root) && run.rootEnd == ts_node_end_byte(root) &&
+           run.rootSymbol == ts_node_symbol(root) &&
            std::memcmp(run.text.data(), text, length) == 0;
 }
 
 // Runs that went over budget kept per query: enough for the few hopeless sites of a pass.
-constexpr std::size_t kExhaustedRunsKept = 8;
+constexpr std::size_t kExhaustedRunsKept = 4;
 
 void noteFigures(PreparedQuery& query, bool overBudget, bool replayed) {
     BudgetFigures& figures = query.figures;
@@ -76,8 +78,7 @@ void noteFigures(PreparedQuery& query, bool overBudget, bool replayed) {
 } // namespace
 
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
-                       SpanOrigin origin, std::vector<HighlightSpan>& spans,
-                       RangeStyles* rangeStyles) {
+                       SpanOrigin origin, std::vector<HighlightSpan>& spans, ByteRange range) {
     if (!query.cursor)
         query.cursor = newQueryCursor();
     TSQueryCursor* cursor = query.cursor.get();
@@ -91,14 +92,12 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
         const std::uint32_t end = start + (nodeEnd - nodeStart);
         const std::uint32_t priority = origin.injected ? kInjectedPriority : patternIndex;
         spans.push_back({start, end, style, priority, patternIndex});
-        if (rangeStyles)
-            (*rangeStyles)[rangeKey(start, end)] = style;
     };
 
     // The same text and tree give the same matches, and so the same stop: what the earlier
     // run kept is the answer, without its work.
     for (const ExhaustedRun& run : query.exhaustedRuns) {
-        if (!sameRun(run, root, text, length))
+        if (!sameRun(run, root, text, length, range))
             continue;
         for (const HighlightSpan& span : run.spans)
             append(span.start, span.end, span.style, span.patternIndex);
@@ -106,6 +105,8 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
         return true;
     }
 
+    // The cursor is reused: every run sets its range, the whole tree by default.
+    ts_query_cursor_set_byte_range(cursor, range.start, range.end);
     query.budget.exec(cursor, query.query, root, length);
     std::size_t pruneAt = firstPruneAt(length);
     TSQueryMatch match;
@@ -132,8 +133,11 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
     const bool exhausted = query.budget.exhausted();
     noteFigures(query, exhausted, false);
     if (exhausted) {
-        ExhaustedRun run{std::string(text, length), ts_node_start_byte(root),
-                         ts_node_end_byte(root), ts_node_symbol(root),
+        ExhaustedRun run{std::string(text, length),
+                         range,
+                         ts_node_start_byte(root),
+                         ts_node_end_byte(root),
+                         ts_node_symbol(root),
                          std::vector<HighlightSpan>(
                              spans.begin() + static_cast<std::ptrdiff_t>(first), spans.end())};
         for (HighlightSpan& span : run.spans) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
 namespace brindle {
 
@@ -27,8 +26,5 @@ struct HighlightSpan {
 inline constexpr std::uint64_t rangeKey(std::uint32_t start, std::uint32_t end) {
     return (static_cast<std::uint64_t>(start) << 32) | end;
 }
-
-// The style of the last accepted host highlights capture of each exact range.
-using RangeStyles = std::unordered_map<std::uint64_t, std::uint8_t>;
 
 } // namespace brindle

@@ -15,7 +15,7 @@
 
 namespace brindle {
 
-InjectionsQuery::InjectionsQuery(const TSQuery* query_) : query(query_) {
+InjectionsQuery::InjectionsQuery(const TSQuery* query_) : query(query_), predicates(query_) {
     const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
     captureKinds.reserve(captureCount);
     for (std::uint32_t id = 0; id < captureCount; ++id) {
@@ -60,17 +60,21 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
     return site;
 }
 
-void collectInjections(const InjectionsQuery& query, TSNode root, std::string_view text,
-                       std::string_view hostLanguage, std::vector<InjectionSite>& sites) {
+void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
+                       std::string_view hostLanguage, std::vector<InjectionSite>& sites,
+                       ByteRange range) {
     if (query.query == nullptr)
         return;
     const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
+    ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
     ts_query_cursor_exec(cursor.get(), query.query, root);
     std::vector<InjectionCapture> captures;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
+        if (!query.predicates.evaluate(match, text.data(), static_cast<std::uint32_t>(text.size())))
+            continue;
         captures.clear();
         for (std::uint16_t index = 0; index < match.capture_count; ++index) {
             const TSQueryCapture& capture = match.captures[index];
@@ -131,7 +135,7 @@ void highlightInjections(std::span<const InjectionSite> sites, std::string_view 
             continue;
         PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), styles);
         collectHighlights(highlights, ts_tree_root_node(tree.get()), copy.data(), length,
-                          SpanOrigin{site.start, true}, spans, nullptr);
+                          SpanOrigin{site.start, true}, spans);
         if (kept)
             kept->push_back({std::move(tree), site.start, grammar});
     }

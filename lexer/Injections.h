@@ -3,6 +3,8 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/ByteRange.h"
+#include "lexer/Predicates.h"
 
 #include <tree_sitter/api.h>
 
@@ -29,14 +31,20 @@ enum class InjectionCaptureKind : std::uint8_t { other, content, language };
 //   languageByPattern   per pattern, the value of its injection.language property; empty when
 //                       unset. Views the query's own string table.
 //   selfByPattern       per pattern, whether injection.self is set to a non-empty value.
+//   predicates          the query's text predicates, which filter its matches as those of a
+//                       highlights query filter theirs (a guard such as `#eq? @name "cdef"`
+//                       decides whether a string is C at all).
 // The query is borrowed and must outlive this object (and so must the views).
 struct InjectionsQuery {
     explicit InjectionsQuery(const TSQuery* query);
+    InjectionsQuery(const InjectionsQuery&) = delete;
+    InjectionsQuery& operator=(const InjectionsQuery&) = delete;
 
     const TSQuery* query;
     std::vector<InjectionCaptureKind> captureKinds;
     std::vector<std::string_view> languageByPattern;
     std::vector<bool> selfByPattern;
+    QueryPredicates predicates;
 };
 
 // One stretch of the document to highlight with another grammar: content bytes [start, end)
@@ -64,11 +72,13 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
                                          std::span<const InjectionCapture> captures,
                                          std::string_view text, std::string_view hostLanguage);
 
-// Runs the injections query over the tree below root and appends the site of every match, in
-// delivery order, to `sites`. Predicates of the query do not filter its matches. When no query
+// Runs the injections query over the tree below root and appends the site of every match whose
+// text predicates hold (evaluated against `text`), in delivery order, to `sites`. When no query
 // cursor can be made nothing is appended.
-void collectInjections(const InjectionsQuery& query, TSNode root, std::string_view text,
-                       std::string_view hostLanguage, std::vector<InjectionSite>& sites);
+// With a range, only the matches the runtime finds intersecting it.
+void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
+                       std::string_view hostLanguage, std::vector<InjectionSite>& sites,
+                       ByteRange range = {});
 
 // The tree of one injection site, kept after highlighting for folding, which never parses:
 //   tree     owned; parsed from the document bytes that start at offset.

@@ -170,13 +170,14 @@ LocalsQuery::LocalsQuery(const TSQuery* query_) : query(query_) {
                                     "false");
 }
 
-void gatherLocalCaptures(const LocalsQuery& query, TSNode root,
-                         std::vector<LocalCapture>& captures) {
+void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<LocalCapture>& captures,
+                         ByteRange range) {
     if (query.query == nullptr)
         return;
     const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
+    ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
     ts_query_cursor_exec(cursor.get(), query.query, root);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {

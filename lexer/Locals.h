@@ -2,6 +2,7 @@
 // the resolution that gives each reference the style of the definition it refers to.
 #pragma once
 
+#include "lexer/ByteRange.h"
 #include "lexer/HighlightSpan.h"
 
 #include <tree_sitter/api.h>
@@ -87,8 +88,9 @@ struct Locals {
 // Runs the locals query over the tree below root and appends every capture, in delivery order
 // and capture order, to `captures`. Predicates of the query do not filter its matches. When no
 // query cursor can be made nothing is appended.
-void gatherLocalCaptures(const LocalsQuery& query, TSNode root,
-                         std::vector<LocalCapture>& captures);
+// With a range, only the matches the runtime finds intersecting it.
+void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<LocalCapture>& captures,
+                         ByteRange range = {});
 
 // Builds scopes, definitions and references from captures in delivery order. A definition
 // belongs to the smallest scope collected before it that holds its range (the first collected

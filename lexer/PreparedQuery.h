@@ -4,6 +4,7 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/ByteRange.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/Predicates.h"
@@ -70,12 +71,14 @@ private:
     bool stopped_ = false;
 };
 
-// What a run that went over budget kept, by the text and the tree it ran over:
-//   text, rootStart, rootEnd, rootSymbol  the bytes the tree was parsed from and its root.
+// What a run that went over budget kept, by the text, tree and range it ran over:
+//   text, range, rootStart, rootEnd, rootSymbol  the bytes the tree was parsed from, the range
+//          the run was limited to, and the tree's root.
 //   spans  the spans the run appended, as from SpanOrigin{} (offset 0, priority the pattern
 //          index); a replay shifts them and sets their priority for its own origin.
 struct ExhaustedRun {
     std::string text;
+    ByteRange range;
     std::uint32_t rootStart;
     std::uint32_t rootEnd;
     TSSymbol rootSymbol;

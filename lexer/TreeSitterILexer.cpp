@@ -23,8 +23,10 @@ bool isFoldProperty(const char* name) {
 
 } // namespace
 
-TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars)
-    : grammar(grammar_), state(std::make_unique<DocumentState>(grammar_, grammars)) {
+TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars,
+                                   std::weak_ptr<DocumentCache> cache_)
+    : grammar(grammar_), state(std::make_unique<DocumentState>(grammar_, grammars)),
+      cache(std::move(cache_)) {
     name = makeLexerName(grammar ? std::string_view(grammar->name) : std::string_view());
 }
 
@@ -35,6 +37,13 @@ int BRINDLE_METHOD TreeSitterILexer::Version() const {
 }
 
 void BRINDLE_METHOD TreeSitterILexer::Release() {
+    // The document may come back with a new lexer: its state waits in the cache.
+    try {
+        if (const std::shared_ptr<DocumentCache> documents = cache.lock())
+            documents->put(std::move(state));
+    } catch (...) {
+        // Not kept, then; the state goes with the lexer.
+    }
     delete this;
 }
 
@@ -161,13 +170,30 @@ const char* BRINDLE_METHOD TreeSitterILexer::PropertyGet(const char* key) {
 }
 
 void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& document) {
+    // The editor asks from where the text may have changed: whatever this pass writes or not,
+    // what the lexer knew of the editor's styles from there on may be stale.
+    forgetStylesFrom(painted, static_cast<std::uint32_t>(std::min<PositionU>(
+                                  startPos, std::numeric_limits<std::uint32_t>::max())));
     if (!grammar || !grammar->highlightsQuery)
         return;
     const Position documentLength = document.Length();
     const char* text = document.BufferPointer();
     if (text == nullptr || documentLength <= 0)
         return;
-    if (!state->update(std::string_view(text, static_cast<std::size_t>(documentLength))))
+    const std::string_view view(text, static_cast<std::size_t>(documentLength));
+    // A new lexer of a document seen before (the editor makes one on every tab switch) takes
+    // up the state the earlier lexer left; its first Lex then costs a comparison, or an
+    // incremental pass when the document changed meanwhile.
+    if (!lookedUp) {
+        lookedUp = true;
+        if (const std::shared_ptr<DocumentCache> documents = cache.lock()) {
+            if (!state->holds(view)) {
+                if (std::unique_ptr<DocumentState> found = documents->take(grammar, view))
+                    state = std::move(found);
+            }
+        }
+    }
+    if (!state->update(view))
         return;
     const std::string_view styles = state->styles();
     const auto length = static_cast<std::uint64_t>(styles.size());
@@ -181,14 +207,29 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
     endPos = std::min<std::uint64_t>(endPos, length);
     endPos = std::max<std::uint64_t>(endPos, startPos);
-    const auto count = static_cast<Position>(endPos - startPos);
-    document.StartStyling(static_cast<Position>(startPos));
-    document.SetStyles(count, count > 0 ? styles.data() + startPos : nullptr);
+    writeStyles(document, styles, static_cast<std::uint32_t>(startPos),
+                static_cast<std::uint32_t>(endPos));
+}
+
+// The requested range always goes to the editor, and so does every byte before it whose new
+// style differs from what this lexer last wrote there: after an edit the editor asks from the
+// edited line on, but the new text can restyle earlier bytes too. One StartStyling and one
+// SetStyles, ending at the requested end, where the editor then takes its styled end to be.
+void TreeSitterILexer::writeStyles(IDocument& document, std::string_view styles,
+                                   std::uint32_t startPos, std::uint32_t endPos) {
+    const StyleWrite write = planStyleWrite(painted, styles, startPos, endPos);
+    const auto count = static_cast<Position>(write.end - write.start);
+    document.StartStyling(static_cast<Position>(write.start));
+    document.SetStyles(count, count > 0 ? styles.data() + write.start : nullptr);
+    recordStyleWrite(painted, styles, write);
 }
 
 void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
-    if (!foldEnabled || !state->syntaxTree())
+    if (!foldEnabled || !state->syntaxTree()) {
+        // Levels are no longer kept up to date: what the editor holds is unknown from now on.
+        paintedLevels = PaintedLevels{};
         return;
+    }
     const Position length = document.Length();
     // As for Lex: a start past the end or a negative length sets no level.
     if (length < 0 || startPos > static_cast<PositionU>(length) || lengthDoc < 0)
@@ -208,8 +249,20 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     const auto lineCount = static_cast<Position>(levels.size());
     firstLine = std::clamp<Position>(firstLine, 0, lineCount - 1);
     lastLine = std::clamp<Position>(lastLine, 0, lineCount - 1);
-    for (Position line = firstLine; line <= lastLine; ++line)
-        document.SetLevel(line, levels[static_cast<std::size_t>(line)]);
+    writeLevels(document, levels, static_cast<std::size_t>(firstLine),
+                static_cast<std::size_t>(lastLine));
+}
+
+// Every line of the fold range gets its level, and so does every line before it whose new level
+// differs from what this lexer last set there (an edit on one line can make the line above it a
+// fold header, or end a fold some lines up).
+void TreeSitterILexer::writeLevels(IDocument& document, std::span<const int> levels,
+                                   std::size_t firstLine, std::size_t lastLine) {
+    const std::vector<std::size_t> lines =
+        planLevelWrites(paintedLevels, levels, firstLine, lastLine);
+    for (const std::size_t line : lines)
+        document.SetLevel(static_cast<Position>(line), levels[line]);
+    recordLevelWrites(paintedLevels, levels, lines, firstLine, lastLine);
 }
 
 } // namespace brindle

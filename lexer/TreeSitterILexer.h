@@ -2,10 +2,17 @@
 #pragma once
 
 #include "host/ILexer.h"
+#include "lexer/DocumentCache.h"
 #include "lexer/DocumentState.h"
+#include "lexer/Repaint.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brindle {
 
@@ -19,12 +26,18 @@ class GrammarLookup;
 // Fields:
 //   grammar        borrowed from the catalogue, never freed here; may be null.
 //   state          the whole-document results of this lexer's document; owned, never null.
+//                  Release hands it to the cache.
+//   cache          where states of released lexers wait for a new lexer of their document;
+//                  the first Lex looks there once (lookedUp). May be empty, and may end first.
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
+//   painted, paintedLevels  what this lexer last wrote into the editor's styles and levels, as
+//                  far as it still knows them: each write also repaints what differs there.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
-    TreeSitterILexer(const Grammar* grammar, GrammarLookup* grammars);
+    TreeSitterILexer(const Grammar* grammar, GrammarLookup* grammars,
+                     std::weak_ptr<DocumentCache> cache = {});
     TreeSitterILexer(const TreeSitterILexer&) = delete;
     TreeSitterILexer& operator=(const TreeSitterILexer&) = delete;
 
@@ -63,17 +76,27 @@ public:
     // Release) and the grammar.
     const TSTree* syntaxTree() const { return state->syntaxTree(); }
     const Grammar* lexerGrammar() const { return grammar; }
+    // For tests and tools: the state this lexer works on (owned by it).
+    DocumentState& documentState() { return *state; }
 
 private:
     ~TreeSitterILexer();
 
     void lex(PositionU startPos, Position lengthDoc, IDocument& document);
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
+    void writeStyles(IDocument& document, std::string_view styles, std::uint32_t startPos,
+                     std::uint32_t endPos);
+    void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,
+                     std::size_t lastLine);
 
     const Grammar* grammar;
     std::unique_ptr<DocumentState> state;
+    std::weak_ptr<DocumentCache> cache;
+    bool lookedUp = false;
     std::string name;
     bool foldEnabled = true;
+    PaintedStyles painted;
+    PaintedLevels paintedLevels;
 };
 
 } // namespace brindle

@@ -53,16 +53,29 @@ void LibraryCloser::operator()(void* library) const noexcept {
     dlclose(library);
 }
 
-LibraryHandle loadLibrary(const std::u16string& path) {
+LibraryHandle loadLibrary(const std::u16string& path, std::string* reason) {
+    const auto refuse = [reason](const char* why) {
+        if (reason != nullptr)
+            *reason = why;
+        return nullptr;
+    };
     const std::string file = utf8FromUtf16(path);
     // Only a regular file can be a library; dlopen of a named pipe would wait for a writer.
     struct stat info {};
-    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        !segmentsLieInFile(file, info.st_size))
-        return nullptr;
+    if (stat(file.c_str(), &info) != 0)
+        return refuse("not found");
+    if (!S_ISREG(info.st_mode))
+        return refuse("not a regular file");
+    if (!segmentsLieInFile(file, info.st_size))
+        return refuse("truncated: a part the loader maps lies past the end of the file");
     // RTLD_LOCAL keeps each grammar's symbols to itself; RTLD_NOW fails a broken library here
     // rather than at its first call.
-    return LibraryHandle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+    LibraryHandle library(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!library) {
+        const char* message = dlerror();
+        return refuse(message != nullptr ? message : "dlopen failed");
+    }
+    return library;
 }
 
 void* findSymbol(const LibraryHandle& library, const std::string& name) {

@@ -1,9 +1,9 @@
 // The lexer-provider exports the editor calls: the number of lexers, their names, and a new
 // lexer by name. Each is a thin shim over the catalogue that lets nothing escape.
 #include "catalog/GrammarCatalog.h"
-#include "lexer/TreeSitterILexer.h"
 #include "host/HostTypes.h"
 #include "host/ILexer.h"
+#include "lexer/TreeSitterILexer.h"
 #include "plugin/PluginState.h"
 
 #include <cstdint>

@@ -1,8 +1,13 @@
-// The Notepad++ plug-in functions: identity, the editor's window handles, the menu item and the
-// two notification hooks, which this plug-in ignores.
+// The Notepad++ plug-in functions: identity, the editor's window handles (and with them the style
+// file the editor needs), the menu items and the two notification hooks.
+#include "catalog/GrammarCatalog.h"
+#include "host/EditorMessages.h"
 #include "host/HostTypes.h"
 #include "host/NppPluginInterface.h"
+#include "platform/ModulePath.h"
+#include "plugin/Editor.h"
 #include "plugin/PluginState.h"
+#include "plugin/StyleFileKeeper.h"
 
 using namespace brindle;
 
@@ -11,8 +16,16 @@ BRINDLE_EXPORT HostBool BRINDLE_PLUGIN_CALL isUnicode() {
     return 1;
 }
 
+// Called at once after loading and before the editor checks that the plug-in's style file
+// exists: the moment to put one in place. A window that does not answer gets nothing written.
 BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL setInfo(NppData windows) {
     storeHostWindows(windows);
+    try {
+        EditorWindows editor(windows);
+        placeStyleFile(editor, GrammarCatalog::instance(), platform::modulePath(pluginModule()));
+    } catch (...) {
+        // Without a style file the editor refuses the plug-in, as it would have anyway.
+    }
 }
 
 // Lives as long as the library.
@@ -27,7 +40,19 @@ BRINDLE_EXPORT FuncItem* BRINDLE_PLUGIN_CALL getFuncsArray(int* count) {
     return menuItems();
 }
 
-BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification*) {}
+// Only the switch of dark mode is acted on: the style file and the open views change palette.
+BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification* notification) {
+    try {
+        if (notification == nullptr)
+            return;
+        const auto* header = reinterpret_cast<const NotificationHeader*>(notification);
+        if (header->code != NPPN_DARKMODECHANGED)
+            return;
+        EditorWindows editor(hostWindows());
+        followDarkMode(editor, platform::modulePath(pluginModule()));
+    } catch (...) {
+    }
+}
 
 BRINDLE_EXPORT HostLResult BRINDLE_PLUGIN_CALL messageProc(HostUInt, HostWParam, HostLParam) {
     return 1;

@@ -2,6 +2,7 @@
 #include "plugin/PluginState.h"
 
 #include "plugin/About.h"
+#include "plugin/GrammarStatus.h"
 
 namespace brindle {
 
@@ -14,6 +15,7 @@ NppData storedWindows;
 // are zero.
 FuncItem items[kMenuItemCount] = {
     {u"About Brindle", &aboutCommand, 0, false, nullptr},
+    {u"Grammar status\u2026", &grammarStatusCommand, 0, false, nullptr},
 };
 
 } // namespace

@@ -1,14 +1,14 @@
 // Process-wide state of the plug-in shell: the library's own module handle, the editor's window
-// handles, and the one menu item offered to the editor.
+// handles, and the menu items offered to the editor.
 #pragma once
 
-#include "platform/ModulePath.h"
 #include "host/NppPluginInterface.h"
+#include "platform/ModulePath.h"
 
 namespace brindle {
 
 // The number of entries of the menu-item array.
-inline constexpr int kMenuItemCount = 1;
+inline constexpr int kMenuItemCount = 2;
 
 // Stores the module handle the library's entry point received.
 void storePluginModule(platform::ModuleHandle module);

@@ -6,7 +6,12 @@
 #include "grammar/LanguageNames.h"
 #include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/ModulePath.h"
+#include "support/FailingAllocations.h"
+#include "support/FailureKindsFolder.h"
 #include "support/PluginFolder.h"
+#include "support/RecordingDocument.h"
 #include "support/TreeSitterAllocations.h"
 
 #include <gmock/gmock.h>
@@ -159,6 +164,85 @@ TEST(GrammarCatalogDiscovery, ListsAtMostThirtyLanguagesButLoadsTheRest) {
     EXPECT_NE(catalog.getGrammar("json"), nullptr);
     LexerPtr lexer(catalog.createLexer("treesitter.json"));
     EXPECT_NE(lexer, nullptr);
+}
+
+TEST(GrammarCatalogDiscovery, InjectionOnlyLanguagesAreNotListedButLoadAndInject) {
+    PluginFolder folder;
+    for (const char* language : {"javascript", "jsdoc", "regex"})
+        folder.addPackGrammar(language);
+    folder.writeGrammarFile("javascript-injections.scm",
+                            "((comment) @injection.content (#set! injection.language \"jsdoc\"))");
+    // The mark: an entry "<language>.injection-only" of any kind; its bytes are not read.
+    folder.writeGrammarFile("jsdoc.injection-only", "");
+    fs::create_directories(folder.grammars() / "regex.injection-only");
+    // A mark without a grammar lists nothing and is not an injection-only language either.
+    folder.writeGrammarFile("orphan.injection-only", "");
+    for (int i = 0; i < 30; ++i)
+        folder.addListedName("x" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+
+    GrammarCatalog catalog;
+    discover(catalog, folder);
+    // Unmarked languages keep their order and the limit counts listed languages only.
+    ASSERT_EQ(catalog.lexerCount(), 30);
+    EXPECT_EQ(catalog.listedLanguages().front(), "javascript");
+    EXPECT_EQ(catalog.listedLanguages().back(), "x28");
+    EXPECT_THAT(catalog.injectionOnly(), ElementsAre("jsdoc", "regex"));
+    for (int i = 0; i < catalog.lexerCount(); ++i) {
+        char name[64];
+        catalog.lexerName(static_cast<std::uint32_t>(i), name, sizeof name);
+        EXPECT_STRNE(name, "treesitter.jsdoc");
+        EXPECT_STRNE(name, "treesitter.regex");
+    }
+
+    // Still injected: lexing JavaScript loads jsdoc for its comment, whose tag is styled by
+    // jsdoc's highlights rather than as comment text.
+    LexerPtr javascript(catalog.createLexer("treesitter.javascript"));
+    ASSERT_NE(javascript, nullptr);
+    const std::string text = "/** @param x */\nlet a = 1;\n";
+    RecordingDocument document(text);
+    javascript->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    EXPECT_NE(catalog.loadedGrammar("jsdoc"), nullptr);
+    EXPECT_NE(document.styles()[text.find('@')], document.styles()[0]);
+    // And loadable by name.
+    LexerPtr jsdoc(catalog.createLexer("treesitter.jsdoc"));
+    EXPECT_NE(jsdoc, nullptr);
+    EXPECT_NE(catalog.getGrammar("regex"), nullptr);
+}
+
+// Discovery is marked done before the module's path is worked out: wherever an allocation on
+// its way fails (the first is in working out that path), it stays done and does not run again.
+TEST(GrammarCatalogDiscovery, ADiscoveryThatFailedHalfwayIsNotRepeated) {
+    PluginFolder folder;
+    folder.addPackGrammar("json");
+    // Any library at the plug-in's place gives an address inside a module of that path.
+    fs::copy_file(kFixtureDir / "tree-sitter-nulllang.dll", folder.libraryPath());
+    const platform::LibraryHandle library = platform::loadLibrary(widePath(folder.libraryPath()));
+    ASSERT_NE(library, nullptr);
+    void* const module = platform::findSymbol(library, "tree_sitter_nulllang");
+    ASSERT_EQ(platform::modulePath(module), widePath(folder.libraryPath()));
+
+    for (std::int64_t failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        GrammarCatalog catalog;
+        bool injected = false;
+        try {
+            FailingAllocations failing(failAt);
+            catalog.discover(module);
+            injected = failing.injected();
+        } catch (const std::bad_alloc&) {
+            injected = true;
+        }
+        EXPECT_TRUE(catalog.isDiscovered());
+        if (!injected) {
+            EXPECT_THAT(catalog.listedLanguages(), ElementsAre("json"));
+            EXPECT_GT(failAt, 0);
+            break;
+        }
+        const std::vector<std::string> before = catalog.listedLanguages();
+        catalog.discover(module);
+        EXPECT_EQ(catalog.listedLanguages(), before) << "discovery ran again";
+        ASSERT_LT(failAt, 10000) << "the sweep does not end";
+    }
 }
 
 TEST(GrammarCatalogDiscovery, WithoutALibraryPathThereIsNoFolder) {
@@ -331,6 +415,34 @@ TEST(GrammarCatalogRejection, FailedLanguagesAreRecordedAndNotRetried) {
         EXPECT_EQ(catalog.getGrammar(row.language), nullptr);
         EXPECT_EQ(catalog.createLexer(lexerName.c_str()), nullptr);
     }
+}
+
+// The catalogue keeps the reason of every failed language, for tools; the editor sees only that
+// no lexer is made. A grammar that lost its locals query still serves lexers and has not failed.
+TEST(GrammarCatalogRejection, EachFailedLanguageKeepsItsReason) {
+    PluginFolder folder;
+    writeFailureKindsFolder(folder.grammars());
+    GrammarCatalog catalog;
+    discover(catalog, folder);
+    for (const FailureKindRow& row : failureKindRows()) {
+        SCOPED_TRACE(row.language);
+        LexerPtr lexer(catalog.createLexer(makeLexerName(row.language).c_str()));
+        EXPECT_EQ(lexer != nullptr, row.usable);
+        const LoadFailure* failure = catalog.failureOf(row.language);
+        EXPECT_EQ(catalog.hasFailed(row.language), failure != nullptr);
+        if (row.usable) {
+            EXPECT_EQ(failure, nullptr);
+            continue;
+        }
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->kind, row.kind);
+        if (row.reasonIsPrefix) {
+            EXPECT_THAT(describeLoadFailure(*failure), ::testing::StartsWith(row.reason));
+        } else {
+            EXPECT_EQ(describeLoadFailure(*failure), row.reason);
+        }
+    }
+    EXPECT_EQ(catalog.failureOf("unseen"), nullptr);
 }
 
 TEST(GrammarCatalogRejection, ARejectedGrammarIsReleasedAtOnceAndStaysFailedWhenMended) {

@@ -162,6 +162,64 @@ TEST(QueryCompilerTest, RefusesSourcesLongerThanTheLimit) {
     EXPECT_EQ(compileQuery(javascript().language, longest + "x"), nullptr);
 }
 
+// Every refusal and every error of the runtime comes back with its kind and its place: the
+// line and column (1-based, in bytes) of the runtime's offset, and the name it did not know.
+TEST(QueryCompilerTest, ErrorsKeepKindPlaceAndName) {
+    struct Row {
+        std::string source;
+        QueryErrorKind kind;
+        std::size_t line, column;
+        const char* token;
+        const char* words;
+    };
+    const Row rows[] = {
+        {"(identifier) @a\n(no_such_node) @b", QueryErrorKind::NodeType, 2, 2, "no_such_node",
+         "unknown node type \"no_such_node\""},
+        {"(identifier) @a\n  (\"nosuchword\") @b", QueryErrorKind::NodeType, 2, 5, "nosuchword",
+         "unknown node type \"nosuchword\""},
+        {"(call_expression nofield: (identifier))", QueryErrorKind::Field, 1, 18, "nofield",
+         "unknown field \"nofield\""},
+        {"((identifier) @a (#eq? @b \"x\"))", QueryErrorKind::Capture, 1, 25, "b",
+         "unknown capture \"b\""},
+        {"(identifier) @a\r\n(identifier @b\r\n", QueryErrorKind::Syntax, 2, 13, "@b",
+         "syntax error at \"@b\""},
+        {"(identifier", QueryErrorKind::Syntax, 1, 12, "", "syntax error at the end"},
+        {"(identifier))", QueryErrorKind::Syntax, 1, 13, ")", "syntax error at \")\""},
+        {"(identifier (identifier))", QueryErrorKind::Structure, 1, 13, "",
+         "impossible pattern: the grammar has no such structure"},
+        {"; scan\n\n  (identifier)? @a +", QueryErrorKind::EmptyRepetition, 3, 20, "",
+         "refused: \"+\" repeats a pattern that can match no node"},
+        {"(program\n" + nested(kMaxQueryNesting, "(identifier)") + ")", QueryErrorKind::TooDeep, 2,
+         kMaxQueryNesting, "", ""},
+        {std::string(kMaxQuerySourceBytes + 1, ' '), QueryErrorKind::TooLong, 0, 0, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source.substr(0, 60));
+        QueryError error;
+        EXPECT_EQ(compileQuery(javascript().language, row.source, &error), nullptr);
+        EXPECT_EQ(error.kind, row.kind);
+        EXPECT_EQ(error.line, row.line);
+        EXPECT_EQ(error.column, row.column);
+        if (row.kind != QueryErrorKind::TooDeep && row.kind != QueryErrorKind::TooLong) {
+            EXPECT_EQ(error.token, row.token);
+            EXPECT_EQ(describeQueryError(error), row.words);
+        }
+        // The scan alone gives the same answer for its own refusals.
+        const QueryError scanned = scanQuerySource(row.source);
+        if (row.kind == QueryErrorKind::TooDeep || row.kind == QueryErrorKind::TooLong ||
+            row.kind == QueryErrorKind::EmptyRepetition) {
+            EXPECT_EQ(scanned.kind, row.kind);
+            EXPECT_EQ(scanned.offset, error.offset);
+        } else {
+            EXPECT_EQ(scanned.kind, QueryErrorKind::None);
+        }
+    }
+    QueryError compiled{QueryErrorKind::Syntax, 1, 1, 1, "x"};
+    EXPECT_NE(compileQuery(javascript().language, "(identifier) @a", &compiled), nullptr);
+    EXPECT_EQ(compiled.kind, QueryErrorKind::None);
+    EXPECT_EQ(describeQueryError(compiled), "");
+}
+
 TEST(QueryCompilerTest, WithoutALanguageNothingCompiles) {
     EXPECT_EQ(compileQuery(nullptr, "(identifier)"), nullptr);
 }

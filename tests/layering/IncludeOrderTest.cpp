@@ -1,6 +1,8 @@
 // The rooms of the source tree and the one direction their includes may point: platform and
-// host at the bottom, then grammar, lexer, catalog, and plugin at the top. Programs beside the
-// plug-in (tools/) see only host/, platform/ and their own folder.
+// host at the bottom, then grammar, lexer, catalog, and plugin at the top; styles/ (the
+// palettes and the editor's style file) sits beside grammar/. Programs beside the plug-in
+// (tools/) see only host/, platform/, styles/ and their own folder, with the one exception of
+// fileExceptions() below.
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +22,21 @@ namespace {
 // a lower rank; platform and host share the bottom and may not include each other.
 const std::map<std::string, int>& libraryRanks() {
     static const std::map<std::string, int> ranks = {
-        {"platform", 0}, {"host", 0}, {"grammar", 1}, {"lexer", 2}, {"catalog", 3}, {"plugin", 4},
+        {"platform", 0}, {"host", 0},    {"grammar", 1}, {"styles", 1},
+        {"lexer", 2},    {"catalog", 3}, {"plugin", 4},
     };
     return ranks;
 }
 
 // Whether a file in room `from` may include a header of room `to`. Rooms outside the library
-// (tests, bench) may include anything; tools only host, platform and tools.
+// (tests, bench) may include anything; tools only host, platform, styles and tools. styles/ is
+// the one room of the library tools may use: the build's generator and the plug-in must write
+// the same style file, so they share its code (it needs nothing above host and platform).
 bool includeAllowed(const std::string& from, const std::string& to) {
     if (from == to)
         return true;
     if (from == "tools")
-        return to == "host" || to == "platform";
+        return to == "host" || to == "platform" || to == "styles";
     const auto& ranks = libraryRanks();
     const auto fromRank = ranks.find(from);
     if (fromRank == ranks.end())
@@ -42,6 +47,23 @@ bool includeAllowed(const std::string& from, const std::string& to) {
     return toRank->second < fromRank->second;
 }
 
+// Files allowed one room more than their own room's rule gives, each for a reason of its own.
+//   tools/brindle/CheckCommand.cpp -> grammar: `brindle check` says why a grammar fails to load.
+//     The plug-in keeps those reasons from the editor and exports only the nine host functions,
+//     so the command cannot ask the library; it runs the plug-in's grammar loading itself.
+const std::map<std::string, std::string>& fileExceptions() {
+    static const std::map<std::string, std::string> exceptions = {
+        {"tools/brindle/CheckCommand.cpp", "grammar"},
+    };
+    return exceptions;
+}
+
+bool includeAllowedInFile(const std::string& file, const std::string& from, const std::string& to) {
+    const auto exception = fileExceptions().find(file);
+    return includeAllowed(from, to) ||
+           (exception != fileExceptions().end() && exception->second == to);
+}
+
 TEST(IncludeOrder, RuleTable) {
     struct Row {
         const char* from;
@@ -49,16 +71,24 @@ TEST(IncludeOrder, RuleTable) {
         bool allowed;
     };
     const Row rows[] = {
-        {"lexer", "lexer", true},       {"lexer", "grammar", true},   {"lexer", "host", true},
-        {"lexer", "platform", true},    {"lexer", "catalog", false},  {"lexer", "plugin", false},
-        {"grammar", "lexer", false},    {"grammar", "host", true},    {"host", "platform", false},
-        {"platform", "host", false},    {"catalog", "lexer", true},   {"catalog", "plugin", false},
-        {"plugin", "catalog", true},    {"tools", "host", true},      {"tools", "lexer", false},
-        {"tools", "catalog", false},    {"tests", "lexer", true},     {"bench", "catalog", true},
-        {"lexer", "tools", false},      {"plugin", "tests", false},
+        {"lexer", "lexer", true},     {"lexer", "grammar", true},  {"lexer", "host", true},
+        {"lexer", "platform", true},  {"lexer", "catalog", false}, {"lexer", "plugin", false},
+        {"grammar", "lexer", false},  {"grammar", "host", true},   {"host", "platform", false},
+        {"platform", "host", false},  {"catalog", "lexer", true},  {"catalog", "plugin", false},
+        {"plugin", "catalog", true},  {"tools", "host", true},     {"tools", "lexer", false},
+        {"tools", "catalog", false},  {"tests", "lexer", true},    {"bench", "catalog", true},
+        {"lexer", "tools", false},    {"plugin", "tests", false},  {"tools", "styles", true},
+        {"plugin", "styles", true},   {"styles", "host", true},    {"styles", "grammar", false},
+        {"grammar", "styles", false}, {"styles", "lexer", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(includeAllowed(row.from, row.to), row.allowed) << row.from << " -> " << row.to;
+    // The exception is one file's and one room's.
+    EXPECT_TRUE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "grammar"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "lexer"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "catalog"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/main.cpp", "tools", "grammar"));
+    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.h", "tools", "grammar"));
 }
 
 // The quoted includes of a file that name a room ("room/File.h"), with their line numbers.
@@ -76,7 +106,8 @@ std::vector<std::pair<int, std::string>> quotedIncludes(const std::filesystem::p
 }
 
 TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
-    const char* rooms[] = {"platform", "host", "grammar", "lexer", "catalog", "plugin", "tools"};
+    const char* rooms[] = {"platform", "host",    "grammar", "styles",
+                           "lexer",    "catalog", "plugin",  "tools"};
     std::ostringstream wrong;
     int checked = 0;
     for (const char* room : rooms) {
@@ -86,11 +117,12 @@ TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
             const auto extension = entry.path().extension();
             if (extension != ".h" && extension != ".cpp" && extension != ".c")
                 continue;
+            const std::string file =
+                std::filesystem::relative(entry.path(), kSourceDir).generic_string();
             for (const auto& [line, target] : quotedIncludes(entry.path())) {
                 ++checked;
-                if (!includeAllowed(room, target))
-                    wrong << std::filesystem::relative(entry.path(), kSourceDir).string() << ":"
-                          << line << " includes " << target << "/\n";
+                if (!includeAllowedInFile(file, room, target))
+                    wrong << file << ":" << line << " includes " << target << "/\n";
             }
         }
     }

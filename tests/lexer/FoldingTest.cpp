@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -353,6 +354,81 @@ TEST(FoldInjectionTest, InjectedTreesUseTheirOwnFoldsQueryAndFoldNeverParses) {
                     operation == "SetLevel")
             << operation;
 }
+
+// --- The pack's folds queries ---------------------------------------------------------------
+
+TEST(PackFoldsTest, EveryFoldsQueryOfThePackCompiles) {
+    int queries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kGrammarDir)) {
+        const std::string file = entry.path().filename().string();
+        if (!file.ends_with("-folds.scm"))
+            continue;
+        ++queries;
+        const std::string language = file.substr(0, file.size() - std::strlen("-folds.scm"));
+        const auto grammar = loadPackGrammar(std::u16string(language.begin(), language.end()));
+        ASSERT_TRUE(grammar) << language;
+        EXPECT_TRUE(grammar->foldsQuery) << file << " does not compile";
+    }
+    EXPECT_GT(queries, 0) << "the pack's folds queries were not found";
+}
+
+class PackFoldsDocumentTest : public testing::TestWithParam<DocumentCase> {};
+
+// The pack's folds queries leave out the nodes that start inside a line (blocks, block
+// mappings, CSS blocks), which would give that line a header of its own.
+TEST_P(PackFoldsDocumentTest, TheFoldsQueryGivesOneHeaderAConstruct) {
+    const DocumentCase& row = GetParam();
+    PackLookup lookup;
+    EXPECT_EQ(foldWhole(lookup.getGrammar(row.language), row.text, &lookup), row.expected)
+        << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PackFoldsDocumentTest,
+    testing::Values(DocumentCase{"Python: if, elif and else",
+                                 "python",
+                                 "if a:\n    b()\nelif c:\n    d()\nelse:\n    e()\n",
+                                 {H + 1024, 1025, H + 1025, 1026, H + 1025, 1026, 1024}},
+                    DocumentCase{"Python: a class body is no fold of its own",
+                                 "python",
+                                 "class A:\n    x = 1\n    def f(self):\n        pass\n",
+                                 {H + 1024, 1025, H + 1025, 1026, 1024}},
+                    DocumentCase{"Python: a decorated definition",
+                                 "python",
+                                 "@d\ndef f():\n    pass\n",
+                                 {H + 1024, H + 1025, 1026, 1024}},
+                    DocumentCase{"Python: try, except and finally",
+                                 "python",
+                                 "try:\n    a()\nexcept E:\n    b()\nfinally:\n    c()\n",
+                                 {H + 1024, 1025, H + 1025, 1026, H + 1025, 1026, 1024}},
+                    DocumentCase{"Lua: a function body is no fold of its own",
+                                 "lua",
+                                 "function f()\n  a()\n  b()\nend\n",
+                                 {H + 1024, 1025, 1025, 1025, 1024}},
+                    DocumentCase{"Lua: if and else",
+                                 "lua",
+                                 "if a then\n  b()\nelse\n  c()\nend\n",
+                                 {H + 1024, 1025, H + 1025, 1026, 1025, 1024}},
+                    DocumentCase{"YAML: a key folds its mapping",
+                                 "yaml",
+                                 "a:\n  b: 1\n  c: 2\nd: 3\n",
+                                 {H + 1024, 1025, 1025, 1024, 1024}},
+                    DocumentCase{"YAML: an item of a sequence",
+                                 "yaml",
+                                 "- a: 1\n  b: 2\n- c\n",
+                                 {H + 1024, 1025, 1024, 1024}},
+                    DocumentCase{"CSS: selectors over two lines",
+                                 "css",
+                                 "a,\nb {\n  c: d;\n}\n",
+                                 {H + 1024, 1025, 1025, 1025, 1024}},
+                    DocumentCase{"HTML: a style element with its own CSS folds",
+                                 "html",
+                                 "<style>\na,\nb {\n  c: d;\n}\n</style>\n",
+                                 {H + 1024, H + 1025, 1026, 1026, 1026, 1025, 1024}},
+                    DocumentCase{"JavaScript: a documentation comment folds whole",
+                                 "javascript",
+                                 "/**\n * one\n * two\n */\nf();\n",
+                                 {H + 1024, 1025, 1025, 1025, 1024, 1024}}));
 
 // --- Real trees against the rule read plainly -----------------------------------------------
 

@@ -6,7 +6,7 @@
 #include "lexer/HighlightPass.h"
 #include "lexer/Injections.h"
 #include "lexer/LexerTestSupport.h"
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +56,8 @@ QueryRun runOnce(PreparedQuery& query, const Grammar& grammar, const std::string
                  SpanOrigin origin = {}) {
     const TreePtr tree = parse(grammar, text);
     QueryRun run{false, {}};
-    run.ran =
-        collectHighlights(query, ts_tree_root_node(tree.get()), text.data(),
-                          static_cast<std::uint32_t>(text.size()), origin, run.spans, nullptr);
+    run.ran = collectHighlights(query, ts_tree_root_node(tree.get()), text.data(),
+                                static_cast<std::uint32_t>(text.size()), origin, run.spans);
     return run;
 }
 
@@ -239,9 +238,8 @@ std::vector<Sample> packSamples() {
     for (const char* root : {"bench/samples", "tests/tools/samples"}) {
         for (const auto& file : fs::directory_iterator(kSourceDir / root)) {
             const std::string extension = file.path().extension().string();
-            if (const tools::PackLanguage* language =
-                    extension.empty() ? nullptr
-                                      : tools::packLanguageForExtension(extension.substr(1)))
+            if (const PackLanguage* language =
+                    extension.empty() ? nullptr : packLanguageForExtension(extension.substr(1)))
                 samples.push_back({std::string(language->name), file.path()});
         }
     }
@@ -271,9 +269,9 @@ TEST(HighlightBudget, EveryPackQueryOnEverySampleStaysFarInsideItsBudget) {
         std::vector<HighlightSpan> spans;
         ASSERT_TRUE(collectHighlights(queries.get(grammar->highlightsQuery.get(), map), root,
                                       text.data(), static_cast<std::uint32_t>(text.size()), {},
-                                      spans, nullptr));
+                                      spans));
         if (grammar->injectionsQuery) {
-            const InjectionsQuery injections(grammar->injectionsQuery.get());
+            InjectionsQuery injections(grammar->injectionsQuery.get());
             std::vector<InjectionSite> sites;
             collectInjections(injections, root, text, grammar->name, sites);
             highlightInjections(sites, text, catalog, queries, map, spans);

@@ -2,8 +2,8 @@
 // Lex on a recording document with grammars of the pack.
 #include "lexer/HighlightPass.h"
 
-#include "lexer/LexerTestSupport.h"
 #include "host/StyleNames.h"
+#include "lexer/LexerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +185,7 @@ TreePtr parse(const Grammar& grammar, const std::string& text) {
 
 struct Collected {
     std::vector<HighlightSpan> spans;
+    // The style of the last span of each exact range, in collection order.
     RangeStyles rangeStyles;
 };
 
@@ -194,8 +195,9 @@ Collected collect(const Grammar& grammar, const std::string& text, SpanOrigin or
     PreparedQuery query(grammar.highlightsQuery.get(), map);
     Collected result;
     EXPECT_TRUE(collectHighlights(query, ts_tree_root_node(tree.get()), text.data(),
-                                  static_cast<uint32_t>(text.size()), origin, result.spans,
-                                  &result.rangeStyles));
+                                  static_cast<uint32_t>(text.size()), origin, result.spans));
+    for (const HighlightSpan& span : result.spans)
+        result.rangeStyles[rangeKey(span.start, span.end)] = span.style;
     return result;
 }
 
@@ -310,11 +312,11 @@ TEST(CollectHighlightsTest, ARunOnAReusedQueryGivesTheSpansOfAFreshOne) {
         const auto length = static_cast<std::uint32_t>(text.size());
         std::vector<HighlightSpan> again;
         ASSERT_TRUE(collectHighlights(reused, ts_tree_root_node(tree.get()), text.data(), length,
-                                      {}, again, nullptr));
+                                      {}, again));
         PreparedQuery fresh(grammar->highlightsQuery.get(), map);
         std::vector<HighlightSpan> first;
         ASSERT_TRUE(collectHighlights(fresh, ts_tree_root_node(tree.get()), text.data(), length, {},
-                                      first, nullptr));
+                                      first));
         EXPECT_EQ(keysOf(again), keysOf(first)) << text.substr(0, 20);
     }
 }

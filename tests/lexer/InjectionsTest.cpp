@@ -2,20 +2,21 @@
 // test's own injections queries find in real documents, and the highlighting of sites.
 #include "lexer/Injections.h"
 
-#include "grammar/Grammar.h"
 #include "catalog/GrammarCatalog.h"
+#include "grammar/Grammar.h"
+#include "grammar/TreeSitterHandles.h"
+#include "host/StyleNames.h"
 #include "lexer/CaptureStyleMap.h"
 #include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PreparedQuery.h"
-#include "host/StyleNames.h"
-#include "grammar/TreeSitterHandles.h"
 #include "support/PluginFolder.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -122,7 +123,7 @@ std::vector<std::string> sitesIn(const Grammar& grammar, const TSQuery* query,
     ts_parser_set_language(parser.get(), grammar.language);
     const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, text.data(),
                                               static_cast<std::uint32_t>(text.size())));
-    const InjectionsQuery injections(query);
+    InjectionsQuery injections(query);
     std::vector<InjectionSite> sites;
     collectInjections(injections, ts_tree_root_node(tree.get()), text, grammar.name, sites);
     std::vector<std::string> described;
@@ -151,7 +152,7 @@ TEST(CollectInjectionsTest, JavaScriptNamesRegexJsdocAndTaggedTemplates) {
                                         "css:p { color: red }", "html:<b>hi</b>"}));
 }
 
-TEST(CollectInjectionsTest, PredicatesDoNotFilterAndOnlyExactNamesCount) {
+TEST(CollectInjectionsTest, PredicatesFilterAndOnlyExactNamesCount) {
     const auto javascript = packGrammar(u"javascript");
     const QueryPtr query = compileQuery(*javascript, R"(
         ((comment) @injection.content (#eq? @injection.content "never")
@@ -164,9 +165,92 @@ TEST(CollectInjectionsTest, PredicatesDoNotFilterAndOnlyExactNamesCount) {
         ((number) @injection.content (#set! injection.language) (#set! injection.language "json"))
     )");
     const std::string text = "// note\nconst r = /a/; f('x'); g(`tpl`); 42;";
-    EXPECT_EQ(sitesIn(*javascript, query.get(), text),
-              (std::vector<std::string>{"jsdoc:// note", "javascript:tpl", "json:42"}));
+    EXPECT_EQ(sitesIn(*javascript, query.get(), text), (std::vector<std::string>{"json:42"}));
 }
+
+// Text predicates filter the matches of an injections query as they filter a highlights
+// query's: a failing one drops the match, so its site is never made.
+struct InjectionPredicateCase {
+    const char* what;
+    const char* query;
+    const char* text;
+    std::vector<std::string> expected; // sitesIn
+};
+
+class InjectionPredicateTest : public testing::TestWithParam<InjectionPredicateCase> {};
+
+TEST_P(InjectionPredicateTest, OnlyMatchesWhosePredicatesHoldMakeSites) {
+    const InjectionPredicateCase& row = GetParam();
+    static const auto javascript = packGrammar(u"javascript");
+    const QueryPtr query = compileQuery(*javascript, row.query);
+    ASSERT_TRUE(query);
+    EXPECT_EQ(sitesIn(*javascript, query.get(), row.text), row.expected);
+}
+
+// A call whose callee names the language of its string argument, as Lua's `ffi.cdef("...")`.
+#define CALL_WITH_STRING                                                                           \
+    "(call_expression function: (identifier) @_name arguments: (arguments (string "                \
+    "(string_fragment) @injection.content))"
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InjectionPredicateTest,
+    testing::Values(
+        InjectionPredicateCase{"eq? on a guard capture",
+                               CALL_WITH_STRING " (#eq? @_name \"css\") (#set! injection.language "
+                                                "\"css\"))",
+                               "css('a {}'); html('<b>'); css(\"p {}\");",
+                               {"css:a {}", "css:p {}"}},
+        InjectionPredicateCase{"not-eq? on a guard capture",
+                               CALL_WITH_STRING " (#not-eq? @_name \"css\") "
+                                                "(#set! injection.language \"html\"))",
+                               "css('a {}'); html('<b>');",
+                               {"html:<b>"}},
+        InjectionPredicateCase{"match? on the content",
+                               "((comment) @injection.content (#match? @injection.content "
+                               "\"^/[*][*]\") (#set! injection.language \"jsdoc\"))",
+                               "/** doc */ /* plain */ // line",
+                               {"jsdoc:/** doc */"}},
+        InjectionPredicateCase{"not-match? on the content",
+                               "((comment) @injection.content (#not-match? @injection.content "
+                               "\"^//\") (#set! injection.language \"jsdoc\"))",
+                               "/** doc */ // line",
+                               {"jsdoc:/** doc */"}},
+        InjectionPredicateCase{"eq? between two captures",
+                               CALL_WITH_STRING " (#eq? @_name @injection.content) "
+                                                "(#set! injection.language \"x\"))",
+                               "a('a'); b('c');",
+                               {"x:a"}},
+        InjectionPredicateCase{"two predicates, both must hold",
+                               CALL_WITH_STRING
+                               " (#eq? @_name \"css\") (#match? @injection.content "
+                               "\"^p\") (#set! injection.language \"css\"))",
+                               "css('a {}'); css('p {}'); html('p');",
+                               {"css:p {}"}},
+        InjectionPredicateCase{"an expression that does not compile is ignored",
+                               "((comment) @injection.content (#match? @injection.content \"(\") "
+                               "(#set! injection.language \"jsdoc\"))",
+                               "/* a */",
+                               {"jsdoc:/* a */"}},
+        InjectionPredicateCase{"an unknown predicate is ignored",
+                               "((comment) @injection.content (#matches? @injection.content "
+                               "\"x\") (#set! injection.language \"jsdoc\"))",
+                               "/* a */",
+                               {"jsdoc:/* a */"}},
+        InjectionPredicateCase{
+            "the language capture can be tested too",
+            "(call_expression function: (identifier) @injection.language "
+            "arguments: (arguments (string (string_fragment) "
+            "@injection.content)) (#match? @injection.language \"^(css|html)$\"))",
+            "css('a'); f('b'); html('c');",
+            {"css:a", "html:c"}}),
+    [](const testing::TestParamInfo<InjectionPredicateCase>& param) {
+        std::string name = param.param.what;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+#undef CALL_WITH_STRING
 
 // --- Whole passes -----------------------------------------------------------------------------
 
@@ -252,6 +336,30 @@ TEST_F(InjectedPass, PredicatesOfTheInjectedQueryReadTheSiteText) {
     const std::string page = "<p>Zzz</p><script>Foo; foo;</script>";
     const std::string codes = styleCodesOf("html", page);
     EXPECT_EQ(codesOfPart(codes, page, "Foo; foo;"), "777c0000c");
+}
+
+// The pack's Lua query injects C only into the strings of `cdef` calls (an eq? guard on the
+// callee): every other string keeps the string style from end to end.
+TEST_F(InjectedPass, LuaInjectsCOnlyIntoCdefStrings) {
+    const std::string text = "print(\"if (x) return 1; /* c */ 42\")\n"
+                             "ffi.cdef(\"int f(void); /* c */\")\n"
+                             "cdef(\"int g;\")\n";
+    const std::string codes = styleCodesOf("lua", text);
+    const std::string printed = codesOfPart(codes, text, "\"if (x) return 1; /* c */ 42\"");
+    EXPECT_EQ(printed, std::string(printed.size(), printed[0])) << "one style over the string";
+
+    // In the cdef strings C's captures paint over the string style wherever C styles a byte.
+    for (const std::string part : {"int f(void); /* c */", "int g;"}) {
+        const std::string own = codesOfPart(styleCodesOf("c", part), part, part);
+        const std::size_t cdef = text.find(part, text.find("cdef"));
+        const std::string injected = codes.substr(cdef, part.size());
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            if (own[k] != '0') {
+                EXPECT_EQ(injected[k], own[k]) << part << " at " << k;
+            }
+        }
+        EXPECT_EQ(injected.substr(0, 3), own.substr(0, 3)) << "int is a C type";
+    }
 }
 
 TEST_F(InjectedPass, AnInjectedSpanStartingWithAHostSpanPaintsOverIt) {

@@ -14,8 +14,12 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace brindle::test {
+
+// A style for each exact node range (rangeKey), as the locals tests give definitions theirs.
+using RangeStyles = std::unordered_map<std::uint64_t, std::uint8_t>;
 
 // A grammar of the pack, or null (with a test failure) when it does not load.
 inline std::unique_ptr<Grammar> loadPackGrammar(const std::u16string& language) {

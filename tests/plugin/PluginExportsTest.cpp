@@ -39,31 +39,53 @@ TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {
 
     int window = 0;
     plugin.setInfo({&window, nullptr, nullptr});
+    // A handle that names no window (every handle here: POSIX has no windows) answers nothing,
+    // so nothing is written, beside the library or anywhere above it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.root()))
+        EXPECT_NE(entry.path().filename(), "Brindle.xml") << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(folder.root().parent_path() / "Config"));
 
     int count = -1;
     FuncItem* items = plugin.getFuncsArray(&count);
-    ASSERT_EQ(count, 1);
+    ASSERT_EQ(count, 2);
     ASSERT_NE(items, nullptr);
-    const std::u16string itemName(u"About Brindle");
-    EXPECT_EQ(std::u16string(items[0]._itemName), itemName);
-    for (std::size_t i = itemName.size(); i < kMenuItemNameLength; ++i)
-        EXPECT_EQ(items[0]._itemName[i], u'\0') << i;
-    EXPECT_NE(items[0]._pFunc, nullptr);
-    EXPECT_EQ(items[0]._cmdID, 0);
-    EXPECT_FALSE(items[0]._init2Check);
-    EXPECT_EQ(items[0]._pShKey, nullptr);
+    const std::u16string itemNames[] = {u"About Brindle", u"Grammar status\u2026"};
+    for (int item = 0; item < count; ++item) {
+        const std::u16string& itemName = itemNames[item];
+        EXPECT_EQ(std::u16string(items[item]._itemName), itemName);
+        for (std::size_t i = itemName.size(); i < kMenuItemNameLength; ++i)
+            EXPECT_EQ(items[item]._itemName[i], u'\0') << i;
+        EXPECT_NE(items[item]._pFunc, nullptr);
+        EXPECT_EQ(items[item]._cmdID, 0);
+        EXPECT_FALSE(items[item]._init2Check);
+        EXPECT_EQ(items[item]._pShKey, nullptr);
+    }
 
-    // The editor writes the command id into the array; it must stay put for the next call.
+    // The editor writes the command ids into the array; it must stay put for the next call.
     items[0]._cmdID = 22001;
+    items[1]._cmdID = 22002;
     count = -1;
     EXPECT_EQ(plugin.getFuncsArray(&count), items);
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(count, 2);
     EXPECT_EQ(items[0]._cmdID, 22001);
+    EXPECT_EQ(items[1]._cmdID, 22002);
 
-    // Shows the box where there is a desktop; here it must simply return.
+    // Both show a box where there is a desktop; here they must simply return.
     items[0]._pFunc();
+    items[1]._pFunc();
 
     plugin.beNotified(nullptr);
+    // A notification is read for its code alone: the switch of dark mode with windows that do
+    // not answer changes nothing, and another code is ignored.
+    for (unsigned int code : {1000u + 27u, 1000u + 12u, 2001u, 0u}) {
+        struct {
+            void* from;
+            std::uintptr_t id;
+            unsigned int code;
+            unsigned char rest[64];
+        } notification{&window, 0, code, {}};
+        plugin.beNotified(reinterpret_cast<SCNotification*>(&notification));
+    }
     const struct {
         HostUInt message;
         HostWParam wParam;

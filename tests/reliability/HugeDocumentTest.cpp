@@ -10,7 +10,7 @@
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
 #include "tools/common/HostDocument.h"
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ class HugeDocuments : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new PluginFolder;
-        for (const tools::PackLanguage& pack : tools::packLanguages()) {
+        for (const PackLanguage& pack : packLanguages()) {
             const std::string language(pack.name);
             folder_->addPackGrammar(language);
             for (const char* kind : {"-locals.scm", "-injections.scm"}) {

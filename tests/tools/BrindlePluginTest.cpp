@@ -4,7 +4,7 @@
 #include "DumpReading.h"
 #include "RunProgram.h"
 #include "support/TestPaths.h"
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,19 @@ std::string levelOfLineWith(const std::string& text, const Dump& dump, const std
     return line < dump.levels.size() ? dump.levels[line] : "(no level)";
 }
 
-// Every language the pack declares, in the order of their names.
+// Every language the pack declares, in the order of their names, but those marked as serving
+// injections only (jsdoc and regex): they load by name and are not listed.
 TEST(BrindlePlugin, ListsTheLexersOfThePackSorted) {
     const ProgramResult result = brindle({"list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string expected;
-    for (const tools::PackLanguage& language : tools::packLanguages())
-        expected += "treesitter." + std::string(language.name) + "\n";
+    for (const PackLanguage& language : packLanguages()) {
+        if (!language.injectionOnly)
+            expected += "treesitter." + std::string(language.name) + "\n";
+    }
     EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.out.find("treesitter.jsdoc"), std::string::npos);
+    EXPECT_EQ(result.out.find("treesitter.regex"), std::string::npos);
 }
 
 TEST(BrindlePlugin, RealFilesGetTheStylesOfTheirLanguage) {

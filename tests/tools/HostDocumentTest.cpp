@@ -50,6 +50,46 @@ TEST(HostDocument, LinesEndAfterLfAfterCrAndAfterCrlf) {
     }
 }
 
+// Edits move the styles and levels with the text as the editor moves them, and move the styled
+// end back to the edit.
+TEST(HostDocument, EditsMoveStylesLevelsAndTheStyledEndAsTheEditorDoes) {
+    constexpr int H = kFoldLevelHeaderFlag;
+    HostDocument document("ab\ncd\nef\n");
+    document.StartStyling(0);
+    document.SetStyles(9, "\1\1\1\2\2\2\3\3\3");
+    for (Position line = 0; line < 4; ++line)
+        document.SetLevel(line, 1024 + static_cast<int>(line));
+    EXPECT_EQ(document.styledEnd(), 9);
+
+    // Two lines inserted in line 0: new bytes style 0, the new lines the level of line 1.
+    document.insertText(1, "x\ny\n");
+    EXPECT_EQ(document.text(), "ax\ny\nb\ncd\nef\n");
+    EXPECT_EQ(document.styles(), std::string("\1\0\0\0\0\1\1\2\2\2\3\3\3", 13));
+    EXPECT_EQ(document.levels(), (std::vector<int>{1024, 1025, 1025, 1025, 1026, 1027}));
+    EXPECT_EQ(document.styledEnd(), 1);
+
+    // Removing them again: the removed lines' header flag goes to the line above.
+    document.SetLevel(1, 1025 | H);
+    document.StartStyling(13);
+    document.deleteText(2, 3);
+    EXPECT_EQ(document.text(), "axb\ncd\nef\n");
+    EXPECT_EQ(document.styles(), std::string("\1\0\1\1\2\2\2\3\3\3", 10));
+    EXPECT_EQ(document.levels(), (std::vector<int>{1024 | H, 1025, 1026, 1027}));
+    EXPECT_EQ(document.styledEnd(), 2);
+    EXPECT_EQ(document.LineStart(1), 4);
+
+    // An edit after the styled end leaves it where it is.
+    document.insertText(9, "g");
+    EXPECT_EQ(document.styledEnd(), 2);
+
+    // Clearing: style 0 and the base level everywhere, the styled end at the document end.
+    document.clearStylesAndLevels();
+    EXPECT_EQ(document.styles(), std::string(11, '\0'));
+    EXPECT_EQ(document.levels(), std::vector<int>(4, kFoldLevelBase));
+    EXPECT_EQ(document.styledEnd(), 11);
+    EXPECT_TRUE(document.faults().empty());
+}
+
 TEST(HostDocument, StylesStartAtZeroAndStayInsideTheDocument) {
     HostDocument document("abcdef");
     EXPECT_EQ(document.styles(), std::string(6, '\0'));

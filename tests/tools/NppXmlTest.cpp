@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -22,10 +23,13 @@ struct Generated {
     std::string error; // why the file did not read as XML
 };
 
-Generated generate(const std::filesystem::path& grammars, const TempFolder& scratch) {
+Generated generate(const std::filesystem::path& grammars, const TempFolder& scratch,
+                   std::vector<std::string> options = {}) {
     const std::filesystem::path output = scratch.path() / "Brindle.xml";
     Generated generated;
-    generated.result = runProgram(kGenerator, {grammars.string(), output.string()});
+    options.push_back(grammars.string());
+    options.push_back(output.string());
+    generated.result = runProgram(kGenerator, options);
     if (generated.result.exitCode == 0)
         generated.root = readXml(readFile(output), generated.error);
     return generated;
@@ -49,9 +53,10 @@ std::vector<const XmlElement*> lexerTypes(const XmlElement& root) {
     return types;
 }
 
-// Every lexer type holds the 14 styles 0..13, each with a name, two RRGGBB colours and a
-// font style Notepad++ knows.
-void expectFourteenStyles(const XmlElement& type) {
+// Every lexer type holds the 14 styles 0..13, each with a name, two RRGGBB colours, a font
+// style Notepad++ knows, the theme's colours for the default style and the theme's background
+// for the others.
+void expectFourteenStyles(const XmlElement& type, const std::string& background = "FFFFFF") {
     const std::vector<const XmlElement*> styles = type.childrenNamed("WordsStyle");
     ASSERT_EQ(styles.size(), 14u) << type.attributes.at("name");
     const std::regex colour("[0-9A-F]{6}");
@@ -60,7 +65,8 @@ void expectFourteenStyles(const XmlElement& type) {
         EXPECT_EQ(attributes.at("styleID"), std::to_string(i));
         EXPECT_FALSE(attributes.at("name").empty());
         EXPECT_TRUE(std::regex_match(attributes.at("fgColor"), colour));
-        EXPECT_EQ(attributes.at("bgColor"), "FFFFFF");
+        EXPECT_EQ(attributes.at("bgColor"), background);
+        EXPECT_EQ(attributes.at("colorStyle"), i == 0 ? "0" : "1");
         EXPECT_TRUE(std::set<std::string>({"0", "1", "2"}).contains(attributes.at("fontStyle")));
     }
 }
@@ -86,14 +92,18 @@ TEST(NppXml, ThePackGivesOneLanguageAndOneStyleSetPerLexer) {
         const std::string file = entry.path().filename().string();
         if (file.starts_with("tree-sitter-") && file.ends_with(".dll")) {
             const std::string language = file.substr(12, file.size() - 16);
-            if (std::filesystem::exists(kGrammarDir / (language + "-highlights.scm")))
+            if (std::filesystem::exists(kGrammarDir / (language + "-highlights.scm")) &&
+                !std::filesystem::exists(kGrammarDir / (language + ".injection-only")))
                 expected.push_back("treesitter." + language);
         }
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(languageNames(root), expected);
-    // Only about 15 languages fit Notepad++'s Language menu.
+    // Only about 15 languages fit Notepad++'s Language menu; the pack's injection-only ones
+    // take none of them.
     EXPECT_LE(expected.size(), 15u);
+    for (const char* injected : {"treesitter.jsdoc", "treesitter.regex"})
+        EXPECT_EQ(std::count(expected.begin(), expected.end(), injected), 0) << injected;
 
     const std::vector<const XmlElement*> types = lexerTypes(root);
     ASSERT_EQ(types.size(), expected.size());
@@ -104,47 +114,67 @@ TEST(NppXml, ThePackGivesOneLanguageAndOneStyleSetPerLexer) {
     }
 }
 
-TEST(NppXml, LanguagesCarryTheirExtensionsCommentMarkersAndNames) {
+TEST(NppXml, LanguagesCarryCommentMarkersNamesAndExtensionsOnRequest) {
     TempFolder scratch;
-    const Generated generated = generate(kGrammarDir, scratch);
-    ASSERT_TRUE(generated.root) << generated.result.err << generated.error;
+    const Generated plain = generate(kGrammarDir, scratch);
+    ASSERT_TRUE(plain.root) << plain.result.err << plain.error;
+    TempFolder claimingScratch;
+    const Generated claimed = generate(kGrammarDir, claimingScratch, {"--claim-extensions"});
+    ASSERT_TRUE(claimed.root) << claimed.result.err << claimed.error;
     struct Case {
         std::string name, ext, commentLine, commentStart, commentEnd, desc;
     };
+    // The extensions a claiming file gives; "h" never (as often C++ as C).
     const Case cases[] = {
         {"treesitter.python", "py pyw pyi", "#", "", "", "Python (Tree-sitter)"},
-        {"treesitter.c", "c h", "//", "/*", "*/", "C (Tree-sitter)"},
+        {"treesitter.c", "c", "//", "/*", "*/", "C (Tree-sitter)"},
         {"treesitter.html", "html htm xhtml shtml", "", "<!--", "-->", "HTML (Tree-sitter)"},
         {"treesitter.lua", "lua", "--", "--[[", "]]", "Lua (Tree-sitter)"},
         {"treesitter.javascript", "js mjs cjs jsx", "//", "/*", "*/", "JavaScript (Tree-sitter)"},
         {"treesitter.json", "json", "", "", "", "JSON (Tree-sitter)"},
-        {"treesitter.regex", "", "", "", "", "Regex (Tree-sitter)"},
     };
-    const XmlElement& languages = *generated.root->childrenNamed("Languages").at(0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const XmlElement* language = nullptr;
-        for (const XmlElement* candidate : languages.childrenNamed("Language"))
-            if (candidate->attributes.at("name") == c.name)
-                language = candidate;
-        ASSERT_NE(language, nullptr);
-        EXPECT_EQ(language->attributes.at("ext"), c.ext);
-        EXPECT_EQ(language->attributes.at("commentLine"), c.commentLine);
-        EXPECT_EQ(language->attributes.at("commentStart"), c.commentStart);
-        EXPECT_EQ(language->attributes.at("commentEnd"), c.commentEnd);
-        for (const XmlElement* type : lexerTypes(*generated.root)) {
-            if (type->attributes.at("name") == c.name) {
-                EXPECT_EQ(type->attributes.at("desc"), c.desc);
+    for (const Generated* generated : {&plain, &claimed}) {
+        const bool claiming = generated == &claimed;
+        const XmlElement& languages = *generated->root->childrenNamed("Languages").at(0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (claiming ? " claiming" : ""));
+            const XmlElement* language = nullptr;
+            for (const XmlElement* candidate : languages.childrenNamed("Language"))
+                if (candidate->attributes.at("name") == c.name)
+                    language = candidate;
+            ASSERT_NE(language, nullptr);
+            EXPECT_EQ(language->attributes.at("ext"), claiming ? c.ext : "");
+            EXPECT_EQ(language->attributes.at("commentLine"), c.commentLine);
+            EXPECT_EQ(language->attributes.at("commentStart"), c.commentStart);
+            EXPECT_EQ(language->attributes.at("commentEnd"), c.commentEnd);
+            for (const XmlElement* type : lexerTypes(*generated->root)) {
+                if (type->attributes.at("name") == c.name) {
+                    EXPECT_EQ(type->attributes.at("desc"), c.desc);
+                    EXPECT_EQ(type->attributes.at("ext"), "");
+                }
             }
         }
     }
 }
 
+TEST(NppXml, TheDarkPaletteOnRequest) {
+    TempFolder scratch;
+    const Generated dark = generate(kGrammarDir, scratch, {"--palette", "dark"});
+    ASSERT_TRUE(dark.root) << dark.result.err << dark.error;
+    const std::vector<const XmlElement*> types = lexerTypes(*dark.root);
+    ASSERT_FALSE(types.empty());
+    for (const XmlElement* type : types)
+        expectFourteenStyles(*type, "3F3F3F");
+    EXPECT_EQ(types[0]->childrenNamed("WordsStyle")[0]->attributes.at("fgColor"), "DCDCCC");
+}
+
 TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     TempFolder folder;
-    addGrammar(folder, "go");                        // unknown to the pack's table
-    addGrammar(folder, "a&b\"<c>");                  // names are escaped, not trusted
-    addGrammar(folder, "nohighlights", false);       // the plug-in does not offer it
+    addGrammar(folder, "go");                  // unknown to the pack's table
+    addGrammar(folder, "a&b\"<c>");            // names are escaped, not trusted
+    addGrammar(folder, "nohighlights", false); // the plug-in does not offer it
+    addGrammar(folder, "injected");            // marked: serves injections only
+    folder.write("grammars/injected.injection-only", "");
     addGrammar(folder, "");                          // "tree-sitter-.dll": no language in it
     folder.write("grammars/tree-sitter-lua.so", ""); // not a .dll
     folder.write("grammars/lua-highlights.scm", "");
@@ -203,6 +233,11 @@ TEST(NppXml, FailuresWriteNoFile) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
     EXPECT_EQ(runProgram(kGenerator, {"only-one-argument"}).exitCode, 2);
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"--palette", "grey", "a", "b"}, {"--unknown", "a", "b"}, {"a", "b", "--palette"}}) {
+        EXPECT_EQ(runProgram(kGenerator, wrong).exitCode, 2) << wrong[0];
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 TEST(XmlReader, RefusesWhatIsNotWellFormed) {

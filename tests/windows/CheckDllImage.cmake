@@ -3,7 +3,8 @@
 #   - each grammar library exports its entry function tree_sitter_<language>;
 #   - Brindle.dll and every grammar library import only DLLs that ship with Windows (no MinGW
 #     runtime DLL such as libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll);
-#   - Brindle.dll carries its version resource (1.0.0.0, U.S. English, Unicode).
+#   - Brindle.dll carries its version resource (-DVERSION, four parts, in the fixed part and as
+#     the FileVersion text; U.S. English, Unicode).
 #   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DPLUGIN=<Brindle.dll> -DGRAMMARS=<folder>
 #         -P CheckDllImage.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -90,13 +91,35 @@ function(utf16_hex text out)
 endfunction()
 
 file(READ "${PLUGIN}" image HEX)
-# VS_FIXEDFILEINFO from its signature: structure version 1.0, file version 1.0 / 0.0, product
-# version 1.0 / 0.0, all as little-endian 32-bit words.
-set(fixed "bd04effe" "00000100" "00000100" "00000000" "00000100" "00000000")
+# VS_FIXEDFILEINFO from its signature: structure version 1.0, then the file version and the
+# product version (each major.minor and patch.tweak as two 32-bit words, every part 16 bits),
+# all little-endian.
+if(NOT VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "CheckDllImage: -DVERSION=<four parts> is required, not '${VERSION}'")
+endif()
+function(word16 value out)
+    math(EXPR value "${value}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${value}" 2 -1 value)
+    string(LENGTH "${value}" length)
+    while(length LESS 4)
+        string(PREPEND value "0")
+        math(EXPR length "${length} + 1")
+    endwhile()
+    string(SUBSTRING "${value}" 2 2 low_byte)
+    string(SUBSTRING "${value}" 0 2 high_byte)
+    string(TOLOWER "${low_byte}${high_byte}" little)
+    set(${out} "${little}" PARENT_SCOPE)
+endfunction()
+word16(${CMAKE_MATCH_1} major)
+word16(${CMAKE_MATCH_2} minor)
+word16(${CMAKE_MATCH_3} patch)
+word16(${CMAKE_MATCH_4} tweak)
+set(fixed "bd04effe" "00000100" "${minor}${major}" "${tweak}${patch}" "${minor}${major}"
+          "${tweak}${patch}")
 string(JOIN "" fixed ${fixed})
 string(FIND "${image}" "${fixed}" at)
 if(at EQUAL -1)
-    set(failures "${failures}\n  ${PLUGIN}: no fixed file and product version 1.0.0.0")
+    set(failures "${failures}\n  ${PLUGIN}: no fixed file and product version ${VERSION}")
 endif()
 # Translation: U.S. English (0x0409), code page 1200 (Unicode), as two 16-bit words.
 utf16_hex("Translation" translation)
@@ -105,7 +128,7 @@ if(NOT image MATCHES "${translation}0000(0000)?0904b004")
     set(failures "${failures}\n  ${PLUGIN}: no translation 0x0409 / 1200")
 endif()
 foreach(text "040904B0" "FileDescription" "FileVersion" "ProductVersion" "ProductName"
-             "InternalName" "OriginalFilename" "Brindle.dll" "Brindle" "1.0")
+             "InternalName" "OriginalFilename" "Brindle.dll" "Brindle" "${VERSION}")
     utf16_hex("${text}" hex)
     string(FIND "${image}" "${hex}0000" at)
     if(at EQUAL -1)

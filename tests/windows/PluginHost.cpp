@@ -10,6 +10,7 @@
 // Samples are the files <root>/<language>/*, lexed with the lexer "treesitter.<language>".
 // Exit status: 0 when every call behaved, 1 when the plug-in misbehaved (faults are in the
 // dump), 2 when the run could not be set up.
+#include "EditorChecks.h"
 #include "HostDump.h"
 #include "PlatformChecks.h"
 #include "host/ILexer.h"
@@ -134,7 +135,8 @@ std::optional<fs::path> layOutPluginFolder(const Options& options) {
 // open a modal box.
 void startPlugin(const PluginExports& exports, Dump& dump) {
     dump.line("isUnicode " + std::to_string(exports.isUnicode()));
-    // Window handles the plug-in only stores; no window is ever made from them here.
+    // Handles that name no window: what the plug-in asks of them is answered by nobody, so it
+    // writes no style file (checked after start-up; the fake editor's windows come later).
     NppData windows;
     windows._nppHandle = reinterpret_cast<WindowHandle>(std::uintptr_t{0x1010});
     windows._scintillaMainHandle = reinterpret_cast<WindowHandle>(std::uintptr_t{0x2020});
@@ -162,8 +164,8 @@ void startPlugin(const PluginExports& exports, Dump& dump) {
             dump.fault("a second getFuncsArray gave another array");
     }
     dump.line("name \"" + printable(exports.getName()) + "\"");
-    // The editor then notifies the plug-in (that it is ready, and so on); the plug-in reads no
-    // field of the notification, so a zeroed block of its size stands in for one.
+    // The editor then notifies the plug-in (that it is ready, and so on); the plug-in reads only
+    // the code of a notification, so a zeroed block of its size stands in for one it ignores.
     alignas(std::max_align_t) unsigned char notification[256] = {};
     exports.beNotified(reinterpret_cast<SCNotification*>(notification));
     dump.line("notified");
@@ -389,10 +391,12 @@ int main(int argc, char** argv) {
         if (!missing.empty())
             return 2;
         startPlugin(exports, dump);
+        host::checkNoStyleFileWritten(options->folder, dump);
         const std::vector<std::string> names = lexerNames(exports, dump);
         if (names.empty())
             dump.fault("no lexers: the grammar folder beside the plug-in was not found");
         driveLexers(*options, exports, names, dump);
+        host::checkEditorWindows(exports, *libraryPath, names, options->folder, dump);
         // Every lexer is released; unloading the library now ends the catalogue.
     }
     host::checkPlatform(libraryPath->parent_path(), *libraryPath, options->grammars, dump);

@@ -2,6 +2,7 @@
 #   cmake -DHOST=... -DPLUGIN=... -DGRAMMARS=... -DWORK=<scratch folder>
 #         -DSAMPLE_ROOTS=a|b -DSKIP_SUFFIXES=x|y
 #         [-DWINE=... -DWINESERVER=... -DWINEPREFIX=...]        host is a Windows program
+#         [-DXVFB_RUN=...]     run wine on a virtual display, so the host can show message boxes
 #         [-DLINUX_HOST=... -DLINUX_PLUGIN=... -DLINUX_GRAMMARS=...] compare with a Linux run
 #         -P RunPluginHost.cmake
 # Without LINUX_HOST the run passes when the host reports no fault. With it, the Linux host
@@ -45,6 +46,9 @@ function(run_host name host plugin grammars windows)
         endforeach()
         set(arguments ${converted})
         set(command "${WINE}" "${host}")
+        if(XVFB_RUN)
+            set(command "${XVFB_RUN}" -a "${WINE}" "${host}")
+        endif()
     endif()
     execute_process(COMMAND ${command} ${arguments}
                     RESULT_VARIABLE status TIMEOUT 540)

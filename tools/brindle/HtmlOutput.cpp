@@ -89,7 +89,7 @@ std::string styleRules(const StyledDocument& styled, int styleCount) {
     std::string rules;
     for (int style = 0; style < styleCount; ++style) {
         const StyleLook& look = styleLook(style);
-        rules += "." + cssClass(styled, style) + " { color: #" + std::string(look.foreground);
+        rules += "." + cssClass(styled, style) + " { color: #" + rgbText(look.foreground);
         if (look.fontStyle == FontStyle::Bold)
             rules += "; font-weight: bold";
         else if (look.fontStyle == FontStyle::Italic)
@@ -113,7 +113,7 @@ std::string renderHtml(const StyledDocument& styled, std::string_view title) {
     appendEscaped(out, title);
     out += "</title>\n<style>\n"
            "body { margin: 1.5em; background: #" +
-           std::string(kBackground) +
+           rgbText(kBackground) +
            "; color: #000000; font-family: sans-serif; }\n"
            "pre.code { font-family: monospace; font-size: 14px; line-height: 1.35; "
            "border: 1px solid #DDDDDD; padding: 0.5em 0; overflow-x: auto; }\n"

@@ -16,7 +16,7 @@ std::string renderTerminal(const StyledDocument& styled, bool colour) {
 
     std::string out;
     for (const StyleRun& run : styled.runs()) {
-        const std::string_view ansi = styleLook(run.style).ansi;
+        const std::string_view ansi = ansiParameters(run.style);
         Position at = run.start;
         while (at < run.end) {
             // One piece per line: the line end itself goes out uncoloured.

@@ -1,10 +1,11 @@
 // brindle: a command-line host for the plug-in library. It loads the library as an editor does,
 // through its lexer-provider exports only, and shows what the lexers make of a file: coloured in
 // the terminal, as an HTML page, or as a dump of style runs and fold levels.
+#include "tools/brindle/CheckCommand.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/PluginLibrary.h"
 #include "tools/brindle/StyledDocument.h"
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +43,9 @@ constexpr std::string_view kUsage =
     "                             a self-contained page: styled text, fold markers, legend\n"
     "  dump FILE [--lang NAME] [--range START:END]\n"
     "                             style runs (start end style name) and fold levels per line\n"
+    "  check [FOLDER]             loads every grammar of the folder (default: the grammar\n"
+    "                             folder beside the library) as the plug-in does: one line\n"
+    "                             per grammar, ok or why not; exit 1 when any failed\n"
     "\n"
     "The language comes from --lang or from the file's extension. --range styles only the\n"
     "bytes START to END (END excluded), as the editor does for the part it shows.\n"
@@ -335,6 +339,21 @@ std::optional<Failure> runStyling(const Options& options, const PluginLibrary& p
     return writeFile(*options.output, renderHtml(styled, fs::path(file).filename().string()));
 }
 
+// check: the grammar folder's report on standard output; exit 1 when a grammar failed.
+std::optional<Failure> runCheck(const Options& options, const fs::path& libraryPath,
+                                bool& anyFailed) {
+    if (options.files.size() > 1)
+        return usage("check takes at most one FOLDER");
+    const fs::path folder = options.files.empty() ? libraryPath.parent_path() / "TreeSitterGrammars"
+                                                  : fs::path(options.files.front());
+    std::string error;
+    const std::optional<CheckReport> report = checkGrammarFolder(folder, error);
+    if (!report)
+        return Failure{kExitFailure, error};
+    anyFailed = report->failed;
+    return writeStandardOutput(report->lines);
+}
+
 int report(const Failure& failure) {
     std::fprintf(stderr, "brindle: %s\n", failure.message.c_str());
     return failure.exitCode;
@@ -352,13 +371,20 @@ int run(int argc, char** argv) {
         options.command == "highlight" || options.command == "html" || options.command == "dump";
     if (options.command.empty())
         return report(*usage("no command given"));
-    if (!styling && options.command != "list")
+    if (!styling && options.command != "list" && options.command != "check")
         return report(*usage("unknown command " + options.command));
     if (options.command == "list" && !options.files.empty())
         return report(*usage("list takes no FILE"));
 
-    std::string error;
     const fs::path libraryPath = options.library ? *options.library : defaultLibrary(argv[0]);
+    if (options.command == "check") {
+        // The grammars are loaded here, not through the library: it is not even opened.
+        bool anyFailed = false;
+        if (const std::optional<Failure> failure = runCheck(options, libraryPath, anyFailed))
+            return report(*failure);
+        return anyFailed ? kExitFailure : 0;
+    }
+    std::string error;
     std::optional<PluginLibrary> plugin = PluginLibrary::load(libraryPath, error);
     if (!plugin)
         return report({kExitFailure, error});

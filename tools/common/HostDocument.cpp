@@ -64,15 +64,68 @@ Position utf8Width(const std::string& text, Position position) {
 
 HostDocument::HostDocument(std::string text, InitialMarks initial)
     : text_(std::move(text)), initial_(initial), styles_(text_.size(), initial.style) {
-    lineStarts_.push_back(0);
+    indexLines();
+    levels_.assign(lineStarts_.size(), initial_.level);
+    lineStates_.assign(lineStarts_.size(), 0);
+}
+
+void HostDocument::indexLines() {
+    lineStarts_.assign(1, 0);
     for (std::size_t i = 0; i < text_.size(); ++i) {
         const bool lineFeed = text_[i] == '\n';
         const bool loneReturn = text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n');
         if (lineFeed || loneReturn)
             lineStarts_.push_back(static_cast<Position>(i + 1));
     }
-    levels_.assign(lineStarts_.size(), initial_.level);
-    lineStates_.assign(lineStarts_.size(), 0);
+}
+
+// The lines added are counted from the line index, so that a CR and an LF meeting or parting
+// at the edit count as the editor counts them.
+void HostDocument::insertText(Position position, std::string_view bytes) {
+    position = std::clamp<Position>(position, 0, size());
+    const auto below = static_cast<std::size_t>(LineFromPosition(position) + 1);
+    const auto linesBefore = static_cast<std::size_t>(lineCount());
+    text_.insert(static_cast<std::size_t>(position), bytes);
+    styles_.insert(static_cast<std::size_t>(position), bytes.size(), 0);
+    indexLines();
+    const std::size_t added = static_cast<std::size_t>(lineCount()) -
+                              std::min(linesBefore, static_cast<std::size_t>(lineCount()));
+    const int level = below < levels_.size() ? levels_[below] : initial_.level;
+    levels_.insert(levels_.begin() + static_cast<std::ptrdiff_t>(below), added, level);
+    lineStates_.insert(lineStates_.begin() + static_cast<std::ptrdiff_t>(below), added, 0);
+    levels_.resize(lineStarts_.size(), initial_.level);
+    lineStates_.resize(lineStarts_.size(), 0);
+    stylingAt_ = std::min(stylingAt_, position);
+}
+
+void HostDocument::deleteText(Position position, Position length) {
+    position = std::clamp<Position>(position, 0, size());
+    length = std::clamp<Position>(length, 0, size() - position);
+    const auto below = static_cast<std::size_t>(LineFromPosition(position) + 1);
+    const auto linesBefore = static_cast<std::size_t>(lineCount());
+    text_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
+    styles_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
+    indexLines();
+    std::size_t removed =
+        linesBefore - std::min(linesBefore, static_cast<std::size_t>(lineCount()));
+    for (; removed > 0 && below < levels_.size(); --removed) {
+        const int header = levels_[below] & kFoldLevelHeaderFlag;
+        levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(below));
+        lineStates_.erase(lineStates_.begin() + static_cast<std::ptrdiff_t>(below));
+        if (below == levels_.size() - 1)
+            levels_[below - 1] &= ~kFoldLevelHeaderFlag;
+        else
+            levels_[below - 1] |= header;
+    }
+    levels_.resize(lineStarts_.size(), initial_.level);
+    lineStates_.resize(lineStarts_.size(), 0);
+    stylingAt_ = std::min(stylingAt_, position);
+}
+
+void HostDocument::clearStylesAndLevels() {
+    std::fill(styles_.begin(), styles_.end(), 0);
+    std::fill(levels_.begin(), levels_.end(), initial_.level);
+    stylingAt_ = size();
 }
 
 int BRINDLE_METHOD HostDocument::Version() const {

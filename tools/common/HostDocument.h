@@ -6,6 +6,7 @@
 #include "host/IDocument.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindle::tools {
@@ -32,7 +33,8 @@ inline constexpr int kNoLevel = -1;
 inline constexpr InitialMarks kUnwrittenMarks{kUnstyled, kNoLevel};
 
 // Fields:
-//   text_        the bytes given at construction, never changed; BufferPointer hands them out.
+//   text_        the bytes; BufferPointer hands them out. Only the editing operations change
+//                them (a host that types into the document), never a lexer's call.
 //   initial_     the style and level of what no lexer has written; GetLevel answers its level
 //                for lines that do not exist.
 //   styles_      one style byte per text byte.
@@ -41,6 +43,7 @@ inline constexpr InitialMarks kUnwrittenMarks{kUnstyled, kNoLevel};
 //   lineStarts_  the first byte of every line. Lines end as the editor ends them: after LF,
 //                after CR not followed by LF, after CRLF; the last line may be empty.
 //   stylingAt_   where the next SetStyles or SetStyleFor writes; always within 0..Length().
+//                It is also the editor's styled end: every edit moves it back to the edit.
 //   faults_      one line per misuse, in order (see faults()).
 // Layers (recording the calls, checking a protocol) derive from it and override the methods they
 // watch; the core never calls its own virtual methods, so a layer sees only the lexer's calls.
@@ -57,6 +60,19 @@ public:
     // ChangeLexerState). The document still answers each such call as the editor would: writes
     // are clipped to the document, reads outside it give NUL bytes.
     const std::vector<std::string>& faults() const { return faults_; }
+
+    // Edits as the editor makes them, for hosts that type into the document. The styles and
+    // levels move with the text as the editor moves them: inserted bytes take style 0, new
+    // lines take the level of the line they push down (the initial level past the last line),
+    // and each removed line hands its header flag to the line above it, except that the line
+    // before a removed last line loses its flag. The styled end moves back to the edit.
+    void insertText(Position position, std::string_view bytes);
+    void deleteText(Position position, Position length);
+    // Every style 0 and every level the initial one, as the editor clears them; the styled end
+    // is then the document end (the editor clears by styling every byte).
+    void clearStylesAndLevels();
+    // Where the editor counts its styling done: StartStyling sets it, each write moves it on.
+    Position styledEnd() const { return stylingAt_; }
 
     int BRINDLE_METHOD Version() const override;
     void BRINDLE_METHOD SetErrorStatus(int status) override;
@@ -87,6 +103,7 @@ public:
     int BRINDLE_METHOD GetCharacterAndWidth(Position position, Position* width) const override;
 
 private:
+    void indexLines();
     // Const because reads outside the document are faults too.
     void fault(std::string what) const { faults_.push_back(std::move(what)); }
     bool validLine(Position line) const { return line >= 0 && line < lineCount(); }

@@ -1,11 +1,9 @@
-// brindle-npp-xml: writes the style file Notepad++ needs beside a lexer plug-in
-// (plugins\Config\Brindle.xml) from a grammar folder: one language and one lexer style set for
-// every lexer the plug-in will offer from that folder, with the pack's extensions, comment
-// markers and default palette.
-//   brindle-npp-xml GRAMMAR_FOLDER OUTPUT.xml
-#include "host/StyleNames.h"
-#include "tools/common/PackLanguages.h"
-#include "tools/common/StylePalette.h"
+// brindle-npp-xml: writes the style file Notepad++ needs beside a lexer plug-in (Brindle.xml)
+// from a grammar folder: one language and one lexer style set for every lexer the plug-in will
+// offer from that folder, with the pack's comment markers and a palette. The plug-in writes the
+// same file with the same code when the editor has none.
+//   brindle-npp-xml [--palette light|dark] [--claim-extensions] GRAMMAR_FOLDER OUTPUT.xml
+#include "styles/StyleFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,20 +18,21 @@
 
 namespace fs = std::filesystem;
 using namespace brindle;
-using namespace brindle::tools;
+using namespace brindle;
 
 namespace {
 
 constexpr std::string_view kLibraryPrefix = "tree-sitter-";
 constexpr std::string_view kLibrarySuffix = ".dll";
-constexpr std::string_view kLexerPrefix = "treesitter.";
+// A language marked by this file beside its grammar serves injections only: not listed.
+constexpr std::string_view kInjectionOnlySuffix = ".injection-only";
 // Released Notepad++ versions hold at most 30 lexers of one plug-in; the plug-in offers the
 // first 30 names of its sorted list, and so does this file.
 constexpr std::size_t kMaximumLexers = 30;
 
 // The languages the plug-in will offer from the folder, found by its own rule: a library
 // "tree-sitter-<language>.dll" with a non-empty language and "<language>-highlights.scm" beside
-// it, sorted byte-wise, the first 30.
+// it, not marked as serving injections only, sorted byte-wise, the first 30.
 std::optional<std::vector<std::string>> languagesIn(const fs::path& folder, std::string& error) {
     std::error_code failure;
     if (!fs::is_directory(folder, failure)) {
@@ -48,7 +47,8 @@ std::optional<std::vector<std::string>> languagesIn(const fs::path& folder, std:
             continue;
         const std::string language = file.substr(
             kLibraryPrefix.size(), file.size() - kLibraryPrefix.size() - kLibrarySuffix.size());
-        if (fs::exists(folder / (language + "-highlights.scm"), failure))
+        if (fs::exists(folder / (language + "-highlights.scm"), failure) &&
+            !fs::exists(folder / (language + std::string(kInjectionOnlySuffix)), failure))
             languages.push_back(language);
     }
     if (failure) {
@@ -73,90 +73,46 @@ std::optional<std::vector<std::string>> languagesIn(const fs::path& folder, std:
     return languages;
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string attribute(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + escaped(value) + "\"";
-}
-
-std::string styleFile(const std::vector<std::string>& languages) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-                      "<!-- Brindle: Tree-sitter lexers for Notepad++. Notepad++ reads this file "
-                      "from plugins\\Config\\Brindle.xml. -->\n"
-                      "<NotepadPlus>\n    <Languages>\n";
-    for (const std::string& language : languages) {
-        const PackLanguage* known = findPackLanguage(language);
-        std::string extensions;
-        if (known != nullptr) {
-            for (std::string_view extension : known->extensions)
-                extensions += (extensions.empty() ? "" : " ") + std::string(extension);
-        }
-        xml += "        <Language" + attribute("name", std::string(kLexerPrefix) + language) +
-               attribute("ext", extensions) +
-               attribute("commentLine", known ? known->commentLine : "") +
-               attribute("commentStart", known ? known->commentStart : "") +
-               attribute("commentEnd", known ? known->commentEnd : "") + " />\n";
-    }
-    xml += "    </Languages>\n    <LexerStyles>\n";
-    for (const std::string& language : languages) {
-        xml += "        <LexerType" + attribute("name", std::string(kLexerPrefix) + language) +
-               attribute("desc", displayNameOf(language) + " (Tree-sitter)") +
-               attribute("ext", "") + ">\n";
-        for (int style = 0; style < kStyleCount; ++style) {
-            const StyleLook& look = styleLook(style);
-            xml += "            <WordsStyle" + attribute("styleID", std::to_string(style)) +
-                   attribute("name", kNamedStyles[style].description) +
-                   attribute("fgColor", look.foreground) + attribute("bgColor", kBackground) +
-                   attribute("fontStyle", std::to_string(static_cast<int>(look.fontStyle))) +
-                   " />\n";
-        }
-        xml += "        </LexerType>\n";
-    }
-    xml += "    </LexerStyles>\n</NotepadPlus>\n";
-    return xml;
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "brindle-npp-xml: %s\n", message.c_str());
     return 1;
 }
 
 int run(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: brindle-npp-xml GRAMMAR_FOLDER OUTPUT.xml\n");
+    StyleFileOptions options;
+    std::vector<std::string_view> paths;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--claim-extensions") {
+            options.claimExtensions = true;
+        } else if (argument == "--palette" && i + 1 < argc) {
+            const std::string_view name = argv[++i];
+            if (name == palette(PaletteKind::Light).name)
+                options.palette = PaletteKind::Light;
+            else if (name == palette(PaletteKind::Dark).name)
+                options.palette = PaletteKind::Dark;
+            else
+                usage = true;
+        } else if (argument.starts_with("--")) {
+            usage = true;
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (usage || paths.size() != 2) {
+        std::fprintf(stderr, "usage: brindle-npp-xml [--palette light|dark] [--claim-extensions] "
+                             "GRAMMAR_FOLDER OUTPUT.xml\n");
         return 2;
     }
     std::string error;
-    const std::optional<std::vector<std::string>> languages = languagesIn(argv[1], error);
+    const std::optional<std::vector<std::string>> languages =
+        languagesIn(fs::path(paths[0]), error);
     if (!languages)
         return fail(error);
-    const std::string xml = styleFile(*languages);
+    const std::string xml = styleFileText(*languages, options);
     // Written beside the target and renamed over it, so a failed run leaves no half file.
-    const fs::path output = argv[2];
+    const fs::path output = fs::path(paths[1]);
     const fs::path partial = output.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);

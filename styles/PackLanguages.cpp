@@ -1,10 +1,10 @@
 // The table of the grammar pack's languages: display names, extensions and comment markers,
 // generated from grammars/Languages.cmake.
-#include "tools/common/PackLanguages.h"
+#include "styles/PackLanguages.h"
 
 #include <algorithm>
 
-namespace brindle::tools {
+namespace brindle {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string displayNameOf(std::string_view name) {
     return display;
 }
 
-} // namespace brindle::tools
+} // namespace brindle

@@ -1,13 +1,14 @@
-// What the tools know about the languages of the grammar pack beyond their grammar folder: the
-// name people read, the file extensions, and the comment markers. The table is generated from
-// the pack's declaration, grammars/Languages.cmake.
+// What the plug-in and the tools know about the languages of the grammar pack beyond their
+// grammar folder: the name people read, the file extensions, the comment markers, and whether a
+// language only serves injections. The table is generated from the pack's declaration,
+// grammars/Languages.cmake.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace brindle::tools {
+namespace brindle {
 
 // One language of the pack. Empty strings mean "none": a language without extensions is only
 // reached by injection or by name, one without a line comment has only block comments.
@@ -19,6 +20,7 @@ struct PackLanguage {
     std::string_view commentLine;
     std::string_view commentStart;
     std::string_view commentEnd;
+    bool injectionOnly; // marked as serving injections only: not listed as a lexer
 };
 
 // The table, sorted by name.
@@ -35,4 +37,4 @@ const PackLanguage* packLanguageForExtension(std::string_view extension);
 // the name with its first letter in upper case.
 std::string displayNameOf(std::string_view name);
 
-} // namespace brindle::tools
+} // namespace brindle

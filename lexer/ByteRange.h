@@ -1,0 +1,59 @@
+// A half-open range of document bytes, and the edit that turns one text into another.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace brindle {
+
+// [start, end) in bytes. The default covers every byte: a query run over it is unrestricted.
+struct ByteRange {
+    std::uint32_t start = 0;
+    std::uint32_t end = UINT32_MAX;
+
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// Sorts ranges and joins those that overlap or touch, dropping empty ones.
+void mergeRanges(std::vector<ByteRange>& ranges);
+
+// The single replacement that turns one text into another: bytes [start, oldEnd) of the old
+// text became bytes [start, newEnd) of the new one. start is the length of the longest common
+// prefix; the common suffix after it is the longest that does not overlap the prefix in either
+// text.
+struct TextEdit {
+    std::uint32_t start = 0;
+    std::uint32_t oldEnd = 0;
+    std::uint32_t newEnd = 0;
+
+    // Where an old offset lies in the new text. Offsets inside the replaced stretch have no
+    // counterpart: they go to the start of the replacement, or to its end when `end` (the
+    // offset ends a range), so that a range keeps covering whatever replaced its bytes.
+    std::uint32_t toNew(std::uint32_t offset, bool end) const {
+        if (offset <= start)
+            return offset;
+        if (offset >= oldEnd)
+            return offset - oldEnd + newEnd;
+        return end ? newEnd : start;
+    }
+    // The same from the new text to the old one.
+    std::uint32_t toOld(std::uint32_t offset, bool end) const {
+        if (offset <= start)
+            return offset;
+        if (offset >= newEnd)
+            return offset - newEnd + oldEnd;
+        return end ? oldEnd : start;
+    }
+    ByteRange rangeToNew(ByteRange range) const {
+        return {toNew(range.start, false), toNew(range.end, true)};
+    }
+    ByteRange rangeToOld(ByteRange range) const {
+        return {toOld(range.start, false), toOld(range.end, true)};
+    }
+};
+
+// The edit from oldText to newText (start == oldEnd == newEnd when they are equal).
+TextEdit findEdit(std::string_view oldText, std::string_view newText);
+
+} // namespace brindle

@@ -1,0 +1,102 @@
+// The grammar status: rows from the catalogue and the folder, and the text of the box.
+#include "plugin/GrammarStatus.h"
+
+#include "catalog/GrammarCatalog.h"
+#include "grammar/LanguageNames.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/ModulePath.h"
+#include "plugin/PluginState.h"
+
+#include <algorithm>
+
+namespace brindle {
+
+namespace {
+
+constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
+constexpr std::u16string_view kLibrarySuffix = u".dll";
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string loadState(GrammarCatalog& catalog, const std::string& language) {
+    if (catalog.getGrammar(language) != nullptr)
+        return "loaded";
+    return "failed: the library, its entry function or its highlights query did not load";
+}
+
+} // namespace
+
+std::vector<GrammarStatusRow> grammarStatusRows(GrammarCatalog& catalog) {
+    std::vector<GrammarStatusRow> rows;
+    const std::u16string& folder = catalog.folder();
+    if (folder.empty())
+        return rows;
+    const auto entries = platform::listFolder(folder, std::u16string(kLibraryPrefix) + u"*" +
+                                                          std::u16string(kLibrarySuffix));
+    if (!entries)
+        return rows;
+    std::vector<std::u16string> languages;
+    for (const std::u16string& file : *entries) {
+        if (file.size() > kLibraryPrefix.size() + kLibrarySuffix.size())
+            languages.push_back(
+                file.substr(kLibraryPrefix.size(),
+                            file.size() - kLibraryPrefix.size() - kLibrarySuffix.size()));
+    }
+    std::sort(languages.begin(), languages.end());
+    for (const std::u16string& wide : languages) {
+        const std::string language = narrowName(wide);
+        GrammarStatusRow row{language, {}};
+        if (contains(catalog.listedLanguages(), language)) {
+            row.state = loadState(catalog, language);
+        } else if (contains(catalog.injectionOnly(), language)) {
+            row.state = loadState(catalog, language) + " (serves injections only)";
+        } else if (!platform::entryKind(folder + platform::kPathSeparator + wide +
+                                        u"-highlights.scm")) {
+            row.state = "not offered: no " + language + "-highlights.scm beside it";
+        } else {
+            row.state = "not offered: Notepad++ takes at most " +
+                        std::to_string(kMaxListedLanguages) + " lexers of a plug-in";
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::u16string grammarStatusText(const std::u16string& folder, bool folderExists,
+                                 const std::vector<GrammarStatusRow>& rows) {
+    if (folder.empty())
+        return u"The plug-in cannot tell where its library lies, so it has no grammar folder.";
+    std::u16string text = u"Grammar folder:\n" + folder + u"\n\n";
+    if (!folderExists)
+        return text + u"The folder does not exist.";
+    if (rows.empty())
+        return text + u"No grammar library (tree-sitter-<language>.dll) in the folder.";
+    for (const GrammarStatusRow& row : rows)
+        text += widenName(row.language) + u": " + widenName(row.state) + u"\n";
+    text.pop_back();
+    return text;
+}
+
+MessageBoxRequest grammarStatusRequest(WindowHandle owner, GrammarCatalog& catalog) {
+    const std::vector<GrammarStatusRow> rows = grammarStatusRows(catalog);
+    const bool exists = !catalog.folder().empty() &&
+                        platform::entryKind(catalog.folder()) == platform::EntryKind::Directory;
+    return {owner, grammarStatusText(catalog.folder(), exists, rows), u"Brindle grammar status",
+            platform::kMessageBoxIconInformation};
+}
+
+void BRINDLE_PLUGIN_CALL grammarStatusCommand() {
+    try {
+        GrammarCatalog& catalog = GrammarCatalog::instance();
+        catalog.discover(pluginModule());
+        const MessageBoxRequest request = grammarStatusRequest(hostWindows()._nppHandle, catalog);
+        platform::showMessageBox(request.owner, request.text, request.caption, request.style);
+    } catch (...) {
+        // The editor calls this directly; a failure simply shows no box.
+    }
+}
+
+} // namespace brindle

@@ -1,0 +1,128 @@
+// The style file's places, its first writing, its completion and its palette switches.
+#include "plugin/StyleFileKeeper.h"
+
+#include "catalog/GrammarCatalog.h"
+#include "platform/FileSystem.h"
+#include "platform/FileWriting.h"
+#include "styles/StyleFile.h"
+
+namespace brindle {
+
+namespace {
+
+std::u16string parentOf(const std::u16string& path) {
+    const std::size_t cut = path.find_last_of(u"\\/");
+    return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
+}
+
+PaletteKind paletteOf(Editor& editor) {
+    return editor.darkMode() ? PaletteKind::Dark : PaletteKind::Light;
+}
+
+// The new text replaces the file when it differs from the old.
+StyleFileOutcome replaceIfChanged(const std::u16string& file, const std::string& before,
+                                  const std::string& after) {
+    if (after == before)
+        return StyleFileOutcome::Unchanged;
+    return platform::writeFileAtomically(file, after, platform::ExistingFile::Replace)
+               ? StyleFileOutcome::Updated
+               : StyleFileOutcome::Failed;
+}
+
+} // namespace
+
+std::u16string StyleFilePlaces::loadedFile() const {
+    for (const std::u16string* file : {&programFile, &userFile}) {
+        // Whatever is there counts, as it does for the editor; a folder then fails to read.
+        if (!file->empty() && platform::entryKind(*file))
+            return *file;
+    }
+    return {};
+}
+
+StyleFilePlaces styleFilePlaces(const std::u16string& libraryPath,
+                                const std::u16string& pluginConfigFolder) {
+    StyleFilePlaces places;
+    // <editor>\plugins\Brindle\Brindle.dll: two levels up is the plugins folder.
+    const std::u16string plugins = parentOf(parentOf(libraryPath));
+    if (!plugins.empty())
+        places.programFile = plugins + platform::kPathSeparator + u"Config" +
+                             platform::kPathSeparator + std::u16string(kStyleFileName);
+    if (!pluginConfigFolder.empty())
+        places.userFile =
+            pluginConfigFolder + platform::kPathSeparator + std::u16string(kStyleFileName);
+    return places;
+}
+
+StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
+                               const std::vector<std::string>& languages, PaletteKind palette) {
+    const StyleFileOptions options{palette, false};
+    const std::u16string loaded = places.loadedFile();
+    if (loaded.empty()) {
+        if (places.userFile.empty() || !platform::makeFolders(parentOf(places.userFile)))
+            return StyleFileOutcome::Failed;
+        // Keep, not replace: a file that appeared meanwhile is the user's.
+        return platform::writeFileAtomically(places.userFile, styleFileText(languages, options),
+                                             platform::ExistingFile::Keep)
+                   ? StyleFileOutcome::Written
+                   : StyleFileOutcome::Failed;
+    }
+    const std::optional<std::string> before = platform::readFileBytes(loaded);
+    if (!before)
+        return StyleFileOutcome::Failed;
+    const std::optional<std::string> completed =
+        styleFileWithLanguages(*before, languages, options);
+    if (!completed)
+        return StyleFileOutcome::Failed;
+    const std::optional<PaletteSwitch> switched = styleFileWithPalette(*completed, palette);
+    if (!switched)
+        return StyleFileOutcome::Failed;
+    return replaceIfChanged(loaded, *before, switched->text);
+}
+
+StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKind palette,
+                                        Editor& editor) {
+    const std::u16string loaded = places.loadedFile();
+    if (loaded.empty())
+        return StyleFileOutcome::Failed;
+    const std::optional<std::string> before = platform::readFileBytes(loaded);
+    if (!before)
+        return StyleFileOutcome::Failed;
+    const std::optional<PaletteSwitch> switched = styleFileWithPalette(*before, palette);
+    if (!switched)
+        return StyleFileOutcome::Failed;
+    const StyleFileOutcome outcome = replaceIfChanged(loaded, *before, switched->text);
+    // The editor keeps the styles it loaded at start-up and does not read the file again, so
+    // the views get the new colours directly. They follow the mode even when the file could
+    // not be written.
+    for (int view = 0; view < editor.viewCount(); ++view) {
+        const std::string lexer = editor.viewLexerName(view);
+        if (!lexer.starts_with(kStyleFileLexerPrefix))
+            continue;
+        for (const RestyledStyle& restyled : switched->restyled) {
+            if (restyled.lexerName == lexer && restyled.foregroundApplied)
+                editor.setStyleForeground(view, restyled.style, restyled.foreground);
+        }
+    }
+    return outcome;
+}
+
+void placeStyleFile(Editor& editor, GrammarCatalog& catalog, const std::u16string& libraryPath) {
+    const std::optional<std::u16string> folder = editor.pluginConfigFolder();
+    if (!folder)
+        return;
+    // Discovery would run at the editor's first GetLexerCount anyway, on the same folder: the
+    // file then names exactly the lexers the editor is offered.
+    catalog.discoverFromLibraryPath(libraryPath);
+    keepStyleFile(styleFilePlaces(libraryPath, *folder), catalog.listedLanguages(),
+                  paletteOf(editor));
+}
+
+void followDarkMode(Editor& editor, const std::u16string& libraryPath) {
+    const std::optional<std::u16string> folder = editor.pluginConfigFolder();
+    if (!folder)
+        return;
+    switchStyleFilePalette(styleFilePlaces(libraryPath, *folder), paletteOf(editor), editor);
+}
+
+} // namespace brindle

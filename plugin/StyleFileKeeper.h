@@ -1,0 +1,63 @@
+// Keeps the editor's style file for the plug-in (Brindle.xml) in place: written when the editor
+// would find none, completed with languages the grammar folder has gained, and kept in the
+// palette of the editor's light or dark mode in the entries the user never changed.
+#pragma once
+
+#include "plugin/Editor.h"
+#include "styles/StylePalette.h"
+
+#include <string>
+#include <vector>
+
+namespace brindle {
+
+class GrammarCatalog;
+
+// The style file's name in both places the editor looks.
+inline constexpr std::u16string_view kStyleFileName = u"Brindle.xml";
+
+// Fields (full paths, empty when unknown):
+//   programFile  <editor folder>\plugins\Config\Brindle.xml, where the editor looks first.
+//   userFile     Brindle.xml in the editor's plug-in configuration folder, where it looks
+//                second and where a new file is written.
+struct StyleFilePlaces {
+    std::u16string programFile;
+    std::u16string userFile;
+
+    // The file the editor loads: the first of the two that exists; empty when neither does.
+    std::u16string loadedFile() const;
+};
+
+// The places for a plug-in library at libraryPath (<editor>\plugins\Brindle\Brindle.dll) and
+// the editor's plug-in configuration folder.
+StyleFilePlaces styleFilePlaces(const std::u16string& libraryPath,
+                                const std::u16string& pluginConfigFolder);
+
+enum class StyleFileOutcome {
+    Written,   // there was none: a new file, in the user's place
+    Updated,   // the loaded file gained languages or changed palette
+    Unchanged, // the loaded file needed nothing
+    Failed,    // nothing could be done (unreadable, not XML, not writable); files as they were
+};
+
+// Makes sure the editor finds a style file for the languages: writes a new one in the user's
+// place, in the palette, when neither place holds one; otherwise completes the loaded one with
+// the languages it lacks and switches its untouched entries to the palette. A user's file is
+// never replaced as a whole: only the additions and those colours change.
+StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
+                               const std::vector<std::string>& languages, PaletteKind palette);
+
+// Switches the loaded file's untouched entries to the palette and gives the views that show a
+// Brindle lexer the new colours of the styles that changed, so the switch shows at once.
+StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKind palette,
+                                        Editor& editor);
+
+// setInfo's part: when the editor names its plug-in configuration folder, discovers the
+// grammar folder and keeps the style file for the languages the catalogue lists, in the
+// palette of the editor's mode. An editor that names no folder gets nothing written.
+void placeStyleFile(Editor& editor, GrammarCatalog& catalog, const std::u16string& libraryPath);
+
+// beNotified's part on a change of dark mode.
+void followDarkMode(Editor& editor, const std::u16string& libraryPath);
+
+} // namespace brindle

@@ -1,0 +1,245 @@
+// Writing, completing and re-colouring the Notepad++ style file.
+#include "styles/StyleFile.h"
+
+#include "host/StyleNames.h"
+#include "styles/PackLanguages.h"
+#include "styles/XmlDocument.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace brindle {
+
+namespace {
+
+constexpr std::string_view kEntryIndent = "        ";
+constexpr std::string_view kSectionIndent = "    ";
+
+std::string attribute(std::string_view name, std::string_view value) {
+    return " " + std::string(name) + "=\"" + xmlEscaped(value) + "\"";
+}
+
+std::string lexerNameOf(std::string_view language) {
+    return std::string(kStyleFileLexerPrefix) + std::string(language);
+}
+
+std::string languageEntry(const std::string& language, const StyleFileOptions& options) {
+    const PackLanguage* known = findPackLanguage(language);
+    std::string extensions;
+    if (known != nullptr && options.claimExtensions) {
+        for (std::string_view extension : known->extensions) {
+            if (extension == "h")
+                continue;
+            extensions += (extensions.empty() ? "" : " ") + std::string(extension);
+        }
+    }
+    return std::string(kEntryIndent) + "<Language" + attribute("name", lexerNameOf(language)) +
+           attribute("ext", extensions) +
+           attribute("commentLine", known ? known->commentLine : "") +
+           attribute("commentStart", known ? known->commentStart : "") +
+           attribute("commentEnd", known ? known->commentEnd : "") + " />\n";
+}
+
+std::string lexerTypeEntry(const std::string& language, const StyleFileOptions& options) {
+    const Palette& colours = palette(options.palette);
+    std::string xml = std::string(kEntryIndent) + "<LexerType" +
+                      attribute("name", lexerNameOf(language)) +
+                      attribute("desc", displayNameOf(language) + " (Tree-sitter)") +
+                      attribute("ext", "") + ">\n";
+    for (int style = 0; style < kStyleCount; ++style) {
+        const StyleLook& look = colours.styles[static_cast<std::size_t>(style)];
+        // The default style follows the theme entirely; the others lay their text colour
+        // over the theme's background.
+        const char* colorStyle = style == SCE_TS_DEFAULT ? "0" : "1";
+        xml += std::string(kEntryIndent) + "    <WordsStyle" +
+               attribute("styleID", std::to_string(style)) +
+               attribute("name", kNamedStyles[style].description) +
+               attribute("fgColor", rgbText(look.foreground)) +
+               attribute("bgColor", rgbText(colours.background)) +
+               attribute("colorStyle", colorStyle) +
+               attribute("fontStyle", std::to_string(static_cast<int>(look.fontStyle))) + " />\n";
+    }
+    xml += std::string(kEntryIndent) + "</LexerType>\n";
+    return xml;
+}
+
+// A replacement of the bytes [begin, end) by text.
+struct Edit {
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+};
+
+std::string applied(std::string_view file, std::vector<Edit> edits) {
+    // From the last to the first, so that earlier offsets stay valid.
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.begin > b.begin; });
+    std::string out(file);
+    for (const Edit& edit : edits)
+        out.replace(edit.begin, edit.end - edit.begin, edit.text);
+    return out;
+}
+
+// Where entries go inside an element: at the start of the line of its end tag when only
+// blanks precede the tag there (so the new lines keep the file's shape), else right before it.
+std::size_t insertionPoint(std::string_view file, std::size_t endTagBegin) {
+    std::size_t lineStart = endTagBegin;
+    while (lineStart > 0 && (file[lineStart - 1] == ' ' || file[lineStart - 1] == '\t'))
+        --lineStart;
+    if (lineStart == 0 || file[lineStart - 1] == '\n')
+        return lineStart;
+    return endTagBegin;
+}
+
+// The edit that puts the entries (whole lines) at the end of a section.
+Edit sectionEdit(std::string_view file, const XmlElement& section, const std::string& entries) {
+    if (section.selfClosing) {
+        // "<Languages />" becomes "<Languages>" + entries + "</Languages>".
+        return {section.endTagBegin, section.end,
+                ">\n" + entries + std::string(kSectionIndent) + "</" + section.name + ">"};
+    }
+    const std::size_t at = insertionPoint(file, section.endTagBegin);
+    return {at, at, (at == section.endTagBegin ? "\n" : "") + entries};
+}
+
+std::string sectionText(std::string_view sectionName, const std::string& entries) {
+    return std::string(kSectionIndent) + "<" + std::string(sectionName) + ">\n" + entries +
+           std::string(kSectionIndent) + "</" + std::string(sectionName) + ">\n";
+}
+
+// Whether a section of the root holds an entry (a Language of Languages, a LexerType of
+// LexerStyles) of the lexer name.
+bool hasEntry(const XmlElement& root, std::string_view sectionName, std::string_view entryName,
+              std::string_view lexerName) {
+    for (const XmlElement* section : root.childrenNamed(sectionName)) {
+        for (const XmlElement* entry : section->childrenNamed(entryName)) {
+            if (entry->attributeValue("name") == lexerName)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<XmlElement> styleFileRoot(std::string_view file) {
+    std::optional<XmlElement> root = parseXml(file);
+    if (!root || root->name != "NotepadPlus")
+        return std::nullopt;
+    return root;
+}
+
+std::optional<int> styleNumber(std::string_view text) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value >= kStyleCount)
+        return std::nullopt;
+    return value;
+}
+
+// Replaces the colour attribute's value when it holds `from` (and from differs from to).
+bool recolour(const XmlElement& style, std::string_view attributeName, Rgb from, Rgb to,
+              std::vector<Edit>& edits) {
+    const XmlAttribute* colour = style.attribute(attributeName);
+    if (colour == nullptr || from == to)
+        return false;
+    const std::optional<Rgb> value = parseRgb(colour->value);
+    if (!value || *value != from)
+        return false;
+    edits.push_back({colour->valueBegin, colour->valueEnd, rgbText(to)});
+    return true;
+}
+
+} // namespace
+
+std::string styleFileText(const std::vector<std::string>& languages,
+                          const StyleFileOptions& options) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                      "<!-- Brindle: Tree-sitter lexers for Notepad++. Colours and extensions "
+                      "are set in Settings > Style Configurator. -->\n"
+                      "<NotepadPlus>\n    <Languages>\n";
+    for (const std::string& language : languages)
+        xml += languageEntry(language, options);
+    xml += "    </Languages>\n    <LexerStyles>\n";
+    for (const std::string& language : languages)
+        xml += lexerTypeEntry(language, options);
+    xml += "    </LexerStyles>\n</NotepadPlus>\n";
+    return xml;
+}
+
+std::optional<std::string> styleFileWithLanguages(std::string_view file,
+                                                  const std::vector<std::string>& languages,
+                                                  const StyleFileOptions& options) {
+    const std::optional<XmlElement> root = styleFileRoot(file);
+    if (!root)
+        return std::nullopt;
+    std::string languageEntries;
+    std::string lexerTypeEntries;
+    for (const std::string& language : languages) {
+        const std::string lexerName = lexerNameOf(language);
+        if (!hasEntry(*root, "Languages", "Language", lexerName))
+            languageEntries += languageEntry(language, options);
+        if (!hasEntry(*root, "LexerStyles", "LexerType", lexerName))
+            lexerTypeEntries += lexerTypeEntry(language, options);
+    }
+    std::vector<Edit> edits;
+    // Sections the root lacks are added together at its end, in the usual order.
+    std::string newSections;
+    for (const auto& [sectionName, entries] :
+         {std::pair<std::string_view, const std::string&>{"Languages", languageEntries},
+          std::pair<std::string_view, const std::string&>{"LexerStyles", lexerTypeEntries}}) {
+        if (entries.empty())
+            continue;
+        const std::vector<const XmlElement*> sections = root->childrenNamed(sectionName);
+        if (sections.empty())
+            newSections += sectionText(sectionName, entries);
+        else
+            edits.push_back(sectionEdit(file, *sections.front(), entries));
+    }
+    if (!newSections.empty()) {
+        if (root->selfClosing) {
+            edits.push_back(
+                {root->endTagBegin, root->end, ">\n" + newSections + "</" + root->name + ">"});
+        } else {
+            const std::size_t at = insertionPoint(file, root->endTagBegin);
+            edits.push_back({at, at, (at == root->endTagBegin ? "\n" : "") + newSections});
+        }
+    }
+    return applied(file, std::move(edits));
+}
+
+std::optional<PaletteSwitch> styleFileWithPalette(std::string_view file, PaletteKind target) {
+    const std::optional<XmlElement> root = styleFileRoot(file);
+    if (!root)
+        return std::nullopt;
+    const Palette& to = palette(target);
+    const Palette& from =
+        palette(target == PaletteKind::Dark ? PaletteKind::Light : PaletteKind::Dark);
+    PaletteSwitch result;
+    std::vector<Edit> edits;
+    for (const XmlElement* section : root->childrenNamed("LexerStyles")) {
+        for (const XmlElement* type : section->childrenNamed("LexerType")) {
+            const std::string_view lexerName = type->attributeValue("name");
+            if (!lexerName.starts_with(kStyleFileLexerPrefix))
+                continue;
+            for (const XmlElement* style : type->childrenNamed("WordsStyle")) {
+                const std::optional<int> number = styleNumber(style->attributeValue("styleID"));
+                if (!number)
+                    continue;
+                const auto index = static_cast<std::size_t>(*number);
+                recolour(*style, "bgColor", from.background, to.background, edits);
+                if (!recolour(*style, "fgColor", from.styles[index].foreground,
+                              to.styles[index].foreground, edits))
+                    continue;
+                int colorStyle = 3;
+                const std::string_view bits = style->attributeValue("colorStyle", "3");
+                std::from_chars(bits.data(), bits.data() + bits.size(), colorStyle);
+                result.restyled.push_back({std::string(lexerName), *number,
+                                           to.styles[index].foreground, (colorStyle & 1) != 0});
+            }
+        }
+    }
+    result.text = applied(file, std::move(edits));
+    return result;
+}
+
+} // namespace brindle

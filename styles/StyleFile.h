@@ -1,0 +1,69 @@
+// The Notepad++ style file of the plug-in (Brindle.xml): written whole from a list of
+// languages, completed with the languages a user's file lacks, and switched between the light
+// and dark palettes in the entries the user never changed. The build's generator and the
+// plug-in both use these functions, so the two write the same file for the same folder.
+// Every function works on text; reading and writing the file is the caller's.
+#pragma once
+
+#include "styles/StylePalette.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindle {
+
+// The lexer names of the style file: this prefix and the language name.
+inline constexpr std::string_view kStyleFileLexerPrefix = "treesitter.";
+
+// Fields:
+//   palette          the colours written for every style.
+//   claimExtensions  give each language of the pack its file extensions (never "h", which is
+//                    as often C++ as C), so those files open with these lexers instead of the
+//                    editor's own. Off by default: installing the plug-in then takes no file
+//                    from the built-in lexers.
+struct StyleFileOptions {
+    PaletteKind palette = PaletteKind::Light;
+    bool claimExtensions = false;
+};
+
+// The whole file for the languages, in the order given: one Language and one LexerType of 14
+// styles each. Comment markers and the names shown come from the pack's table; a language it
+// does not know gets none and its name with a capital. The default style takes the theme's
+// colours (colorStyle 0), every other style its foreground only (colorStyle 1), so the
+// theme's background shows through.
+std::string styleFileText(const std::vector<std::string>& languages,
+                          const StyleFileOptions& options);
+
+// The file with a Language and a LexerType added for each language that has none, at the end
+// of their sections (a missing section is added); every other byte stays as it was. The same
+// text when nothing is missing; nullopt when the text is not well-formed XML with a root
+// NotepadPlus, so that the caller leaves such a file alone.
+std::optional<std::string> styleFileWithLanguages(std::string_view file,
+                                                  const std::vector<std::string>& languages,
+                                                  const StyleFileOptions& options);
+
+// One style whose colour a palette switch changed: the lexer, the style number, its new
+// foreground and whether the editor applies the foreground (the colorStyle bit 1, on when the
+// attribute is absent).
+struct RestyledStyle {
+    std::string lexerName;
+    int style = 0;
+    Rgb foreground = 0;
+    bool foregroundApplied = true;
+};
+
+// The file after a switch to the palette, and the styles whose foreground changed.
+struct PaletteSwitch {
+    std::string text;
+    std::vector<RestyledStyle> restyled;
+};
+
+// Switches every style of the "treesitter." lexer types whose colour is still the other
+// palette's colour for that style (foreground, and the background) to this palette's; a
+// colour the user chose is neither of them and stays. Nothing else changes. nullopt when the
+// text is not a style file (as above).
+std::optional<PaletteSwitch> styleFileWithPalette(std::string_view file, PaletteKind target);
+
+} // namespace brindle

@@ -1,0 +1,113 @@
+// One catalogue used from two threads at once, as a host with two views on two threads would:
+// discovery, the lexer list, lexer creation, and lexing documents whose injected languages load
+// on demand. Built once more with ThreadSanitizer by scripts/test-sanitizers.sh, which fails on
+// any data race it sees here.
+#include "catalog/GrammarCatalog.h"
+
+#include "grammar/LanguageNames.h"
+#include "host/LexerHandle.h"
+#include "lexer/TreeSitterILexer.h"
+#include "support/TestPaths.h"
+#include "tools/common/HostDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brindle::test {
+namespace {
+
+// What one thread saw: the lexer list, then the styles and levels of each document.
+struct Seen {
+    std::vector<std::string> lexerNames;
+    std::vector<std::string> styles;
+    std::vector<std::vector<int>> levels;
+};
+
+struct Document {
+    const char* language;
+    std::string text;
+};
+
+// Documents that name injected languages: HTML holds CSS and JavaScript, JavaScript holds JSDoc
+// and regular expressions.
+const std::vector<Document>& documents() {
+    static const std::vector<Document> list = {
+        {"html", readFile(kSourceDir / "tests/tools/samples/sample.html")},
+        {"javascript", readFile(kSourceDir / "tests/tools/samples/sample.js")},
+        {"html",
+         "<style>a { color: red; }</style><script>/** @param x */ let r = /a+/;</script>\n"},
+    };
+    return list;
+}
+
+Seen use(GrammarCatalog& catalog, bool reversed) {
+    Seen seen;
+    catalog.discoverFromLibraryPath(widePath(kGrammarDir.parent_path() / "Brindle.so"));
+    const int count = catalog.lexerCount();
+    for (int i = 0; i < count; ++i) {
+        char name[64] = {};
+        catalog.lexerName(static_cast<std::uint32_t>(i), name, sizeof name);
+        seen.lexerNames.emplace_back(name);
+    }
+    std::vector<Document> order = documents();
+    if (reversed)
+        std::reverse(order.begin(), order.end());
+    for (const Document& document : order) {
+        LexerHandleOf<TreeSitterILexer> lexer(
+            catalog.createLexer(makeLexerName(document.language).c_str()));
+        if (!lexer) {
+            ADD_FAILURE() << "no lexer for " << document.language;
+            continue;
+        }
+        tools::HostDocument host(document.text);
+        const auto length = static_cast<Position>(document.text.size());
+        lexer->Lex(0, length, 0, &host);
+        lexer->Fold(0, length, 0, &host);
+        seen.styles.push_back(host.styles());
+        seen.levels.push_back(host.levels());
+    }
+    if (reversed) {
+        std::reverse(seen.styles.begin(), seen.styles.end());
+        std::reverse(seen.levels.begin(), seen.levels.end());
+    }
+    return seen;
+}
+
+TEST(GrammarCatalogThreads, TwoThreadsOnOneCatalogueSeeWhatOneThreadSees) {
+    GrammarCatalog alone;
+    const Seen expected = use(alone, false);
+    ASSERT_FALSE(expected.lexerNames.empty());
+
+    // Each round starts from a fresh catalogue, so that discovery and every load race again.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        GrammarCatalog shared;
+        std::atomic<int> ready{0};
+        Seen seen[2];
+        std::vector<std::thread> threads;
+        for (int which = 0; which < 2; ++which) {
+            threads.emplace_back([&, which] {
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                seen[which] = use(shared, which == 1);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const Seen& one : seen) {
+            EXPECT_EQ(one.lexerNames, expected.lexerNames);
+            EXPECT_EQ(one.styles, expected.styles);
+            EXPECT_EQ(one.levels, expected.levels);
+        }
+        EXPECT_NE(shared.loadedGrammar("css"), nullptr);
+        EXPECT_NE(shared.loadedGrammar("jsdoc"), nullptr);
+    }
+}
+
+} // namespace
+} // namespace brindle::test

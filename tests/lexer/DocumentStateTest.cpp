@@ -1,0 +1,361 @@
+// The editing state of a document: the edit found between two texts, and incremental passes
+// that must give the styles of a fresh pass over the whole text, checked over random edit
+// sequences in every language of the pack.
+#include "lexer/DocumentState.h"
+#include "catalog/GrammarCatalog.h"
+#include "lexer/ByteRange.h"
+#include "lexer/LexerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace brindle::test {
+namespace {
+
+struct EditCase {
+    const char* what;
+    std::string before;
+    std::string after;
+    TextEdit edit;
+    friend void PrintTo(const EditCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class FindEditTest : public testing::TestWithParam<EditCase> {};
+
+TEST_P(FindEditTest, FindsTheCommonPrefixAndSuffix) {
+    const EditCase& row = GetParam();
+    const TextEdit edit = findEdit(row.before, row.after);
+    EXPECT_EQ(edit.start, row.edit.start);
+    EXPECT_EQ(edit.oldEnd, row.edit.oldEnd);
+    EXPECT_EQ(edit.newEnd, row.edit.newEnd);
+    // Replacing the old stretch by the new one gives the new text back.
+    std::string rebuilt = row.before;
+    rebuilt.replace(edit.start, edit.oldEnd - edit.start,
+                    row.after.substr(edit.start, edit.newEnd - edit.start));
+    EXPECT_EQ(rebuilt, row.after);
+}
+
+const std::string kLong(1000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, FindEditTest,
+    testing::Values(
+        EditCase{"equal texts", "abc", "abc", {3, 3, 3}},
+        EditCase{"an insertion", "abcd", "abXcd", {2, 2, 3}},
+        EditCase{"a deletion", "abXcd", "abcd", {2, 3, 2}},
+        EditCase{"a replacement", "abXcd", "abYZcd", {2, 3, 4}},
+        EditCase{"at the start", "bc", "abc", {0, 0, 1}},
+        EditCase{"at the end", "ab", "abc", {2, 2, 3}},
+        // The suffix never reaches into the prefix: "aa" to "aaa" is an
+        // insertion after both a's, not an overlap.
+        EditCase{"a repeated byte", "aa", "aaa", {2, 2, 3}},
+        EditCase{"from empty", "", "xy", {0, 0, 2}}, EditCase{"to empty", "xy", "", {0, 2, 0}},
+        EditCase{"inside long equal runs", kLong + "x" + kLong, kLong + kLong, {1000, 1001, 1000}},
+        EditCase{"a change past a block", kLong + "x", kLong + "y", {1000, 1001, 1001}}));
+
+TEST(TextEditTest, MapsOffsetsAcrossTheEdit) {
+    const TextEdit edit{10, 14, 12}; // four bytes at 10 became two
+    EXPECT_EQ(edit.toNew(5, false), 5u);
+    EXPECT_EQ(edit.toNew(10, true), 10u);
+    EXPECT_EQ(edit.toNew(12, false), 10u) << "inside the replaced bytes, a start goes to 10";
+    EXPECT_EQ(edit.toNew(12, true), 12u) << "and an end to the end of the replacement";
+    EXPECT_EQ(edit.toNew(14, false), 12u);
+    EXPECT_EQ(edit.toNew(20, false), 18u);
+    EXPECT_EQ(edit.toOld(18, true), 20u);
+    EXPECT_EQ(edit.toOld(11, false), 10u);
+    EXPECT_EQ(edit.toOld(11, true), 14u);
+    EXPECT_EQ(edit.rangeToNew({8, 20}), (ByteRange{8, 18}));
+}
+
+TEST(MergeRangesTest, JoinsOverlappingAndTouchingRangesAndDropsEmptyOnes) {
+    std::vector<ByteRange> ranges{{20, 30}, {5, 10}, {9, 12}, {12, 14}, {40, 40}, {25, 26}};
+    mergeRanges(ranges);
+    EXPECT_EQ(ranges, (std::vector<ByteRange>{{5, 14}, {20, 30}}));
+}
+
+// Whether two trees have the same nodes: type, range and shape, in pre-order.
+bool sameTree(const TSTree* a, const TSTree* b) {
+    TreeCursor left(ts_tree_root_node(a));
+    TreeCursor right(ts_tree_root_node(b));
+    for (;;) {
+        const TSNode x = ts_tree_cursor_current_node(left.get());
+        const TSNode y = ts_tree_cursor_current_node(right.get());
+        if (ts_node_symbol(x) != ts_node_symbol(y) ||
+            ts_node_start_byte(x) != ts_node_start_byte(y) ||
+            ts_node_end_byte(x) != ts_node_end_byte(y) ||
+            ts_node_is_missing(x) != ts_node_is_missing(y))
+            return false;
+        const bool downLeft = ts_tree_cursor_goto_first_child(left.get());
+        if (downLeft != ts_tree_cursor_goto_first_child(right.get()))
+            return false;
+        if (downLeft)
+            continue;
+        for (;;) {
+            const bool nextLeft = ts_tree_cursor_goto_next_sibling(left.get());
+            if (nextLeft != ts_tree_cursor_goto_next_sibling(right.get()))
+                return false;
+            if (nextLeft)
+                break;
+            const bool upLeft = ts_tree_cursor_goto_parent(left.get());
+            if (upLeft != ts_tree_cursor_goto_parent(right.get()))
+                return false;
+            if (!upLeft)
+                return true;
+        }
+    }
+}
+
+// The first byte at which two style strings differ, for messages.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] != b[i])
+            return "byte " + std::to_string(i) + ": " + std::to_string(int(a[i])) + " vs " +
+                   std::to_string(int(b[i]));
+    }
+    return a.size() == b.size() ? "none" : "length";
+}
+
+struct Sample {
+    std::string language;
+    std::filesystem::path path;
+    friend void PrintTo(const Sample& sample, std::ostream* out) {
+        *out << sample.path.filename().string();
+    }
+};
+
+std::vector<Sample> samples() {
+    std::vector<Sample> found;
+    for (const auto& folder :
+         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".golden" && extension != ".new")
+                found.push_back({folder.path().filename().string(), file.path()});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Sample& a, const Sample& b) { return a.path < b.path; });
+    return found;
+}
+
+// Random edits of the kinds typing makes: bytes typed one at a time, openers that change the
+// meaning of the rest of the file (a quote, a bracket, a comment opener), lines deleted,
+// stretches copied from elsewhere, and undoing the edit before.
+class EditSequence {
+public:
+    explicit EditSequence(std::string text, unsigned seed)
+        : text_(std::move(text)), random_(seed) {}
+
+    const std::string& next() {
+        const std::size_t size = text_.size();
+        std::uniform_int_distribution<int> kind(0, 9);
+        const int choice = kind(random_);
+        if (choice == 0 && !history_.empty()) {
+            text_ = history_.back();
+            history_.pop_back();
+            return text_;
+        }
+        history_.push_back(text_);
+        const std::size_t at = position(size);
+        static const char* const kTyped[] = {
+            "\"", "'", "(", ")", "{",        "}",   "[",     "]",  "/*",   "*/",
+            "//", "#", "<", ">", "<!--",     "--",  "`",     "\n", " ",    "x",
+            "1",  ";", ",", "=", "function", "if ", "end\n", "\t", "\r\n", "-- "};
+        switch (choice) {
+        case 1:
+        case 2:
+        case 3: {
+            std::uniform_int_distribution<std::size_t> which(0, std::size(kTyped) - 1);
+            text_.insert(at, kTyped[which(random_)]);
+            break;
+        }
+        case 4:
+        case 5: {
+            const std::size_t count = std::min<std::size_t>(size - at, 1 + random_() % 12);
+            text_.erase(at, count);
+            break;
+        }
+        case 6: {
+            // A whole line goes.
+            const std::size_t lineStart = text_.rfind('\n', at == 0 ? 0 : at - 1);
+            const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+            const std::size_t lineEnd = text_.find('\n', at);
+            const std::size_t to = lineEnd == std::string::npos ? size : lineEnd + 1;
+            text_.erase(from, to - from);
+            break;
+        }
+        case 7: {
+            // A stretch from elsewhere pasted here.
+            const std::size_t from = position(size);
+            const std::size_t count = std::min<std::size_t>(size - from, random_() % 80);
+            text_.insert(at, text_.substr(from, count));
+            break;
+        }
+        default: {
+            // One byte replaced.
+            if (at < size)
+                text_[at] = "abz0({\"'"[random_() % 8];
+            break;
+        }
+        }
+        return text_;
+    }
+
+private:
+    std::size_t position(std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size)(random_);
+    }
+
+    std::string text_;
+    std::vector<std::string> history_;
+    std::mt19937 random_;
+};
+
+// A catalogue over the grammar pack, shared by the tests of a suite.
+class PackTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        catalog = new GrammarCatalog;
+        catalog->discoverFromLibraryPath(widePath(kPluginPath));
+    }
+    static void TearDownTestSuite() {
+        delete catalog;
+        catalog = nullptr;
+    }
+    static GrammarCatalog* catalog;
+};
+
+GrammarCatalog* PackTest::catalog = nullptr;
+
+class DocumentStateEditsTest : public PackTest, public testing::WithParamInterface<Sample> {};
+
+// After every edit the kept styles equal those of a fresh state over the new text whenever the
+// incremental parse gave the tree a fresh parse gives; when the runtime's tree differs (its
+// error recovery can), they equal a whole-text pass over the incremental tree.
+TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(sample.path);
+    ASSERT_FALSE(original.empty());
+
+    constexpr int kSequences = 4;
+    constexpr int kSteps = 60;
+    int differingTrees = 0;
+    int steps = 0;
+    std::size_t paintedBytes = 0;
+    std::size_t textBytes = 0;
+    for (int sequence = 0; sequence < kSequences; ++sequence) {
+        DocumentState state(grammar, catalog);
+        ASSERT_TRUE(state.update(original));
+        EditSequence edits(original, 1000u * static_cast<unsigned>(sequence) + 7u);
+        for (int step = 0; step < kSteps; ++step) {
+            const std::string& text = edits.next();
+            if (text.empty())
+                continue;
+            ++steps;
+            ASSERT_TRUE(state.update(text));
+            DocumentState fresh(grammar, catalog);
+            ASSERT_TRUE(fresh.update(text));
+            const std::string kept(state.styles());
+            for (const ByteRange& range : state.lastUpdate().painted)
+                paintedBytes += range.end - range.start;
+            textBytes += text.size();
+            if (sameTree(state.syntaxTree(), fresh.syntaxTree())) {
+                ASSERT_EQ(kept, std::string(fresh.styles()))
+                    << "sequence " << sequence << " step " << step << ", first difference at "
+                    << firstDifference(kept, std::string(fresh.styles()));
+                ASSERT_EQ(state.foldLevels(), fresh.foldLevels())
+                    << "sequence " << sequence << " step " << step;
+            } else {
+                ++differingTrees;
+                const std::string whole = state.paintWhole();
+                ASSERT_EQ(kept, whole) << "sequence " << sequence << " step " << step
+                                       << ", first difference at " << firstDifference(kept, whole);
+            }
+        }
+    }
+    // How often the runtime's incremental tree differed from a fresh parse.
+    std::printf("%s: incremental tree differed from a fresh parse in %d of %d edits; "
+                "%.1f %% of the bytes painted again\n",
+                sample.path.filename().string().c_str(), differingTrees, steps,
+                100.0 * static_cast<double>(paintedBytes) / static_cast<double>(textBytes));
+}
+
+// Edits whose effect reaches bytes far from them, one per way that can happen.
+struct ReachCase {
+    const char* what;
+    const char* language;
+    std::string before;
+    std::string after;
+    friend void PrintTo(const ReachCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class DocumentStateReachTest : public PackTest,
+                               public testing::WithParamInterface<ReachCase> {};
+
+TEST_P(DocumentStateReachTest, AnEditRepaintsWhatItChangesFarAway) {
+    const ReachCase& row = GetParam();
+    const Grammar* grammar = catalog->getGrammar(row.language);
+    ASSERT_NE(grammar, nullptr);
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(row.before));
+    ASSERT_TRUE(state.update(row.after));
+    EXPECT_TRUE(state.lastUpdate().incremental);
+    DocumentState fresh(grammar, catalog);
+    ASSERT_TRUE(fresh.update(row.after));
+    ASSERT_TRUE(sameTree(state.syntaxTree(), fresh.syntaxTree()));
+    EXPECT_EQ(styleCodes(state.styles()), styleCodes(fresh.styles()));
+    // And back again.
+    ASSERT_TRUE(state.update(row.before));
+    DocumentState freshBefore(grammar, catalog);
+    ASSERT_TRUE(freshBefore.update(row.before));
+    EXPECT_EQ(styleCodes(state.styles()), styleCodes(freshBefore.styles()));
+    EXPECT_NE(styleCodes(freshBefore.styles()), styleCodes(fresh.styles()))
+        << "the case must change some style";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentStateReachTest,
+    testing::Values(
+        // The definition stops being a function: its later references in the scope follow.
+        ReachCase{"a definition's style", "javascript",
+                  "function outer() {\n  const helper = () => 1;\n  let x = 2;\n"
+                  "  return helper;\n}\n",
+                  "function outer() {\n  const helper = 1;\n  let x = 2;\n"
+                  "  return helper;\n}\n"},
+        // Renaming the definition leaves its references unresolved.
+        ReachCase{"a definition's name", "javascript",
+                  "function outer() {\n  const helper = () => 1;\n  let x = 2;\n"
+                  "  return helper;\n}\n",
+                  "function outer() {\n  const helpers = () => 1;\n  let x = 2;\n"
+                  "  return helper;\n}\n"},
+        // A reference in an inner scope resolves through the outer one.
+        ReachCase{"a definition seen from an inner scope", "javascript",
+                  "function outer() {\n  const helper = () => 1;\n  function inner() {\n"
+                  "    return helper;\n  }\n}\n",
+                  "function outer() {\n  const helper = 1;\n  function inner() {\n"
+                  "    return helper;\n  }\n}\n"},
+        // A quote opens a string that runs to the end.
+        ReachCase{"an opened string", "python", "x = 1\ny = 2\nz = [3]\n",
+                  "x = '1\ny = 2\nz = [3]\n"},
+        // An injected site's language changes with a byte far before its content.
+        ReachCase{"a site's text", "html",
+                  "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
+                  "<p>a</p>\n<script>\nlet a = 1;/*\n</script>\n"},
+        ReachCase{"a site that goes", "html",
+                  "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
+                  "<p>a</p>\n<scrip>\nlet a = 1;\n</script>\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(samples()),
+                         [](const testing::TestParamInfo<Sample>& row) {
+                             return row.param.language;
+                         });
+
+} // namespace
+} // namespace brindle::test

@@ -1,0 +1,98 @@
+// The "Grammar status..." box: one line per grammar library of the folder, loaded or why not,
+// and what it says when there is nothing to list.
+#include "plugin/GrammarStatus.h"
+
+#include "catalog/GrammarCatalog.h"
+#include "support/PluginFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace brindle::test {
+namespace {
+
+std::string rowsText(const std::vector<GrammarStatusRow>& rows) {
+    std::string text;
+    for (const GrammarStatusRow& row : rows)
+        text += row.language + ": " + row.state + "\n";
+    return text;
+}
+
+TEST(GrammarStatus, EveryLibraryOfTheFolderLoadedOrWhyNot) {
+    PluginFolder folder;
+    folder.addPackGrammar("json");
+    folder.addPackGrammar("regex");
+    folder.writeGrammarFile("regex.injection-only", "");
+    folder.addListedName("broken");                                      // an empty library
+    folder.addLibrary("nohighlights", packLibrary("lua"));               // no query beside it
+    folder.writeGrammarFile("tree-sitter-.dll", "");                     // no language in the name
+    folder.writeGrammarFile("lua-highlights.scm", "(comment) @comment"); // no library
+
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
+    EXPECT_EQ(rowsText(grammarStatusRows(catalog)),
+              "broken: failed: the library, its entry function or its highlights query did not "
+              "load\n"
+              "json: loaded\n"
+              "nohighlights: not offered: no nohighlights-highlights.scm beside it\n"
+              "regex: loaded (serves injections only)\n");
+    // Asking loads what the editor would load, and records it as the editor's requests would.
+    EXPECT_NE(catalog.loadedGrammar("json"), nullptr);
+    EXPECT_TRUE(catalog.hasFailed("broken"));
+}
+
+TEST(GrammarStatus, LanguagesBeyondTheEditorsLimitAreSaidSo) {
+    PluginFolder folder;
+    for (int i = 0; i < 31; ++i)
+        folder.addListedName("a" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
+    const std::vector<GrammarStatusRow> rows = grammarStatusRows(catalog);
+    ASSERT_EQ(rows.size(), 31u);
+    EXPECT_EQ(rows.back().language, "a30");
+    EXPECT_EQ(rows.back().state, "not offered: Notepad++ takes at most 30 lexers of a plug-in");
+}
+
+TEST(GrammarStatus, TheTextNamesTheFolderAndSaysWhenThereIsNothing) {
+    const std::vector<GrammarStatusRow> rows = {{"c", "loaded"}, {"go", "failed: why"}};
+    struct Case {
+        std::u16string folder;
+        bool exists;
+        std::vector<GrammarStatusRow> rows;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {u"C:\\npp\\plugins\\Brindle\\TreeSitterGrammars", true, rows,
+         u"Grammar folder:\nC:\\npp\\plugins\\Brindle\\TreeSitterGrammars\n\n"
+         u"c: loaded\ngo: failed: why"},
+        {u"/x/TreeSitterGrammars",
+         false,
+         {},
+         u"Grammar folder:\n/x/TreeSitterGrammars\n\nThe folder does not exist."},
+        {u"/x/TreeSitterGrammars",
+         true,
+         {},
+         u"Grammar folder:\n/x/TreeSitterGrammars\n\n"
+         u"No grammar library (tree-sitter-<language>.dll) in the folder."},
+        {u"",
+         false,
+         {},
+         u"The plug-in cannot tell where its library lies, so it has no grammar folder."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grammarStatusText(c.folder, c.exists, c.rows), c.text);
+}
+
+TEST(GrammarStatus, TheBoxBelongsToTheEditorsWindow) {
+    PluginFolder missing;
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(missing.libraryPath()));
+    int window = 0;
+    const MessageBoxRequest request = grammarStatusRequest(&window, catalog);
+    EXPECT_EQ(request.owner, &window);
+    EXPECT_EQ(request.caption, u"Brindle grammar status");
+    EXPECT_EQ(request.text, u"Grammar folder:\n" + widePath(missing.grammars()) +
+                                u"\n\nThe folder does not exist.");
+}
+
+} // namespace
+} // namespace brindle::test

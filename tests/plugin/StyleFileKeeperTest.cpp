@@ -1,0 +1,222 @@
+// The plug-in's keeping of its style file, on real files and with a fake editor: written when
+// the editor would find none, completed, left alone when it cannot be read or written, and
+// switched between palettes together with the open views.
+#include "plugin/StyleFileKeeper.h"
+
+#include "catalog/GrammarCatalog.h"
+#include "styles/StyleFile.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <unistd.h>
+
+namespace brindle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers as an editor would; records the colours set on its views.
+class FakeEditor final : public Editor {
+public:
+    std::optional<std::u16string> folder;
+    bool dark = false;
+    std::vector<std::string> lexers = {"", ""};
+    std::vector<std::tuple<int, int, Rgb>> colours;
+
+    std::optional<std::u16string> pluginConfigFolder() override { return folder; }
+    bool darkMode() override { return dark; }
+    int viewCount() override { return static_cast<int>(lexers.size()); }
+    std::string viewLexerName(int view) override { return lexers[static_cast<std::size_t>(view)]; }
+    void setStyleForeground(int view, int style, Rgb colour) override {
+        colours.emplace_back(view, style, colour);
+    }
+};
+
+// An editor's folders: <root>/notepad/plugins/{Brindle/Brindle.so, Config/} and the user's
+// configuration folder <root>/appdata/plugins/Config.
+struct EditorFolders {
+    TempFolder temp;
+    fs::path library = temp.path() / "notepad/plugins/Brindle/Brindle.so";
+    fs::path programFile = temp.path() / "notepad/plugins/Config/Brindle.xml";
+    fs::path userFolder = temp.path() / "appdata/plugins/Config";
+    fs::path userFile = userFolder / "Brindle.xml";
+
+    StyleFilePlaces places() const {
+        return styleFilePlaces(widePath(library), widePath(userFolder));
+    }
+};
+
+const std::vector<std::string> kLanguages = {"c", "python"};
+
+TEST(StyleFileKeeper, PlacesAreBesideTheEditorAndInItsConfigurationFolder) {
+    EditorFolders folders;
+    const StyleFilePlaces places = folders.places();
+    EXPECT_EQ(places.programFile, widePath(folders.programFile));
+    EXPECT_EQ(places.userFile, widePath(folders.userFile));
+    EXPECT_EQ(places.loadedFile(), u"");
+    folders.temp.write("appdata/plugins/Config/Brindle.xml", "x");
+    EXPECT_EQ(places.loadedFile(), places.userFile);
+    folders.temp.write("notepad/plugins/Config/Brindle.xml", "x");
+    EXPECT_EQ(places.loadedFile(), places.programFile);
+    // No folder from the editor: no user place.
+    EXPECT_EQ(styleFilePlaces(widePath(folders.library), u"").userFile, u"");
+}
+
+TEST(StyleFileKeeper, MissingFileIsWrittenInTheUsersPlaceInTheModesPalette) {
+    for (PaletteKind kind : {PaletteKind::Light, PaletteKind::Dark}) {
+        EditorFolders folders;
+        // The configuration folder need not exist yet.
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, kind), StyleFileOutcome::Written);
+        EXPECT_EQ(readFile(folders.userFile), styleFileText(kLanguages, {kind, false}));
+        EXPECT_FALSE(fs::exists(folders.programFile));
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folders.userFolder), {}), 1);
+    }
+}
+
+TEST(StyleFileKeeper, AFileInEitherPlaceIsKeptAndCompletedOnlyWhereTheEditorLoadsIt) {
+    const std::string mine = styleFileText({"c"}, {});
+    struct Case {
+        const char* place;
+        bool program;
+    };
+    for (const Case& c : {Case{"program", true}, Case{"user", false}}) {
+        SCOPED_TRACE(c.place);
+        EditorFolders folders;
+        const fs::path file = c.program ? folders.programFile : folders.userFile;
+        folders.temp.write(fs::relative(file, folders.temp.path()), mine);
+        // Everything there: not touched at all.
+        EXPECT_EQ(keepStyleFile(folders.places(), {"c"}, PaletteKind::Light),
+                  StyleFileOutcome::Unchanged);
+        EXPECT_EQ(readFile(file), mine);
+        // A language more in the grammar folder: added, the rest kept.
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Updated);
+        EXPECT_EQ(readFile(file), *styleFileWithLanguages(mine, kLanguages, {}));
+        // The other place is never written.
+        EXPECT_FALSE(fs::exists(c.program ? folders.userFile : folders.programFile));
+    }
+}
+
+TEST(StyleFileKeeper, WhatCannotBeReadOrWrittenIsLeftAsItWas) {
+    {
+        EditorFolders folders;
+        const std::string broken = "<NotepadPlus><Languages></NotepadPlus>";
+        folders.temp.write("appdata/plugins/Config/Brindle.xml", broken);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark),
+                  StyleFileOutcome::Failed);
+        EXPECT_EQ(readFile(folders.userFile), broken);
+    }
+    {
+        // The configuration folder cannot be made: a file stands where a folder above it goes.
+        EditorFolders folders;
+        folders.temp.write("appdata/plugins", "a file");
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Failed);
+        EXPECT_EQ(readFile(folders.temp.path() / "appdata/plugins"), "a file");
+    }
+    {
+        // A folder where the file should be: the editor would not load it, nor is it replaced.
+        EditorFolders folders;
+        fs::create_directories(folders.userFile);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Failed);
+        EXPECT_TRUE(fs::is_directory(folders.userFile));
+    }
+    {
+        // The editor gave no folder: nothing to write into.
+        EditorFolders folders;
+        const StyleFilePlaces places = styleFilePlaces(widePath(folders.library), u"");
+        EXPECT_EQ(keepStyleFile(places, kLanguages, PaletteKind::Light), StyleFileOutcome::Failed);
+        EXPECT_FALSE(fs::exists(folders.temp.path() / "appdata"));
+    }
+}
+
+TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    EditorFolders folders;
+    fs::create_directories(folders.userFolder);
+    fs::permissions(folders.userFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+              StyleFileOutcome::Failed);
+    fs::permissions(folders.userFolder, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(folders.userFile));
+}
+
+// setInfo's part, with a grammar folder beside the library.
+TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFolder) {
+    EditorFolders folders;
+    const fs::path grammarDir = folders.library.parent_path() / "TreeSitterGrammars";
+    for (const char* language : {"c", "jsdoc", "lua"}) {
+        folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
+                               (std::string("tree-sitter-") + language + ".dll"),
+                           "");
+        folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
+                               (std::string(language) + "-highlights.scm"),
+                           "");
+    }
+    folders.temp.write(fs::relative(grammarDir, folders.temp.path()) / "jsdoc.injection-only", "");
+
+    FakeEditor silent;
+    GrammarCatalog untouched;
+    placeStyleFile(silent, untouched, widePath(folders.library));
+    EXPECT_FALSE(untouched.isDiscovered());
+    EXPECT_FALSE(fs::exists(folders.userFolder));
+
+    FakeEditor editor;
+    editor.folder = widePath(folders.userFolder);
+    editor.dark = true;
+    GrammarCatalog catalog;
+    placeStyleFile(editor, catalog, widePath(folders.library));
+    EXPECT_TRUE(catalog.isDiscovered());
+    EXPECT_EQ(readFile(folders.userFile), styleFileText({"c", "lua"}, {PaletteKind::Dark, false}));
+}
+
+TEST(StyleFileKeeper, DarkModeSwitchesUntouchedEntriesAndTheViewsShowingBrindle) {
+    EditorFolders folders;
+    std::string file = styleFileText(kLanguages, {});
+    // The user's own keyword colour for C.
+    const std::size_t c = file.find("<LexerType name=\"treesitter.c\"");
+    const std::size_t keyword = file.find("styleID=\"3\"", c);
+    const std::size_t colour = file.find("fgColor=\"", keyword) + 9;
+    file.replace(colour, 6, "123456");
+    folders.temp.write("appdata/plugins/Config/Brindle.xml", file);
+
+    FakeEditor editor;
+    editor.folder = widePath(folders.userFolder);
+    editor.dark = true;
+    editor.lexers = {"treesitter.c", "cpp"};
+    followDarkMode(editor, widePath(folders.library));
+
+    const std::optional<PaletteSwitch> expected = styleFileWithPalette(file, PaletteKind::Dark);
+    EXPECT_EQ(readFile(folders.userFile), expected->text);
+    EXPECT_NE(readFile(folders.userFile).find("fgColor=\"123456\""), std::string::npos);
+    // View 0 gets every foreground style of C but the user's keyword; view 1 shows no Brindle
+    // lexer and gets nothing; style 0 follows the theme and is not set.
+    std::vector<std::tuple<int, int, Rgb>> wanted;
+    const Palette& dark = palette(PaletteKind::Dark);
+    for (int style = 1; style < kStyleCount; ++style) {
+        if (style != 3)
+            wanted.emplace_back(0, style, dark.styles[static_cast<std::size_t>(style)].foreground);
+    }
+    EXPECT_EQ(editor.colours, wanted);
+
+    // Back to light: the user's file as it was, byte for byte.
+    editor.dark = false;
+    editor.colours.clear();
+    followDarkMode(editor, widePath(folders.library));
+    EXPECT_EQ(readFile(folders.userFile), file);
+    EXPECT_EQ(editor.colours.size(), wanted.size());
+
+    // An editor that names no folder: nothing read, nothing set.
+    FakeEditor silent;
+    silent.lexers = {"treesitter.c"};
+    followDarkMode(silent, widePath(folders.library));
+    EXPECT_TRUE(silent.colours.empty());
+}
+
+} // namespace
+} // namespace brindle::test

@@ -1,0 +1,1 @@
+local x = 1if x then  print(x)  print(x)else  print(0)endlocal t = {  1,  2,}

@@ -1,0 +1,239 @@
+// The style file: written whole, completed with missing languages byte for byte, and switched
+// between palettes in the entries the user never changed.
+#include "styles/StyleFile.h"
+
+#include "styles/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace brindle::test {
+namespace {
+
+const std::vector<std::string> kTwo = {"c", "python"};
+
+const XmlElement* child(const XmlElement& parent, std::string_view name, std::string_view key) {
+    for (const XmlElement& candidate : parent.children) {
+        if (candidate.name == name && candidate.attributeValue("name") == key)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+const XmlElement* lexerType(const XmlElement& root, std::string_view lexerName) {
+    return child(*root.childrenNamed("LexerStyles").at(0), "LexerType", lexerName);
+}
+
+const XmlElement* language(const XmlElement& root, std::string_view lexerName) {
+    return child(*root.childrenNamed("Languages").at(0), "Language", lexerName);
+}
+
+std::string styleAttribute(const XmlElement& type, int style, std::string_view attribute) {
+    for (const XmlElement* words : type.childrenNamed("WordsStyle")) {
+        if (words->attributeValue("styleID") == std::to_string(style))
+            return std::string(words->attributeValue(attribute));
+    }
+    return "(missing)";
+}
+
+TEST(StyleFile, WholeFileTakesThePaletteAndLetsTheThemeShowThrough) {
+    for (PaletteKind kind : {PaletteKind::Light, PaletteKind::Dark}) {
+        const Palette& colours = palette(kind);
+        const std::string text = styleFileText(kTwo, {kind, false});
+        const std::optional<XmlElement> root = parseXml(text);
+        ASSERT_TRUE(root.has_value()) << text;
+        EXPECT_EQ(root->name, "NotepadPlus");
+        for (const char* name : {"treesitter.c", "treesitter.python"}) {
+            const XmlElement* type = lexerType(*root, name);
+            ASSERT_NE(type, nullptr) << name;
+            ASSERT_EQ(type->childrenNamed("WordsStyle").size(), 14u);
+            for (int style = 0; style < 14; ++style) {
+                const StyleLook& look = colours.styles[static_cast<std::size_t>(style)];
+                EXPECT_EQ(styleAttribute(*type, style, "fgColor"), rgbText(look.foreground));
+                EXPECT_EQ(styleAttribute(*type, style, "bgColor"), rgbText(colours.background));
+                EXPECT_EQ(styleAttribute(*type, style, "colorStyle"), style == 0 ? "0" : "1");
+                EXPECT_EQ(styleAttribute(*type, style, "fontStyle"),
+                          std::to_string(static_cast<int>(look.fontStyle)));
+            }
+        }
+    }
+}
+
+TEST(StyleFile, ExtensionsOnlyOnRequestAndNeverH) {
+    const std::vector<std::string> languages = {"c", "python", "unknown"};
+    struct Case {
+        bool claim;
+        std::string lexer, ext, commentLine, commentStart;
+    };
+    const Case cases[] = {
+        {false, "treesitter.c", "", "//", "/*"},
+        {false, "treesitter.python", "", "#", ""},
+        {true, "treesitter.c", "c", "//", "/*"},
+        {true, "treesitter.python", "py pyw pyi", "#", ""},
+        {true, "treesitter.unknown", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<XmlElement> root =
+            parseXml(styleFileText(languages, {PaletteKind::Light, c.claim}));
+        ASSERT_TRUE(root.has_value());
+        const XmlElement* entry = language(*root, c.lexer);
+        ASSERT_NE(entry, nullptr) << c.lexer;
+        EXPECT_EQ(entry->attributeValue("ext", "(none)"), c.ext) << c.lexer << " " << c.claim;
+        EXPECT_EQ(entry->attributeValue("commentLine"), c.commentLine) << c.lexer;
+        EXPECT_EQ(entry->attributeValue("commentStart"), c.commentStart) << c.lexer;
+        EXPECT_EQ(lexerType(*root, c.lexer)->attributeValue("ext", "(none)"), "");
+    }
+    const std::optional<XmlElement> root = parseXml(styleFileText(languages, {}));
+    EXPECT_EQ(lexerType(*root, "treesitter.unknown")->attributeValue("desc"),
+              "Unknown (Tree-sitter)");
+}
+
+TEST(StyleFile, MissingLanguagesAreAddedAndEveryOtherByteKept) {
+    // A user's file: one language, a colour of their own, a comment and odd spacing.
+    std::string user = styleFileText({"c"}, {});
+    const std::string mine = "fgColor=\"123456\"";
+    const std::size_t keyword = user.find("styleID=\"3\"");
+    const std::size_t colour = user.find("fgColor=", keyword);
+    user.replace(colour, mine.size(), mine);
+    user.insert(user.find("<NotepadPlus>"), "<!-- mine -->\r\n");
+
+    const std::optional<std::string> completed =
+        styleFileWithLanguages(user, {"c", "lua", "python"}, {});
+    ASSERT_TRUE(completed.has_value());
+    const std::optional<XmlElement> root = parseXml(*completed);
+    ASSERT_TRUE(root.has_value()) << *completed;
+    for (const char* name : {"treesitter.c", "treesitter.lua", "treesitter.python"}) {
+        EXPECT_NE(language(*root, name), nullptr) << name;
+        EXPECT_NE(lexerType(*root, name), nullptr) << name;
+    }
+    EXPECT_EQ(styleAttribute(*lexerType(*root, "treesitter.c"), 3, "fgColor"), "123456");
+
+    // Removing exactly the new entries gives the user's file back.
+    const std::string newLanguages = styleFileText({"lua", "python"}, {});
+    const auto section = [](const std::string& text, const char* open, const char* close) {
+        const std::size_t from = text.find('\n', text.find(open)) + 1;
+        return text.substr(from, text.find(close) - from);
+    };
+    std::string back = *completed;
+    for (const auto& [open, close] : {std::pair{"<Languages>", "    </Languages>"},
+                                      std::pair{"<LexerStyles>", "    </LexerStyles>"}}) {
+        const std::string added = section(newLanguages, open, close);
+        const std::size_t at = back.find(added);
+        ASSERT_NE(at, std::string::npos) << open;
+        back.erase(at, added.size());
+    }
+    EXPECT_EQ(back, user);
+
+    // Nothing missing: the very same text.
+    EXPECT_EQ(styleFileWithLanguages(*completed, {"lua", "c"}, {}), *completed);
+}
+
+TEST(StyleFile, MissingHalvesAndSectionsAreAdded) {
+    const std::string full = styleFileText({"c"}, {});
+    struct Case {
+        const char* description;
+        std::string file;
+    };
+    const std::string languageOnly =
+        full.substr(0, full.find("    <LexerStyles>")) + "    <LexerStyles />\n</NotepadPlus>\n";
+    const Case cases[] = {
+        {"empty root", "<NotepadPlus/>"},
+        {"empty root with an end tag", "<NotepadPlus></NotepadPlus>"},
+        {"empty sections", "<NotepadPlus>\n    <Languages />\n    <LexerStyles/>\n</NotepadPlus>"},
+        {"styles section empty", languageOnly},
+        {"one line",
+         "<NotepadPlus><Languages></Languages><LexerStyles></LexerStyles></NotepadPlus>"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> completed = styleFileWithLanguages(c.file, {"c"}, {});
+        ASSERT_TRUE(completed.has_value()) << c.description;
+        const std::optional<XmlElement> root = parseXml(*completed);
+        ASSERT_TRUE(root.has_value()) << c.description << "\n" << *completed;
+        EXPECT_NE(language(*root, "treesitter.c"), nullptr) << c.description;
+        ASSERT_NE(lexerType(*root, "treesitter.c"), nullptr) << c.description;
+        EXPECT_EQ(lexerType(*root, "treesitter.c")->childrenNamed("WordsStyle").size(), 14u);
+        EXPECT_EQ(root->childrenNamed("Languages").size(), 1u) << c.description;
+        EXPECT_EQ(root->childrenNamed("LexerStyles").size(), 1u) << c.description;
+        // A language already there, in either half, is not added twice.
+        EXPECT_EQ(styleFileWithLanguages(*completed, {"c"}, {}), *completed) << c.description;
+    }
+}
+
+TEST(StyleFile, WhatIsNotAStyleFileIsLeftAlone) {
+    for (const char* file : {"", "not xml", "<NotepadPlus>", "<Other><Languages/></Other>",
+                             "<NotepadPlus><Languages></NotepadPlus>"}) {
+        EXPECT_FALSE(styleFileWithLanguages(file, kTwo, {}).has_value()) << file;
+        EXPECT_FALSE(styleFileWithPalette(file, PaletteKind::Dark).has_value()) << file;
+    }
+}
+
+TEST(StyleFile, PaletteSwitchLeavesTheUsersColoursAlone) {
+    std::string file = styleFileText(kTwo, {});
+    // The user gave C's keywords a colour of their own, and Python's strings a background.
+    const auto setAttribute = [&](const char* lexer, int style, const char* name,
+                                  const char* value) {
+        const std::size_t type =
+            file.find(std::string("name=\"") + lexer + "\"", file.find("<LexerStyles>"));
+        const std::size_t words = file.find("styleID=\"" + std::to_string(style) + "\"", type);
+        const std::size_t at = file.find(std::string(name) + "=\"", words) + std::strlen(name) + 2;
+        file.replace(at, 6, value);
+    };
+    setAttribute("treesitter.c", 3, "fgColor", "123456");
+    setAttribute("treesitter.python", 4, "bgColor", "FFFFEE");
+    // An entry of another lexer holding a palette colour is not ours.
+    file.insert(file.find("    </LexerStyles>"),
+                "        <LexerType name=\"other\"><WordsStyle styleID=\"1\" fgColor=\"" +
+                    rgbText(palette(PaletteKind::Light).styles[1].foreground) +
+                    "\" /></LexerType>\n");
+
+    const std::optional<PaletteSwitch> dark = styleFileWithPalette(file, PaletteKind::Dark);
+    ASSERT_TRUE(dark.has_value());
+    const std::optional<XmlElement> root = parseXml(dark->text);
+    ASSERT_TRUE(root.has_value());
+    const Palette& darkColours = palette(PaletteKind::Dark);
+    const XmlElement& c = *lexerType(*root, "treesitter.c");
+    const XmlElement& python = *lexerType(*root, "treesitter.python");
+    EXPECT_EQ(styleAttribute(c, 3, "fgColor"), "123456");
+    EXPECT_EQ(styleAttribute(c, 4, "fgColor"), rgbText(darkColours.styles[4].foreground));
+    EXPECT_EQ(styleAttribute(c, 4, "bgColor"), rgbText(darkColours.background));
+    EXPECT_EQ(styleAttribute(python, 4, "fgColor"), rgbText(darkColours.styles[4].foreground));
+    EXPECT_EQ(styleAttribute(python, 4, "bgColor"), "FFFFEE");
+    EXPECT_NE(dark->text.find("<LexerType name=\"other\"><WordsStyle styleID=\"1\" fgColor=\"" +
+                              rgbText(palette(PaletteKind::Light).styles[1].foreground)),
+              std::string::npos);
+
+    // Every style but the user's keyword changed, and only style 0 is not applied by colour.
+    EXPECT_EQ(dark->restyled.size(), 2u * 14u - 1u);
+    for (const RestyledStyle& restyled : dark->restyled) {
+        EXPECT_FALSE(restyled.lexerName == "treesitter.c" && restyled.style == 3);
+        EXPECT_EQ(restyled.foreground,
+                  darkColours.styles[static_cast<std::size_t>(restyled.style)].foreground);
+        EXPECT_EQ(restyled.foregroundApplied, restyled.style != 0) << restyled.style;
+    }
+
+    // Back to light: the file as it was, byte for byte; the same palette again: no change.
+    const std::optional<PaletteSwitch> light = styleFileWithPalette(dark->text, PaletteKind::Light);
+    ASSERT_TRUE(light.has_value());
+    EXPECT_EQ(light->text, file);
+    const std::optional<PaletteSwitch> again = styleFileWithPalette(file, PaletteKind::Light);
+    EXPECT_EQ(again->text, file);
+    EXPECT_TRUE(again->restyled.empty());
+}
+
+TEST(StyleFile, PaletteColoursAreRecognisedInEitherCase) {
+    const std::string lower = "<NotepadPlus><LexerStyles><LexerType name=\"treesitter.x\">"
+                              "<WordsStyle styleID=\"4\" fgColor=\"a31515\" colorStyle=\"2\"/>"
+                              "<WordsStyle styleID=\"99\" fgColor=\"A31515\"/>"
+                              "</LexerType></LexerStyles></NotepadPlus>";
+    const std::optional<PaletteSwitch> dark = styleFileWithPalette(lower, PaletteKind::Dark);
+    ASSERT_TRUE(dark.has_value());
+    ASSERT_EQ(dark->restyled.size(), 1u);
+    EXPECT_EQ(dark->restyled[0].style, 4);
+    EXPECT_FALSE(dark->restyled[0].foregroundApplied);
+    EXPECT_NE(dark->text.find(rgbText(palette(PaletteKind::Dark).styles[4].foreground)),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace brindle::test

@@ -1,0 +1,109 @@
+// The simulated editor: Scintilla's buffers under edits, and its styling calls.
+#include "support/EditorSimulator.h"
+
+#include <algorithm>
+#include <string>
+
+namespace brindle::test {
+
+EditorSimulator::EditorSimulator(LexerMaker makeLexer, std::string text, Position linesOnScreen,
+                                 Position idleChunkLines)
+    : makeLexer_(std::move(makeLexer)), document_(std::move(text)), linesOnScreen_(linesOnScreen),
+      idleChunkLines_(idleChunkLines) {
+    lexer_ = makeLexer_();
+    paint();
+}
+
+EditorSimulator::~EditorSimulator() {
+    if (lexer_)
+        lexer_->Release();
+}
+
+void EditorSimulator::apply(Position position, std::string_view removed,
+                            std::string_view inserted) {
+    if (removed.empty() && inserted.empty())
+        return;
+    if (!removed.empty())
+        document_.deleteText(position, static_cast<Position>(removed.size()));
+    if (!inserted.empty())
+        document_.insertText(position, inserted);
+    styledSinceEdit_ = false;
+}
+
+void EditorSimulator::edit(const Edit& change) {
+    apply(change.position, change.removed, change.inserted);
+    undoStack_.push_back(change);
+    paint();
+}
+
+bool EditorSimulator::undo() {
+    if (undoStack_.empty())
+        return false;
+    const Edit change = undoStack_.back();
+    undoStack_.pop_back();
+    apply(change.position, change.inserted, change.removed);
+    paint();
+    return true;
+}
+
+// The start of the line after the screen's last line, as Scintilla styles up to.
+Position EditorSimulator::screenEnd() const {
+    return document_.LineStart(topLine_ + linesOnScreen_ + 1);
+}
+
+void EditorSimulator::paint() {
+    topLine_ = std::min(topLine_, document_.lineCount() - 1);
+    ensureStyledTo(screenEnd());
+}
+
+void EditorSimulator::paintBounded(Position lines) {
+    const Position line = document_.LineFromPosition(document_.styledEnd());
+    ensureStyledTo(std::min(screenEnd(), document_.LineStart(line + lines)));
+}
+
+void EditorSimulator::jump(Position line) {
+    topLine_ = std::clamp<Position>(line, 0, document_.lineCount() - 1);
+    paint();
+}
+
+bool EditorSimulator::idleStep() {
+    if (document_.styledEnd() >= document_.Length())
+        return false;
+    const Position line = document_.LineFromPosition(document_.styledEnd());
+    ensureStyledTo(document_.LineStart(line + idleChunkLines_));
+    return document_.styledEnd() < document_.Length();
+}
+
+void EditorSimulator::idleToEnd() {
+    for (Position steps = document_.lineCount() + 2; steps > 0 && idleStep(); --steps) {
+    }
+}
+
+void EditorSimulator::switchTab() {
+    if (lexer_)
+        lexer_->Release();
+    lexer_ = makeLexer_();
+    document_.clearStylesAndLevels();
+    colourise(0, document_.Length());
+}
+
+void EditorSimulator::ensureStyledTo(Position position) {
+    if (position <= document_.styledEnd())
+        return;
+    colourise(document_.LineStart(document_.LineFromPosition(document_.styledEnd())), position);
+}
+
+// Scintilla's LexInterface::Colourise: the style before the start as the initial style, and
+// Fold right after Lex with the same range; nothing at all for an empty range.
+void EditorSimulator::colourise(Position start, Position end) {
+    const Position length = end - start;
+    const int initStyle = start > 0 ? static_cast<unsigned char>(document_.StyleAt(start - 1)) : 0;
+    if (length <= 0 || lexer_ == nullptr)
+        return;
+    lexCalls_.emplace_back(start, length);
+    styledSinceEdit_ = true;
+    lexer_->Lex(static_cast<PositionU>(start), length, initStyle, &document_);
+    lexer_->Fold(static_cast<PositionU>(start), length, initStyle, &document_);
+}
+
+} // namespace brindle::test
