@@ -64,10 +64,10 @@ bool sameRun(const ExhaustedRun& run, TSNode root, const char* text, std::uint32
 // Runs that went over budget kept per query: enough for the few hopeless sites of a pass.
 constexpr std::size_t kExhaustedRunsKept = 4;
 
-void noteFigures(PreparedQuery& query, bool overBudget, bool replayed) {
+void noteFigures(PreparedQuery& query, std::uint32_t length, bool overBudget, bool replayed) {
     BudgetFigures& figures = query.figures;
     figures.work = replayed ? 0 : query.budget.work();
-    figures.budget = query.budget.budget();
+    figures.budget = workBudget(length);
     figures.overBudget = overBudget;
     figures.replayed = replayed;
     if (!replayed && figures.budget > 0)
@@ -94,14 +94,14 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
         spans.push_back({start, end, style, priority, patternIndex});
     };
 
-    // The same text and tree give the same matches, and so the same stop: what the earlier
-    // run kept is the answer, without its work.
+    // The same text, tree and range give the same matches, and so the same stop: what the
+    // earlier run kept is the answer, without its work.
     for (const ExhaustedRun& run : query.exhaustedRuns) {
         if (!sameRun(run, root, text, length, range))
             continue;
         for (const HighlightSpan& span : run.spans)
             append(span.start, span.end, span.style, span.patternIndex);
-        noteFigures(query, true, true);
+        noteFigures(query, length, true, true);
         return true;
     }
 
@@ -131,7 +131,7 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
     }
 
     const bool exhausted = query.budget.exhausted();
-    noteFigures(query, exhausted, false);
+    noteFigures(query, length, exhausted, false);
     if (exhausted) {
         ExhaustedRun run{std::string(text, length),
                          range,
