@@ -92,6 +92,8 @@ bool DocumentState::update(std::string_view text) {
     // querying again would give. The tree then stays the one parsed from that same text.
     if (holds(text))
         return true;
+    // Every search of the regular-expression engine in this pass draws on one allowance.
+    queries.budget().startPass(text.size());
     if (valid && tree)
         return editPass(text);
     return fullPass(text);
@@ -158,7 +160,7 @@ bool DocumentState::fullPass(std::string_view text) {
         localsQuery.emplace(grammar->localsQuery.get());
     if (grammar->injectionsQuery && grammars) {
         if (!injectionsQuery)
-            injectionsQuery.emplace(grammar->injectionsQuery.get());
+            injectionsQuery.emplace(grammar->injectionsQuery.get(), &queries.budget());
         std::vector<InjectionSite> found;
         collectInjections(*injectionsQuery, ts_tree_root_node(tree.get()), text, grammar->name,
                           found);

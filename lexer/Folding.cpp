@@ -116,6 +116,9 @@ FoldQuery::FoldQuery(const TSQuery* query_) : query(query_), predicates(query_) 
             break;
         }
     }
+    const std::uint32_t patternCount = query ? ts_query_pattern_count(query) : 0;
+    for (std::uint32_t pattern = 0; pattern < patternCount; ++pattern)
+        rooted = rooted && ts_query_is_pattern_rooted(query, pattern);
 }
 
 FoldQuery& FoldQueries::get(const TSQuery* query) {
@@ -147,15 +150,8 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         return fold.has_value();
     };
 
-    if (query != nullptr) {
-        if (query->query == nullptr || !query->foldCapture)
-            return;
-        if (!query->cursor)
-            query->cursor = newQueryCursor();
-        if (!query->cursor)
-            return;
-        TSQueryCursor* cursor = query->cursor.get();
-        ts_query_cursor_exec(cursor, query->query, root);
+    // The matches the cursor delivers: their fold captures that are folds.
+    const auto addMatches = [&](TSQueryCursor* cursor) {
         const char* treeText = text.data() + offset;
         const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
         TSQueryMatch match;
@@ -167,22 +163,56 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
                     add(match.captures[index].node);
             }
         }
-        return;
+    };
+    TSQueryCursor* cursor = nullptr;
+    if (query != nullptr) {
+        if (query->query == nullptr || !query->foldCapture)
+            return;
+        if (!query->cursor)
+            query->cursor = newQueryCursor();
+        if (!query->cursor)
+            return;
+        cursor = query->cursor.get();
+        if (!query->rooted) {
+            ts_query_cursor_set_max_start_depth(cursor, kMaxQueryStartDepth);
+            ts_query_cursor_exec(cursor, query->query, root);
+            addMatches(cursor);
+            return;
+        }
+        // Matches rooted at the node the cursor runs on, and none deeper.
+        ts_query_cursor_set_max_start_depth(cursor, 0);
     }
 
-    // Every node below the root, in pre-order. Nodes lie within their parent's bytes, so the
+    // The nodes below the root, in pre-order. Nodes lie within their parent's bytes, so the
     // nodes inside one that is no fold start and end their non-blank bytes on its first line
-    // and are no folds either: the walk does not enter it.
+    // and are no folds either: the walk does not enter it. With a query, a node is entered when
+    // it is a fold, whether the query captures it or not.
+    const auto visit = [&](TSNode node) {
+        if (cursor == nullptr)
+            return add(node);
+        const std::uint64_t start = std::uint64_t{ts_node_start_byte(node)} + offset;
+        const std::uint64_t end = std::uint64_t{ts_node_end_byte(node)} + offset;
+        if (start >= text.size() ||
+            !lines.foldOf(static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size()))))
+            return false;
+        ts_query_cursor_exec(cursor, query->query, node);
+        addMatches(cursor);
+        return true;
+    };
+    // A query may capture the root too; every node without one.
+    if (cursor != nullptr && !visit(root))
+        return;
     TreeCursor walker(root);
-    TSTreeCursor* cursor = walker.get();
-    if (!ts_tree_cursor_goto_first_child(cursor))
+    TSTreeCursor* walk = walker.get();
+    if (!ts_tree_cursor_goto_first_child(walk))
         return;
     for (;;) {
-        if (add(ts_tree_cursor_current_node(cursor)) && ts_tree_cursor_goto_first_child(cursor))
+        if (visit(ts_tree_cursor_current_node(walk)) && ts_tree_cursor_goto_first_child(walk))
             continue;
-        while (!ts_tree_cursor_goto_next_sibling(cursor)) {
+        while (!ts_tree_cursor_goto_next_sibling(walk)) {
             // The cursor cannot leave the subtree of root: back at root the walk is over.
-            if (!ts_tree_cursor_goto_parent(cursor))
+            if (!ts_tree_cursor_goto_parent(walk))
                 return;
         }
     }

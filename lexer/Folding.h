@@ -85,6 +85,8 @@ void foldLevels(std::span<const FoldCandidate> candidates, std::size_t lineCount
 //   query         borrowed from its Grammar, which outlives every lexer.
 //   foldCapture   the id of the capture named "fold"; none when the query has no such capture
 //                 (it then folds nothing).
+//   rooted        every pattern of the query has a single root node, so each match lies
+//                 within its root's bytes and can be looked for at that node alone.
 //   predicates    the query's text predicate filter, with its compiled expressions.
 //   cursor        made on the first run and reused by later ones; null until then.
 struct FoldQuery {
@@ -94,6 +96,7 @@ struct FoldQuery {
 
     const TSQuery* query;
     std::optional<std::uint32_t> foldCapture;
+    bool rooted = true;
     QueryPredicates predicates;
     QueryCursorPtr cursor;
 };
@@ -115,9 +118,11 @@ private:
 //   query    the language's folds query, or null: with a query, the nodes it captures as
 //            "fold" in matches whose text predicates hold (other captures are ignored);
 //            without, every node below root.
-// Node bytes past the text are cut at its end. The walk without a query keeps its own stack
-// (no recursion) and does not enter a node that is no fold, since no node inside it can be
-// one; it is linear in the nodes it visits.
+// Node bytes past the text are cut at its end. The walk keeps its own stack (no recursion) and
+// does not enter a node that is no fold, since no node inside it can be one; it is linear in
+// the nodes it visits. A query whose patterns are all rooted runs at each node the walk visits
+// for the matches rooted there, which are all the matches whose fold captures are folds (a
+// capture lies within its match's root); any other query runs once over the whole tree.
 void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
                            const FoldLines& lines, FoldQuery* query,
                            std::vector<FoldCandidate>& out);

@@ -66,7 +66,7 @@ constexpr std::size_t kExhaustedRunsKept = 4;
 
 void noteFigures(PreparedQuery& query, std::uint32_t length, bool overBudget, bool replayed) {
     BudgetFigures& figures = query.figures;
-    figures.work = replayed ? 0 : query.budget.work();
+    figures.work = replayed ? 0 : query.cursorBudget.work();
     figures.budget = workBudget(length);
     figures.overBudget = overBudget;
     figures.replayed = replayed;
@@ -107,11 +107,11 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
 
     // The cursor is reused: every run sets its range, the whole tree by default.
     ts_query_cursor_set_byte_range(cursor, range.start, range.end);
-    query.budget.exec(cursor, query.query, root, length);
+    query.cursorBudget.exec(cursor, query.query, root, length);
     std::size_t pruneAt = firstPruneAt(length);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
-        if (!query.budget.charge(match))
+        if (!query.cursorBudget.charge(match))
             break;
         if (!query.predicates.evaluate(match, text, length))
             continue;
@@ -130,7 +130,7 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
         }
     }
 
-    const bool exhausted = query.budget.exhausted();
+    const bool exhausted = query.cursorBudget.exhausted();
     noteFigures(query, length, exhausted, false);
     if (exhausted) {
         ExhaustedRun run{std::string(text, length),

@@ -15,7 +15,8 @@
 
 namespace brindle {
 
-InjectionsQuery::InjectionsQuery(const TSQuery* query_) : query(query_), predicates(query_) {
+InjectionsQuery::InjectionsQuery(const TSQuery* query_, RegexBudget* pass)
+    : query(query_), predicates(query_, pass) {
     const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
     captureKinds.reserve(captureCount);
     for (std::uint32_t id = 0; id < captureCount; ++id) {

@@ -36,7 +36,8 @@ enum class InjectionCaptureKind : std::uint8_t { other, content, language };
 //                       decides whether a string is C at all).
 // The query is borrowed and must outlive this object (and so must the views).
 struct InjectionsQuery {
-    explicit InjectionsQuery(const TSQuery* query);
+    // Searches of the query's predicates draw on `pass` (borrowed), when one is given.
+    explicit InjectionsQuery(const TSQuery* query, RegexBudget* pass = nullptr);
     InjectionsQuery(const InjectionsQuery&) = delete;
     InjectionsQuery& operator=(const InjectionsQuery&) = delete;
 

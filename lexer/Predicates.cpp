@@ -6,6 +6,9 @@
 #include "lexer/RegexSyntax.h"
 #include "lexer/SimplePattern.h"
 
+#include <algorithm>
+#include <compare>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <span>
@@ -17,9 +20,86 @@ namespace {
 
 using Step = TSQueryPredicateStep;
 
+// The engine reads the subject through this iterator, which counts every character it looks at
+// against an allowance and, once the allowance is spent, stops the search by throwing
+// AllowanceSpent (Boost unwinds its own state and lets the exception through). Every step of
+// the engine's backtracking that can repeat without end looks at a character, so the count
+// bounds the work of a search whatever the expression. Otherwise a plain random-access iterator
+// over the bytes, so the engine keeps its fast paths.
+struct AllowanceSpent {};
+
+class MeteredIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    MeteredIterator() = default;
+    MeteredIterator(const char* at, std::uint64_t* left) : at_(at), left_(left) {}
+
+    reference operator*() const {
+        if (*left_ == 0)
+            throw AllowanceSpent{};
+        --*left_;
+        return *at_;
+    }
+    reference operator[](difference_type n) const { return *(*this + n); }
+    MeteredIterator& operator++() {
+        ++at_;
+        return *this;
+    }
+    MeteredIterator operator++(int) {
+        MeteredIterator old = *this;
+        ++at_;
+        return old;
+    }
+    MeteredIterator& operator--() {
+        --at_;
+        return *this;
+    }
+    MeteredIterator operator--(int) {
+        MeteredIterator old = *this;
+        --at_;
+        return old;
+    }
+    MeteredIterator& operator+=(difference_type n) {
+        at_ += n;
+        return *this;
+    }
+    MeteredIterator& operator-=(difference_type n) {
+        at_ -= n;
+        return *this;
+    }
+    friend MeteredIterator operator+(MeteredIterator i, difference_type n) { return i += n; }
+    friend MeteredIterator operator+(difference_type n, MeteredIterator i) { return i += n; }
+    friend MeteredIterator operator-(MeteredIterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const MeteredIterator& a, const MeteredIterator& b) {
+        return a.at_ - b.at_;
+    }
+    friend bool operator==(const MeteredIterator& a, const MeteredIterator& b) {
+        return a.at_ == b.at_;
+    }
+    friend auto operator<=>(const MeteredIterator& a, const MeteredIterator& b) {
+        return a.at_ <=> b.at_;
+    }
+
+private:
+    const char* at_ = nullptr;
+    std::uint64_t* left_ = nullptr;
+};
+
 // Result groups the engine fills during a search; never read. Kept by the caller so that a
 // warmed-up object lets searches run without allocating.
-using SearchScratch = boost::match_results<const char*>;
+using SearchScratch = boost::match_results<MeteredIterator>;
+
+// The characters one search may look at: enough for every real expression, which looks at a
+// character a few times at most (anchored class sequences and word lists once, an unanchored
+// literal about once per start position), and far too few for backtracking without end.
+std::uint64_t searchAllowance(std::size_t subjectLength) noexcept {
+    return kRegexSearchBase + kRegexSearchPerByte * static_cast<std::uint64_t>(subjectLength);
+}
 
 enum class Search { Found, NotFound, Abandoned };
 
@@ -121,6 +201,7 @@ struct DecodedPredicate {
 //   expressions           the query's expressions, by slot
 //   fastPath              whether SimplePattern may answer before the engine (the uncached
 //                         evaluation asks the engine alone)
+//   pass                  the allowance of the pass the searches draw on
 struct Evaluation {
     const TSQueryMatch& match;
     const char* text;
@@ -128,6 +209,7 @@ struct Evaluation {
     std::vector<CachedExpression>& expressions;
     SearchScratch& scratch;
     bool fastPath;
+    RegexBudget& pass;
 };
 
 // The text of the first capture of the id in the match (in array order), or the empty text
@@ -160,7 +242,13 @@ std::string_view argumentText(const Evaluation& evaluation, const Argument& argu
     return {};
 }
 
+// `source` must be followed by a zero byte, as every string of a query's string table is: Boost's
+// parser reads one byte past an expression that ends inside a class with a backslash. An
+// expression longer than kLongestRegex is refused like one that does not compile: the engine's
+// own limit on a search grows with the square of the expression's length.
 Compile compile(std::string_view source, boost::regex& expression) noexcept {
+    if (source.size() > kLongestRegex)
+        return Compile::Invalid;
     try {
         expression.assign(source.data(), source.data() + source.size(), kRegexSyntax);
         return Compile::Compiled;
@@ -171,19 +259,30 @@ Compile compile(std::string_view source, boost::regex& expression) noexcept {
     }
 }
 
-// Whether any part of the subject matches. Boost gives up with an exception (never by
-// exhausting the thread's stack) when the search grows too complex or needs too much memory;
-// that is Abandoned.
+// Whether any part of the subject matches. The search may look at searchAllowance characters,
+// and no more than the pass has left; what it looked at is drawn from the pass. Over its
+// allowance it is Abandoned, as when Boost gives up with an exception (never by exhausting the
+// thread's stack) because the search grows too complex or needs too much memory. A pass with
+// nothing left abandons every search at once.
 Search engineSearch(const boost::regex& expression, std::string_view subject,
-                    SearchScratch& scratch) noexcept {
-    const char* first = subject.empty() ? "" : subject.data();
-    try {
-        return boost::regex_search(first, first + subject.size(), scratch, expression)
-                   ? Search::Found
-                   : Search::NotFound;
-    } catch (...) {
+                    SearchScratch& scratch, RegexBudget& pass) noexcept {
+    const std::uint64_t allowance = std::min(searchAllowance(subject.size()), pass.remaining());
+    if (allowance == 0)
         return Search::Abandoned;
+    std::uint64_t left = allowance;
+    const char* first = subject.empty() ? "" : subject.data();
+    Search result = Search::Abandoned;
+    try {
+        result =
+            boost::regex_search(MeteredIterator(first, &left),
+                                MeteredIterator(first + subject.size(), &left), scratch, expression)
+                ? Search::Found
+                : Search::NotFound;
+    } catch (...) {
+        result = Search::Abandoned;
     }
+    pass.draw(allowance - left);
+    return result;
 }
 
 // The search of a match test's expression (arguments[1], compiled on first use) in its
@@ -212,7 +311,7 @@ Search searchExpression(Evaluation& evaluation, std::span<const Argument> argume
         if (const std::optional<bool> found = expression.simple->search(subject))
             return *found ? Search::Found : Search::NotFound;
     }
-    return engineSearch(expression.regex, subject, evaluation.scratch);
+    return engineSearch(expression.regex, subject, evaluation.scratch, evaluation.pass);
 }
 
 bool evaluateMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
@@ -366,7 +465,8 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
         std::vector<std::uint32_t> slotOfString;
         decodePattern(query, match.pattern_index, slotOfString, decoded);
         SearchScratch scratch;
-        Evaluation evaluation{match, text, length, decoded.expressions, scratch, false};
+        RegexBudget pass;
+        Evaluation evaluation{match, text, length, decoded.expressions, scratch, false, pass};
         return evaluateDecoded(decoded, 0, static_cast<std::uint32_t>(decoded.predicates.size()),
                                evaluation);
     } catch (...) {
@@ -375,14 +475,25 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
     }
 }
 
-//   decoded   every pattern's predicates
-//   scratch   reused by every search, so that searches stop allocating once it has grown
+//   decoded    every pattern's predicates
+//   scratch    reused by every search, so that searches stop allocating once it has grown
+//   unlimited  the pass drawn on when no pass was given: only each search is bounded
 struct QueryPredicates::Cache {
     DecodedPredicates decoded;
     SearchScratch scratch;
+    RegexBudget unlimited;
 };
 
-QueryPredicates::QueryPredicates(const TSQuery* query) noexcept : query_(query) {
+void RegexBudget::startPass(std::uint64_t textLength) noexcept {
+    remaining_ = kRegexPassBase + kRegexPassPerByte * textLength;
+}
+
+void RegexBudget::draw(std::uint64_t characters) noexcept {
+    remaining_ -= std::min(characters, remaining_);
+}
+
+QueryPredicates::QueryPredicates(const TSQuery* query, RegexBudget* pass) noexcept
+    : query_(query), pass_(pass) {
     if (query == nullptr)
         return;
     try {
@@ -412,7 +523,13 @@ bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
     const std::uint32_t pattern = match.pattern_index;
     if (pattern >= decoded.firstOf.size() - 1)
         return true;
-    Evaluation evaluation{match, text, length, decoded.expressions, cache_->scratch, true};
+    Evaluation evaluation{match,
+                          text,
+                          length,
+                          decoded.expressions,
+                          cache_->scratch,
+                          true,
+                          pass_ ? *pass_ : cache_->unlimited};
     try {
         return evaluateDecoded(decoded, decoded.firstOf[pattern], decoded.firstOf[pattern + 1],
                                evaluation);

@@ -4,12 +4,43 @@
 
 #include <tree_sitter/api.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace brindle {
+
+// Bounds on the regular-expression engine, chosen far beyond what real queries need (the pack's
+// longest expression is 442 bytes, and its searches look at each character of a capture a few
+// times at most) and far below what a hostile expression would take:
+//   kLongestRegex         longer expressions are refused, like ones that do not compile
+//   kRegexSearch*         characters one search may look at: base + per byte of its subject
+//   kRegexPass*           characters all the searches of one highlighting pass may look at:
+//                         base + per byte of the document
+inline constexpr std::size_t kLongestRegex = 4096;
+inline constexpr std::uint64_t kRegexSearchBase = 10000;
+inline constexpr std::uint64_t kRegexSearchPerByte = 64;
+inline constexpr std::uint64_t kRegexPassBase = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t kRegexPassPerByte = 64;
+
+// What the engine may still do in one highlighting pass, counted in characters looked at and
+// shared by every query of the pass (the document's own, its injections query and the injected
+// languages' highlights queries). Until the first startPass it is unlimited. A search over its
+// own allowance, or over what the pass has left, gives up (its predicate is ignored); once the
+// pass has nothing left, every further search gives up at once.
+class RegexBudget {
+public:
+    // A new pass over a text of textLength bytes.
+    void startPass(std::uint64_t textLength) noexcept;
+    std::uint64_t remaining() const noexcept { return remaining_; }
+    // Takes what a search looked at from what is left.
+    void draw(std::uint64_t characters) noexcept;
+
+private:
+    std::uint64_t remaining_ = ~std::uint64_t{0};
+};
 
 // The predicate filter of one compiled query, with every regular expression compiled at most
 // once (including the fact that it failed to compile). The query is borrowed and must outlive
@@ -19,8 +50,9 @@ class QueryPredicates {
 public:
     // Decodes the predicates of every pattern of the query (which may be null: then every
     // match passes). Never throws; when memory runs out here, evaluate() falls back to
-    // EvaluatePredicates.
-    explicit QueryPredicates(const TSQuery* query) noexcept;
+    // EvaluatePredicates. Searches draw on `pass` (borrowed; it must outlive this object), or,
+    // when it is null, are bounded one by one only.
+    explicit QueryPredicates(const TSQuery* query, RegexBudget* pass = nullptr) noexcept;
     ~QueryPredicates();
     QueryPredicates(const QueryPredicates&) = delete;
     QueryPredicates& operator=(const QueryPredicates&) = delete;
@@ -33,11 +65,13 @@ public:
 private:
     struct Cache;
     const TSQuery* query_;
+    RegexBudget* pass_;
     std::unique_ptr<Cache> cache_; // null when decoding ran out of memory
 };
 
 // The same filter for one match, with nothing kept between calls: every expression is
-// compiled anew. The query may be null (every match passes). Never throws.
+// compiled anew and searched by the engine alone, each search bounded on its own. The query may
+// be null (every match passes). Never throws.
 bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
                         std::uint32_t length) noexcept;
 

@@ -48,15 +48,16 @@ bool CursorBudget::charge(const TSQueryMatch& match) {
     return !stopped_;
 }
 
-PreparedQuery::PreparedQuery(const TSQuery* query_, const CaptureStyleMap& styles)
-    : query(query_), captureStyles(styles.stylesForQuery(query_)), predicates(query_) {}
+PreparedQuery::PreparedQuery(const TSQuery* query_, const CaptureStyleMap& styles,
+                             RegexBudget* pass)
+    : query(query_), captureStyles(styles.stylesForQuery(query_)), predicates(query_, pass) {}
 
 PreparedQuery& PreparedQueries::get(const TSQuery* query, const CaptureStyleMap& styles) {
     for (const auto& entry : entries_) {
         if (entry->query == query)
             return *entry;
     }
-    entries_.push_back(std::make_unique<PreparedQuery>(query, styles));
+    entries_.push_back(std::make_unique<PreparedQuery>(query, styles, &budget_));
     return *entries_.back();
 }
 

@@ -107,14 +107,16 @@ struct BudgetFigures {
 //                   would; only its grown arrays are kept, which spares making and growing
 //                   them again for each of thousands of sites. Null until the first run, or
 //                   when none could be made.
-//   budget          meters the cursor's current run.
+//   cursorBudget    meters the cursor's current run.
 //   exhaustedRuns   the last few runs that went over budget, oldest first: a run over the
 //                   same text and tree again appends what they kept instead of starting the
 //                   same hopeless work again (a site of an injected language that recurs on
 //                   every pass, say).
 //   figures         what the runs used of their budgets.
 struct PreparedQuery {
-    PreparedQuery(const TSQuery* query, const CaptureStyleMap& styles);
+    // Searches of the query's predicates draw on `pass` (borrowed), or are bounded one by one
+    // when it is null.
+    PreparedQuery(const TSQuery* query, const CaptureStyleMap& styles, RegexBudget* pass = nullptr);
     PreparedQuery(const PreparedQuery&) = delete;
     PreparedQuery& operator=(const PreparedQuery&) = delete;
 
@@ -127,7 +129,7 @@ struct PreparedQuery {
     std::vector<std::uint8_t> captureStyles;
     QueryPredicates predicates;
     QueryCursorPtr cursor;
-    CursorBudget budget;
+    CursorBudget cursorBudget;
     std::vector<ExhaustedRun> exhaustedRuns;
     BudgetFigures figures;
 };
@@ -144,7 +146,13 @@ public:
     // Every query prepared so far, in the order first requested.
     const std::vector<std::unique_ptr<PreparedQuery>>& all() const { return entries_; }
 
+    // The allowance of the regular-expression engine that the predicates of every query made
+    // here draw on; its owner starts it at each pass.
+    RegexBudget& budget() { return budget_; }
+
 private:
+    // Declared before the entries, which point at it.
+    RegexBudget budget_;
     // A lexer sees one or a few queries: a linear search beats hashing here.
     std::vector<std::unique_ptr<PreparedQuery>> entries_;
 };

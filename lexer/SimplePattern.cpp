@@ -19,11 +19,13 @@ bool isLiteral(char c) {
     return isPrintable(c) && kSpecial.find(c) == std::string_view::npos;
 }
 
-// A backslash makes these stand for themselves: printable ASCII that is neither a letter nor
-// a digit ("\d" and the other letter escapes have meanings of their own).
+// The characters a backslash is known to make stand for themselves: the special characters,
+// "/", "-" and "_". Every other escape goes to the engine, which gives many of them meanings of
+// their own: letters ("\d", "\w", "\b"), digits (back references) and punctuation ("\<" and
+// "\>" word boundaries, "\`" and "\'" the ends of the text).
 bool isEscapable(char c) {
-    return isPrintable(c) && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') &&
-           !(c >= '0' && c <= '9') && c != ' ';
+    return c != 0 &&
+           (kSpecial.find(c) != std::string_view::npos || c == '/' || c == '-' || c == '_');
 }
 
 // The largest sequence searched with a one-word state set: one state per item and one after.

@@ -17,7 +17,8 @@ namespace brindle {
 //                       optionally followed by "*", "+" or "?"
 //   ^(word|word...)$    words of literal characters, none empty
 // Literal characters are the printable ASCII characters other than \ ^ $ . | ? * + ( ) [ ] { }
-// and, escaped with a backslash, any printable ASCII punctuation.
+// and, escaped with a backslash, those characters, "/", "-" and "_". Any other source, another
+// escape among them, is not taken: the fast path answers only what it fully understands.
 class SimplePattern {
 public:
     // The decoded expression, or nullopt when the source has any other shape. Meant for sources

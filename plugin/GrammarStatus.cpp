@@ -3,6 +3,7 @@
 
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
+#include "grammar/LoadFailure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ModulePath.h"
@@ -24,7 +25,10 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 std::string loadState(GrammarCatalog& catalog, const std::string& language) {
     if (catalog.getGrammar(language) != nullptr)
         return "loaded";
-    return "failed: the library, its entry function or its highlights query did not load";
+    // The catalogue records why; a language it holds no reason for (none so far) is said plainly.
+    if (const LoadFailure* failure = catalog.failureOf(language))
+        return "failed: " + describeLoadFailure(*failure);
+    return "failed: did not load";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time (FUZZ_SECONDS, 60 by
-# default) from the committed seed corpus, with the target's dictionary where it has one. New
+# default; FuzzPattern, whose inputs take microseconds, a quarter of it) from the committed seed
+# corpus, with the target's dictionary where it has one. New
 # inputs go to a scratch copy of the corpus, so the repository is never written. A crash, a
 # leak, a broken invariant or an input that runs longer than 20 s fails the run and leaves the
 # input in build-fuzz/crashes/. JOBS (8 by default) bounds the build's parallelism.
@@ -14,12 +15,14 @@ jobs="${JOBS:-8}"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRINDLE_FUZZ=ON \
     -DBRINDLE_TESTS=OFF -DBRINDLE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz -j"$jobs" FuzzDocument FuzzQuery FuzzExports
+ninja -C build-fuzz -j"$jobs" FuzzDocument FuzzQuery FuzzExports FuzzPattern
 
 export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/crashes
-for name in FuzzDocument FuzzQuery FuzzExports; do
+for name in FuzzDocument FuzzQuery FuzzExports FuzzPattern; do
+    budget="$seconds"
+    [[ "$name" == FuzzPattern ]] && budget=$(((seconds + 3) / 4))
     target="build-fuzz/tests/fuzz/$name"
     seeds="tests/fuzz/corpus/${name#Fuzz}"
     seeds="${seeds,,}"
@@ -30,8 +33,8 @@ for name in FuzzDocument FuzzQuery FuzzExports; do
     cp -r "$seeds"/. "$scratch"/
     options=()
     [[ -f "$dictionary" ]] && options+=(-dict="$dictionary")
-    echo "fuzz: $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+    echo "fuzz: $name for ${budget}s"
+    "$target" -max_total_time="$budget" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
         -entropic=0 -artifact_prefix=build-fuzz/crashes/"$name"- -print_final_stats=1 \
         "${options[@]}" "$scratch" 2>&1 | tail -n 12
 done

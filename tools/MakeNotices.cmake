@@ -2,6 +2,7 @@
 # is not Brindle's own, taken from the packages themselves.
 #   cmake -DNODE_MODULES=<folder> -DRUNTIME=<npm package> -DGRAMMARS=<npm package>|<...>
 #         -DBOOST_COPYRIGHT=<Debian copyright file of the Boost headers> -DOUTPUT=<file>
+#         [-DFALLBACK=<notices made before, for Boost's text when its copyright file is missing>]
 #         -P MakeNotices.cmake
 # The runtime and each grammar package give their LICENSE file and package.json version;
 # Boost.Regex (header-only, compiled into the plug-in) gives the Boost Software License as
@@ -46,19 +47,32 @@ foreach(package IN LISTS GRAMMARS)
 endforeach()
 
 # Boost: the paragraph "License: BSL-1.0" that holds the licence text, in the Debian format
-# (each line indented by one space, " ." for an empty line).
-file(READ "${BOOST_COPYRIGHT}" copyright)
-string(FIND "${copyright}" "\nLicense: BSL-1.0\n Boost Software License" start)
-if(start EQUAL -1)
-    message(FATAL_ERROR "MakeNotices: no Boost Software License text in ${BOOST_COPYRIGHT}")
+# (each line indented by one space, " ." for an empty line). A system whose packages leave
+# their copyright files out falls back on the text the repository's notices already hold.
+if(NOT EXISTS "${BOOST_COPYRIGHT}" AND DEFINED FALLBACK AND EXISTS "${FALLBACK}")
+    file(READ "${FALLBACK}" previous)
+    string(FIND "${previous}" "\nBoost Software License - Version 1.0" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "MakeNotices: no Boost Software License text in ${FALLBACK}")
+    endif()
+    math(EXPR start "${start} + 1")
+    string(SUBSTRING "${previous}" ${start} -1 paragraph)
+    string(STRIP "${paragraph}" paragraph)
+    message(STATUS "MakeNotices: ${BOOST_COPYRIGHT} not found, Boost's licence taken from ${FALLBACK}")
+else()
+    file(READ "${BOOST_COPYRIGHT}" copyright)
+    string(FIND "${copyright}" "\nLicense: BSL-1.0\n Boost Software License" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "MakeNotices: no Boost Software License text in ${BOOST_COPYRIGHT}")
+    endif()
+    math(EXPR start "${start} + 18")
+    string(SUBSTRING "${copyright}" ${start} -1 paragraph)
+    string(FIND "${paragraph}" "\n\n" stop)
+    string(SUBSTRING "${paragraph}" 0 ${stop} paragraph)
+    string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" paragraph "${paragraph}")
+    string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" paragraph "${paragraph}")
+    string(REGEX REPLACE "(^|\n) " "\\1" paragraph "${paragraph}")
 endif()
-math(EXPR start "${start} + 18")
-string(SUBSTRING "${copyright}" ${start} -1 paragraph)
-string(FIND "${paragraph}" "\n\n" stop)
-string(SUBSTRING "${paragraph}" 0 ${stop} paragraph)
-string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" paragraph "${paragraph}")
-string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" paragraph "${paragraph}")
-string(REGEX REPLACE "(^|\n) " "\\1" paragraph "${paragraph}")
 string(APPEND text "\n${rule}\nBoost.Regex (Boost C++ Libraries): regular expressions, "
        "compiled into Brindle.dll\n${rule}\n\n"
        "Copyright (c) 1998-2002 John Maddock, and the other authors of Boost.Regex.\n\n"

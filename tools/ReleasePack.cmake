@@ -70,7 +70,8 @@ brindle_pack_packages(grammar_packages)
 string(REPLACE ";" "|" grammar_packages "${grammar_packages}")
 set(BRINDLE_NOTICES_COMMAND ${CMAKE_COMMAND} "-DNODE_MODULES=${BRINDLE_NODE_MODULES}"
     -DRUNTIME=tree-sitter "-DGRAMMARS=${grammar_packages}"
-    "-DBOOST_COPYRIGHT=${BRINDLE_BOOST_COPYRIGHT}")
+    "-DBOOST_COPYRIGHT=${BRINDLE_BOOST_COPYRIGHT}"
+    "-DFALLBACK=${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES")
 add_custom_target(third-party-notices ALL
     COMMAND ${BRINDLE_NOTICES_COMMAND} "-DOUTPUT=${BRINDLE_NOTICES}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/MakeNotices.cmake"

@@ -297,12 +297,23 @@ TEST(FoldQueryTest, AFoldsQueryChoosesTheCandidates) {
         {"no fold capture: nothing folds",
          "(function_definition) @function",
          {1024, 1024, 1024, 1024, 1024, 1024, 1024}},
+        {"a capture below its match's root",
+         "(function_definition body: (block) @fold)",
+         {1024, H + 1024, 1025, 1024, 1024, 1024, 1024}},
+        {"the root", "(module) @fold", {H + 1024, 1025, 1025, 1025, 1025, 1025, 1024}},
+        {"a pattern of siblings, which has no single root",
+         "((function_definition) @fold . (function_definition))",
+         {H + 1024, 1025, 1025, 1024, 1024, 1024, 1024}},
     };
     for (const Row& row : rows) {
         Grammar* grammar = lookup.generic("python");
         grammar->foldsQuery = compileQuery(grammar->language, row.query);
         ASSERT_TRUE(grammar->foldsQuery) << row.what;
         EXPECT_EQ(foldWhole(grammar, text), row.expected) << row.what;
+        // Both ways of running a query are taken: at each fold node, or over the whole tree.
+        EXPECT_EQ(FoldQuery(grammar->foldsQuery.get()).rooted,
+                  std::string_view(row.what).find("no single root") == std::string_view::npos)
+            << row.what;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/LexerTestSupport.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,11 @@ TEST(PredicatesTest, RegularExpressionTests) {
             {"([(number) @n (string) @s] (#match? @s \"^$\"))", R"([1, "x"])", "+-"},
             {"([(number) @n (string) @s] (#match? @s \"x\"))", R"([1, "x"])", "-+"},
             {"([(number) @n (string) @s] (#not-match? @s \"x\"))", R"([1, "x"])", "+-"},
+            // Word and text boundaries are the engine's, not literal characters.
+            {"((string_content) @s (#match? @s \"^a\\\\>\"))", R"(["a", "a-", "ab"])", "++-"},
+            {"((string_content) @s (#match? @s \"^(?:a)\\\\>\"))", R"(["a", "a-", "ab"])", "++-"},
+            {"((string_content) @s (#match? @s \"^a\\\\'\"))", R"(["a", "a-", "ab"])", "+--"},
+            {"((string_content) @s (#match? @s \"\\\\`b\"))", R"(["ba", "ab"])", "+-"},
             // Two patterns sharing one expression.
             {"((number) @n (#match? @n \"^1\")) ((string_content) @s (#match? @s \"^1\"))",
              R"([1, "1", 2, "2"])", "++--"},
@@ -362,6 +368,91 @@ class Parser(Base):
         EXPECT_NE(result.find('+'), std::string::npos);
         EXPECT_NE(result.find('-'), std::string::npos);
     }
+}
+
+// --- Bounds on the engine --------------------------------------------------------------------
+
+// An expression whose search backtracks through every way of splitting its subject, followed by
+// a thousand classes: Boost's own limit on a search grows with the square of its length.
+std::string hostileExpression() {
+    std::string expression = "(a*)*b";
+    for (int i = 0; i < 1000; ++i)
+        expression += "[c]";
+    return expression;
+}
+
+// A search over its own allowance gives up (the predicate is ignored) whatever the expression;
+// searches that need little still answer.
+TEST(RegexBudgetTest, ASearchGivesUpBeyondItsAllowance) {
+    const std::string query = "((string_content) @s (#match? @s \"" + hostileExpression() + "\"))";
+    const std::string text = "[\"" + std::string(30, 'a') + "\", \"ab\", \"abccc\"]";
+    checkCases(u"json", {{query.c_str(), text.c_str(), "+--"}});
+}
+
+// Expressions longer than any real query needs are refused like expressions that do not
+// compile.
+TEST(RegexBudgetTest, OverlongExpressionsAreRefused) {
+    const std::string longest(kLongestRegex, 'a');
+    const std::string tooLong(kLongestRegex + 1, 'a');
+    checkCases(
+        u"json",
+        {
+            {("((string_content) @s (#match? @s \"" + longest + "\"))").c_str(), "[\"b\"]", "-"},
+            {("((string_content) @s (#match? @s \"" + tooLong + "\"))").c_str(), "[\"b\"]", "+"},
+        });
+}
+
+// Once a pass has nothing left, every further search gives up at once; the next pass starts
+// afresh. Tests without the engine are not affected.
+TEST(RegexBudgetTest, ASpentPassGivesUpEverySearch) {
+    const Grammar& grammar = packGrammar(u"json");
+    ASSERT_NE(grammar.language, nullptr);
+    // "(?:b)" is not a simple shape: the engine answers it.
+    const QueryPtr query =
+        compileQuery(grammar.language, "((string_content) @s (#match? @s \"(?:b)\"))"
+                                       "((string_content) @t (#eq? @t \"b\"))");
+    ASSERT_NE(query, nullptr);
+    const std::string text = R"(["a", "b"])";
+    const TreePtr tree = parse(grammar.language, text);
+    const auto length = static_cast<uint32_t>(text.size());
+
+    RegexBudget pass;
+    QueryPredicates predicates(query.get(), &pass);
+    const auto verdictsOf = [&] {
+        QueryCursorPtr cursor(ts_query_cursor_new());
+        ts_query_cursor_exec(cursor.get(), query.get(), ts_tree_root_node(tree.get()));
+        std::string result;
+        TSQueryMatch match;
+        while (ts_query_cursor_next_match(cursor.get(), &match))
+            result.push_back(predicates.evaluate(match, text.data(), length) ? '+' : '-');
+        return result;
+    };
+    pass.startPass(length);
+    EXPECT_EQ(verdictsOf(), "--++");
+    EXPECT_LT(pass.remaining(), kRegexPassBase + kRegexPassPerByte * length) << "searches draw";
+    pass.draw(pass.remaining());
+    EXPECT_EQ(verdictsOf(), "+-++");
+    pass.startPass(length);
+    EXPECT_EQ(verdictsOf(), "--++");
+}
+
+// Ten thousand captures, each searched with the hostile expression: the pass gives up once its
+// allowance is spent instead of running each search to the engine's own limit (hours). Every
+// string keeps the style of the pattern whose predicate was ignored.
+TEST(RegexBudgetTest, TenThousandHostileStringsStyleInOnePass) {
+    const std::string highlights =
+        "((string_content) @string (#match? @string \"" + hostileExpression() + "\"))";
+    const auto grammar = test::grammarWithHighlights(u"json", highlights);
+    ASSERT_TRUE(grammar);
+    std::string text = "[";
+    for (int i = 0; i < 10000; ++i)
+        text += (i ? ", \"" : "\"") + std::string(30, 'a') + "\"";
+    text += "]\n";
+    const std::string styles = test::styleWhole(grammar.get(), text);
+    ASSERT_EQ(styles.size(), text.size());
+    const std::size_t last = text.rfind(std::string(30, 'a'));
+    EXPECT_EQ(test::styleCodes(styles.substr(last, 30)), std::string(30, '4'));
+    EXPECT_EQ(test::styleCodes(styles.substr(2, 30)), std::string(30, '4'));
 }
 
 } // namespace

@@ -42,6 +42,14 @@ TEST(SimplePattern, TakesClassSequencesAndWordListsOnly) {
         {"^[[:alpha:]]", false},
         {"^[\\d-z]", false},
         {"^[a", false},
+        // Escapes with meanings of their own in the engine: word and text boundaries.
+        {"^a\\>", false},
+        {"^\\<a", false},
+        {"^a\\'", false},
+        {"^\\`a", false},
+        {"^[\\<]", false},
+        {"^a\\b", false},
+        {"^a\\1", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(SimplePattern::parse(row.source).has_value(), row.taken) << row.source;
@@ -117,6 +125,35 @@ TEST(SimplePattern, AnswersAsTheEngineDoes) {
             EXPECT_EQ(pattern->search(subject), expected) << '"' << subject << '"';
         }
     }
+}
+
+// Every escape of a printable character, outside and inside a class, in the places a highlights
+// expression puts them: where the fast path takes the expression, it answers as the engine does.
+TEST(SimplePattern, EveryEscapeIsTakenOnlyWhereItMeansItself) {
+    std::vector<std::string> subjects = allStrings("a-<>`'\\_. b", 3);
+    int taken = 0;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        const std::string escape = std::string("\\") + c;
+        for (const std::string& source :
+             {"^a" + escape, "^" + escape + "a", "^a" + escape + "$", "^[" + escape + "a]",
+              "^[a" + escape + "]+$", "^" + escape + "*$"}) {
+            boost::regex engine;
+            try {
+                engine.assign(source, kRegexSyntax);
+            } catch (...) {
+                continue;
+            }
+            const auto pattern = SimplePattern::parse(source);
+            if (!pattern)
+                continue;
+            ++taken;
+            for (const std::string& subject : subjects) {
+                EXPECT_EQ(pattern->search(subject), boost::regex_search(subject, engine))
+                    << source << " on \"" << subject << '"';
+            }
+        }
+    }
+    EXPECT_GT(taken, 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "plugin/GrammarStatus.h"
 
 #include "catalog/GrammarCatalog.h"
+#include "grammar/LoadFailure.h"
 #include "support/PluginFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,32 @@ TEST(GrammarStatus, EveryLibraryOfTheFolderLoadedOrWhyNot) {
     folder.addPackGrammar("json");
     folder.addPackGrammar("regex");
     folder.writeGrammarFile("regex.injection-only", "");
-    folder.addListedName("broken");                                      // an empty library
+    folder.addListedName("broken"); // an empty library
+    folder.addPackGrammar("lua");
+    folder.writeGrammarFile("lua-highlights.scm", "\n (no_such_node) @comment"); // fails
     folder.addLibrary("nohighlights", packLibrary("lua"));               // no query beside it
     folder.writeGrammarFile("tree-sitter-.dll", "");                     // no language in the name
-    folder.writeGrammarFile("lua-highlights.scm", "(comment) @comment"); // no library
+    folder.writeGrammarFile("zig-highlights.scm", "(comment) @comment"); // no library
 
     GrammarCatalog catalog;
     catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
-    EXPECT_EQ(rowsText(grammarStatusRows(catalog)),
-              "broken: failed: the library, its entry function or its highlights query did not "
-              "load\n"
-              "json: loaded\n"
-              "nohighlights: not offered: no nohighlights-highlights.scm beside it\n"
-              "regex: loaded (serves injections only)\n");
+    const std::vector<GrammarStatusRow> rows = grammarStatusRows(catalog);
+    // A failure carries the catalogue's reason, with the file and the place in it.
+    ASSERT_NE(catalog.failureOf("broken"), nullptr);
+    ASSERT_NE(catalog.failureOf("lua"), nullptr) << rowsText(rows);
+    EXPECT_EQ(rowsText(rows),
+              "broken: failed: " + describeLoadFailure(*catalog.failureOf("broken")) +
+                  "\n"
+                  "json: loaded\n"
+                  "lua: failed: " +
+                  describeLoadFailure(*catalog.failureOf("lua")) +
+                  "\n"
+                  "nohighlights: not offered: no nohighlights-highlights.scm beside it\n"
+                  "regex: loaded (serves injections only)\n");
+    EXPECT_NE(rowsText(rows).find("lua: failed: lua-highlights.scm:2:"), std::string::npos)
+        << rowsText(rows);
+    EXPECT_NE(rowsText(rows).find("broken: failed: tree-sitter-broken.dll"), std::string::npos)
+        << rowsText(rows);
     // Asking loads what the editor would load, and records it as the editor's requests would.
     EXPECT_NE(catalog.loadedGrammar("json"), nullptr);
     EXPECT_TRUE(catalog.hasFailed("broken"));

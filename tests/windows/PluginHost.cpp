@@ -11,6 +11,7 @@
 // Exit status: 0 when every call behaved, 1 when the plug-in misbehaved (faults are in the
 // dump), 2 when the run could not be set up.
 #include "EditorChecks.h"
+#include "GrammarFolderChecks.h"
 #include "HostDump.h"
 #include "PlatformChecks.h"
 #include "host/ILexer.h"
@@ -400,6 +401,7 @@ int main(int argc, char** argv) {
         // Every lexer is released; unloading the library now ends the catalogue.
     }
     host::checkPlatform(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
+    host::checkDamagedGrammars(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
 
     std::ofstream out(options->out, std::ios::binary | std::ios::trunc);
     const std::string text = dump.text();
