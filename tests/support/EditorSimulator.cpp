@@ -34,6 +34,7 @@ void EditorSimulator::edit(const Edit& change) {
     apply(change.position, change.removed, change.inserted);
     undoStack_.push_back(change);
     paint();
+    heal(change.position + static_cast<Position>(change.inserted.size()));
 }
 
 bool EditorSimulator::undo() {
@@ -43,6 +44,7 @@ bool EditorSimulator::undo() {
     undoStack_.pop_back();
     apply(change.position, change.inserted, change.removed);
     paint();
+    heal(change.position + static_cast<Position>(change.removed.size()));
     return true;
 }
 
@@ -53,12 +55,25 @@ Position EditorSimulator::screenEnd() const {
 
 void EditorSimulator::paint() {
     topLine_ = std::min(topLine_, document_.lineCount() - 1);
-    ensureStyledTo(screenEnd());
+    Position target = screenEnd();
+    if (paintBudget_ > 0) {
+        const Position line = document_.LineFromPosition(document_.styledEnd());
+        target = std::min(target, document_.LineStart(line + paintBudget_));
+    }
+    ensureStyledTo(target);
 }
 
-void EditorSimulator::paintBounded(Position lines) {
-    const Position line = document_.LineFromPosition(document_.styledEnd());
-    ensureStyledTo(std::min(screenEnd(), document_.LineStart(line + lines)));
+// Scintilla's idle work after a modification: style up to two lines past it, within the
+// window, and when that changed the style at its end (a comment or string opened), the rest of
+// the window too.
+void EditorSimulator::heal(Position position) {
+    const Position windowEnd = screenEnd();
+    const Position target =
+        std::min(windowEnd, document_.LineStart(document_.LineFromPosition(position) + 2));
+    const char styleAtEnd = document_.StyleAt(target - 1);
+    ensureStyledTo(target);
+    if (windowEnd > target && styleAtEnd != document_.StyleAt(target - 1))
+        ensureStyledTo(windowEnd);
 }
 
 void EditorSimulator::jump(Position line) {

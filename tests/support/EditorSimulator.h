@@ -41,17 +41,22 @@ public:
     EditorSimulator& operator=(const EditorSimulator&) = delete;
 
     tools::HostDocument& document() { return document_; }
+    // The lexer now driven (borrowed; valid until the next tab switch).
+    ILexer5* lexer() const { return lexer_; }
     Position topLine() const { return topLine_; }
 
-    // Makes the edit (removal first), remembers it for undo, and paints.
+    // Makes the edit (removal first), remembers it for undo, paints, then does the idle work
+    // Scintilla queues for a modification (see heal).
     void edit(const Edit& change);
-    // Undoes the last edit not yet undone and paints; false when there is none.
+    // Undoes the last edit not yet undone, paints and heals as for an edit; false when there is
+    // none.
     bool undo();
-    // Paints the screen: styles to the start of the line after the screen's last line.
+    // Paints the screen: styles to the start of the line after the screen's last line, or, with
+    // a paint budget, no further than that many lines past the styled end (a paint whose time
+    // runs out; idle styling does the rest).
     void paint();
-    // Paints, styling no further than the given number of lines past the styled end, as a
-    // paint whose time runs out does; idle styling then does the rest.
-    void paintBounded(Position lines);
+    // The paint budget in lines; 0 for none.
+    void setPaintBudget(Position lines) { paintBudget_ = lines; }
     // Scrolls so that the line is the top line, and paints.
     void jump(Position line);
     // One idle step: styles the next chunk of lines; false once everything is styled.
@@ -73,6 +78,7 @@ private:
     void apply(Position position, std::string_view removed, std::string_view inserted);
     // Scintilla's EnsureStyledTo: from the start of the styled end's line up to position.
     void ensureStyledTo(Position position);
+    void heal(Position position);
     void colourise(Position start, Position end);
     Position screenEnd() const;
 
@@ -82,6 +88,7 @@ private:
     Position linesOnScreen_;
     Position idleChunkLines_;
     Position topLine_ = 0;
+    Position paintBudget_ = 0;
     std::vector<Edit> undoStack_;
     std::vector<std::pair<Position, Position>> lexCalls_;
     bool styledSinceEdit_ = false;

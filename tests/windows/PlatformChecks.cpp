@@ -1,9 +1,12 @@
 // Checks of the platform layer, for the backend the host was built with: entry kinds, folder
-// enumeration by pattern, whole-file reads while another writer holds the file, and symbols.
+// enumeration by pattern, whole-file reads while another writer holds the file, atomic writes
+// and folders, window messages to handles that name no window, and symbols.
 #include "PlatformChecks.h"
 
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
+#include "platform/FileWriting.h"
+#include "platform/WindowMessages.h"
 
 #include <algorithm>
 #include <fstream>
@@ -125,6 +128,52 @@ void checkPlatform(const fs::path& pluginFolder, const fs::path& library,
         expect(dump, "a file another writer holds open",
                show(platform::readFileBytes(wide(scratch / "busy.scm"))), "6 bytes");
     }
+
+    // Atomic writes: a new file, never over an existing one unless asked, nothing left beside.
+    {
+        const fs::path folder = scratch / "writes";
+        fs::create_directories(folder, ignored);
+        const std::u16string target = wide(folder / "Brindle.xml");
+        using platform::ExistingFile;
+        expect(dump, "a new file written",
+               platform::writeFileAtomically(target, "first", ExistingFile::Keep) ? "written"
+                                                                                  : "failed",
+               "written");
+        expect(dump, "an existing file kept",
+               platform::writeFileAtomically(target, "second", ExistingFile::Keep) ? "written"
+                                                                                   : "failed",
+               "failed");
+        expect(dump, "the kept file's bytes", show(platform::readFileBytes(target)), "5 bytes");
+        expect(dump, "an existing file replaced",
+               platform::writeFileAtomically(target, "third!", ExistingFile::Replace) ? "written"
+                                                                                      : "failed",
+               "written");
+        expect(dump, "the replaced file's bytes", show(platform::readFileBytes(target)), "6 bytes");
+        expect(dump, "a file in a missing folder",
+               platform::writeFileAtomically(wide(folder / "missing" / "x.xml"), "x",
+                                             ExistingFile::Replace)
+                   ? "written"
+                   : "failed",
+               "failed");
+        expect(dump, "what the writes left", show(platform::listFolder(wide(folder), u"Brindle*")),
+               "[Brindle.xml]");
+        expect(dump, "nested folders made",
+               platform::makeFolders(wide(folder / "a" / "b" / "c")) ? "made" : "failed", "made");
+        expect(dump, "a folder made again",
+               platform::makeFolders(wide(folder / "a" / "b" / "c")) ? "made" : "failed", "made");
+        expect(dump, "a folder under a file",
+               platform::makeFolders(wide(folder / "Brindle.xml" / "sub")) ? "made" : "failed",
+               "failed");
+    }
+
+    // Window messages reach no window through handles that name none.
+    const auto answer = [](void* window) {
+        return platform::sendWindowMessage(window, 0x0400 + 1000 + 107, 0, 0) ? "answered"
+                                                                              : "no window";
+    };
+    expect(dump, "a message to a null window", answer(nullptr), "no window");
+    expect(dump, "a message to a handle of no window",
+           answer(reinterpret_cast<void*>(std::uintptr_t{0x1010})), "no window");
 
     // Libraries and symbols.
     const platform::LibraryHandle handle = platform::loadLibrary(wide(library));
