@@ -88,9 +88,7 @@ brindle_language(lua
     EXTENSIONS lua
     COMMENT_LINE "--"
     COMMENT_START "--[[" COMMENT_END "]]"
-    HIGHLIGHTS @tree-sitter-grammars/tree-sitter-lua/queries/highlights.scm
-               grammars/queries/lua-highlights-pack.scm
-    QUERIES folds)
+    QUERIES highlights folds)
 
 brindle_language(python
     PACKAGE tree-sitter-python
