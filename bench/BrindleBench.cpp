@@ -10,7 +10,9 @@
 // change of load between iterations does not move.
 #include "bench/AllocationCounter.h"
 #include "bench/Corpus.h"
+#include "bench/EditingBench.h"
 #include "bench/Floor.h"
+#include "bench/Timing.h"
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
 #include "host/LexerHandle.h"
@@ -54,9 +56,6 @@ constexpr double kFoldTarget = 0.10;
 using LexerPtr = LexerHandleOf<TreeSitterILexer>;
 using tools::HostDocument;
 
-// Samples of one measured quantity, one per iteration; the summary shows their median.
-using Samples = std::vector<double>;
-
 // What the run measured for one corpus file. Times are seconds of the benchmark thread's CPU
 // time for one operation; ratios are per iteration, against the reference run just before.
 //   peakPerByte   the highest live heap of a lexer during a Lex on a fresh document and then on
@@ -95,54 +94,6 @@ struct Suite {
     std::vector<Figures> figures;
     HugeFigures huge;
 };
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The thread CPU time the callable takes.
-template <typename Work> double timed(Work&& work) {
-    const double start = threadSeconds();
-    work();
-    return threadSeconds() - start;
-}
-
-// Runs work outside the benchmark library's timing and returns its own CPU time.
-template <typename Work> double untimed(benchmark::State& state, Work&& work) {
-    state.PauseTiming();
-    const double seconds = timed(work);
-    state.ResumeTiming();
-    return seconds;
-}
-
-// One paired sample: the reference, run outside the benchmark library's timing, and the
-// measured work (after its untimed preparation), in turns one first and then the other, so
-// that whatever one of them leaves behind (freed memory to reuse, a warm cache) favours each
-// side equally often. Returns the work's time and adds the ratio of work to reference to ratios.
-template <typename Reference, typename Prepare, typename Work>
-double paired(benchmark::State& state, std::size_t turn, Samples& ratios, Reference&& reference,
-              Prepare&& prepare, Work&& work) {
-    double referenceSeconds = 0;
-    double seconds = 0;
-    if (turn % 2 == 0)
-        referenceSeconds = untimed(state, reference);
-    untimed(state, prepare);
-    seconds = timed(work);
-    if (turn % 2 != 0)
-        referenceSeconds = untimed(state, reference);
-    ratios.push_back(seconds / referenceSeconds);
-    return seconds;
-}
-
-std::optional<double> median(Samples samples) {
-    if (samples.empty())
-        return std::nullopt;
-    std::sort(samples.begin(), samples.end());
-    const std::size_t middle = samples.size() / 2;
-    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
-}
 
 Position lengthOf(const HostDocument& document) {
     return document.Length();
@@ -486,8 +437,16 @@ int main(int argc, char** argv) {
         row.bytes = file.text.size();
     }
     registerAll(suite, iterations, huge);
+    EditingSuite editing;
+    registerEditing(editing, suite.grammars, iterations);
     benchmark::RunSpecifiedBenchmarks();
     printSummary(suite, !quick);
+    const int editingMisses = printEditingSummary(editing, !quick);
+    if (!quick)
+        std::printf("\n%s\n",
+                    editingMisses == 0
+                        ? "all editing targets met"
+                        : (std::to_string(editingMisses) + " editing target(s) missed").c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -4,7 +4,13 @@
 #include "grammar/Grammar.h"
 #include "lexer/Predicates.h"
 
+#include <algorithm>
 #include <cstring>
+
+// The array of changed ranges comes from the runtime's allocator.
+extern "C" {
+extern void (*ts_current_free)(void* pointer);
+}
 
 namespace brindle::bench {
 
@@ -127,6 +133,83 @@ std::uint64_t Floor::run(std::string_view text) {
         matches += drain(injected->highlightsQuery.get(), ts_tree_root_node(siteTree.get()));
     }
     return matches;
+}
+
+void Floor::begin(std::string_view text) {
+    tree_.reset(ts_parser_parse_string(parser_.get(), nullptr, text.data(),
+                                       static_cast<std::uint32_t>(text.size())));
+}
+
+std::uint64_t Floor::keystroke(std::string_view text, const TSInputEdit& edit,
+                               std::uint32_t screenStart, std::uint32_t screenEnd) {
+    if (!tree_)
+        return 0;
+    const auto length = static_cast<std::uint32_t>(text.size());
+    ts_tree_edit(tree_.get(), &edit);
+    TreePtr parsed(ts_parser_parse_string(parser_.get(), tree_.get(), text.data(), length));
+    if (!parsed)
+        return 0;
+    std::uint32_t changedCount = 0;
+    TSRange* changed = ts_tree_get_changed_ranges(tree_.get(), parsed.get(), &changedCount);
+    std::uint64_t matches = changedCount;
+    ts_current_free(changed);
+    tree_ = std::move(parsed);
+    const TSNode root = ts_tree_root_node(tree_.get());
+
+    ts_query_cursor_set_byte_range(cursor_.get(), screenStart, screenEnd);
+    if (grammar_.localsQuery)
+        matches += drain(grammar_.localsQuery.get(), root);
+    matches += drain(grammar_.highlightsQuery.get(), root);
+    if (grammar_.injectionsQuery) {
+        siteList_.clear();
+        findSites(root, text);
+        for (const Site& site : siteList_) {
+            const Grammar* injected = grammars_.getGrammar(site.language);
+            if (injected == nullptr || site.start >= length || site.end > length ||
+                site.start >= site.end)
+                continue;
+            TreePtr siteTree(ts_parser_parse_string(parserFor(injected->language), nullptr,
+                                                    text.data() + site.start,
+                                                    site.end - site.start));
+            matches += siteTree ? 1 : 0;
+        }
+    }
+    ts_query_cursor_set_byte_range(cursor_.get(), 0, UINT32_MAX);
+
+    // Fold levels of the screen's rows: every node reaching into the screen that spans rows
+    // raises the rows after its first, down the nodes that reach into the screen only.
+    const std::uint32_t firstRow =
+        ts_node_start_point(ts_node_descendant_for_byte_range(root, screenStart, screenStart)).row;
+    const std::uint32_t lastRow =
+        ts_node_end_point(ts_node_descendant_for_byte_range(root, screenEnd, screenEnd)).row;
+    rowLevels_.assign(lastRow >= firstRow ? lastRow - firstRow + 1 : 0, 0);
+    TreeCursor walk(root);
+    TSTreeCursor* cursor = walk.get();
+    for (;;) {
+        const TSNode node = ts_tree_cursor_current_node(cursor);
+        const std::uint32_t from = ts_node_start_point(node).row;
+        const std::uint32_t to = ts_node_end_point(node).row;
+        for (std::uint32_t row = std::max(from + 1, firstRow); row <= std::min(to, lastRow); ++row)
+            ++rowLevels_[row - firstRow];
+        if (ts_tree_cursor_goto_first_child_for_byte(cursor, screenStart) >= 0) {
+            const TSNode child = ts_tree_cursor_current_node(cursor);
+            if (ts_node_start_byte(child) < screenEnd)
+                continue;
+            ts_tree_cursor_goto_parent(cursor);
+        }
+        // Next: the following sibling that still reaches into the screen, else up.
+        bool moved = false;
+        while (!moved) {
+            if (ts_tree_cursor_goto_next_sibling(cursor)) {
+                if (ts_node_start_byte(ts_tree_cursor_current_node(cursor)) < screenEnd)
+                    moved = true;
+                else if (!ts_tree_cursor_goto_parent(cursor))
+                    return matches + rowLevels_.size();
+            } else if (!ts_tree_cursor_goto_parent(cursor)) {
+                return matches + rowLevels_.size();
+            }
+        }
+    }
 }
 
 } // namespace brindle::bench

@@ -37,6 +37,17 @@ public:
     std::uint64_t run(std::string_view text);
     std::size_t sitesSeen() const { return sites_; }
 
+    // The incremental floor of one keystroke, on a document whose text and tree the floor keeps
+    // (begin() parses it from scratch): the kept tree edited (ts_tree_edit) and parsed again
+    // with it, ts_tree_get_changed_ranges, the highlights query and, where the grammar has
+    // them, the locals and injections queries limited to the screen [screenStart, screenEnd)
+    // with ts_query_cursor_set_byte_range, the injection sites found there parsed (not
+    // queried), and the fold levels of the screen's rows counted from the nodes that reach
+    // into it. The edit is the editor's: the caller works it out.
+    void begin(std::string_view text);
+    std::uint64_t keystroke(std::string_view text, const TSInputEdit& edit,
+                            std::uint32_t screenStart, std::uint32_t screenEnd);
+
 private:
     // What one pattern of the injections query says about its language.
     struct InjectionPattern {
@@ -56,6 +67,8 @@ private:
     const Grammar& grammar_;
     GrammarLookup& grammars_;
     ParserPtr parser_;
+    TreePtr tree_;
+    std::vector<std::uint32_t> rowLevels_;
     QueryCursorPtr cursor_;
     std::vector<InjectionPattern> injectionPatterns_;
     QueryPredicates injectionPredicates_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 // The runtime hands out the array of changed ranges from its own allocator, which a host may
@@ -103,6 +104,8 @@ bool DocumentState::update(std::string_view text) {
 void DocumentState::dropTree() {
     valid = false;
     foldValid = false;
+    linesValid = false;
+    hostFoldsValid = false;
     sites.clear();
     tree.reset();
 }
@@ -138,9 +141,14 @@ bool DocumentState::keepSite(const InjectionSite& site, std::string_view text, T
                                           site.end - site.start));
     if (!parsed)
         return false;
-    into.insert(
-        into.begin() + static_cast<std::ptrdiff_t>(std::min(at, into.size())),
-        KeptSite{site.start, site.end, std::string(site.language), injected, std::move(parsed)});
+    into.insert(into.begin() + static_cast<std::ptrdiff_t>(std::min(at, into.size())),
+                KeptSite{site.start,
+                         site.end,
+                         std::string(site.language),
+                         injected,
+                         std::move(parsed),
+                         {},
+                         false});
     return true;
 }
 
@@ -340,8 +348,8 @@ bool DocumentState::editPass(std::string_view text) {
     }
 
     // The changed stretch: the replaced bytes with one byte on either side, and every range in
-    // which the two trees differ. Outside it every byte has the same chain of ancestors in both
-    // trees, so a node that lies wholly outside it roots the same matches in both.
+    // which the two trees differ. A node that lies wholly outside it, not touching it, is the
+    // same node in both trees, over the same bytes, and roots the same matches in both.
     ByteRange changed{edit.start > 0 ? edit.start - 1 : 0, std::min(edit.newEnd + 1, length)};
     std::uint32_t changedCount = 0;
     TSRange* changedRanges = ts_tree_get_changed_ranges(tree.get(), parsed.get(), &changedCount);
@@ -350,6 +358,10 @@ bool DocumentState::editPass(std::string_view text) {
                        {changedRanges[i].start_byte, std::min(changedRanges[i].end_byte, length)});
     }
     ts_current_free(changedRanges);
+    // A node can grow or shrink at an end where the trees differ without the bytes it keeps
+    // being reported: a node that ends or starts right at the stretch counts as touched by it.
+    changed.start = changed.start > 0 ? changed.start - 1 : 0;
+    changed.end = std::min(changed.end + 1, length);
     tree = std::move(parsed);
     foldValid = false;
     const ByteRange oldChanged = edit.rangeToOld(changed);
@@ -381,6 +393,8 @@ bool DocumentState::editPass(std::string_view text) {
     }
     if (injectionsQuery)
         updateSites(edit, oldText, text, oldRoot, oldChanged, changed, repaint);
+    updateFolds(edit, oldText, text, oldRoot, queryRange(oldChanged, oldLength),
+                queryRange(changed, length));
 
     // Everything else keeps its style, moved with the bytes after the change.
     const std::uint32_t tail = oldLength - edit.oldEnd;
@@ -413,28 +427,109 @@ bool DocumentState::editPass(std::string_view text) {
     return true;
 }
 
+FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {
+    return of && of->foldsQuery ? &foldQueries.get(of->foldsQuery.get()) : nullptr;
+}
+
 const std::vector<int>& DocumentState::foldLevels() {
     if (!valid || !tree) {
         levels_.clear();
         return levels_;
     }
     // A line's level depends only on the trees and the text: the levels of every line are made
-    // once after a parse, and every later request reads them.
+    // once after a parse from the folds of the trees, which edits keep up to date.
     if (!foldValid) {
-        const FoldLines lines(text_);
-        std::vector<FoldCandidate> candidates;
-        const auto foldQuery = [this](const Grammar* of) {
-            return of && of->foldsQuery ? &foldQueries.get(of->foldsQuery.get()) : nullptr;
-        };
-        collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQuery(grammar),
-                              candidates);
-        for (const KeptSite& site : sites)
-            collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
-                                  foldQuery(site.grammar), candidates);
-        brindle::foldLevels(candidates, lines.count(), levels_);
+        if (!linesValid) {
+            lines.assign(text_);
+            linesValid = true;
+        }
+        if (!hostFoldsValid) {
+            hostFolds.clear();
+            hostFoldNodes.clear();
+            collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines,
+                                  foldQueryOf(grammar), hostFolds, {}, &hostFoldNodes);
+            hostFoldsValid = true;
+        }
+        std::vector<FoldCandidate> withSites;
+        for (KeptSite& site : sites) {
+            if (!site.foldsValid) {
+                site.folds.clear();
+                collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
+                                      foldQueryOf(site.grammar), site.folds);
+                site.foldsValid = true;
+            }
+            if (withSites.empty())
+                withSites = hostFolds;
+            withSites.insert(withSites.end(), site.folds.begin(), site.folds.end());
+        }
+        brindle::foldLevels(withSites.empty() ? std::span<const FoldCandidate>(hostFolds)
+                                              : std::span<const FoldCandidate>(withSites),
+                            lines.count(), levels_);
         foldValid = true;
     }
     return levels_;
+}
+
+// Brings the folds of the tree to the new text: the folds that the old tree's nodes around the
+// change gave go, the rest move with their lines, and the new tree's nodes there give theirs.
+// A node outside the changed stretch is the same node in both trees, over the same bytes, so
+// its fold is the same, on lines moved by as many lines as the edit added. Sites' folds move
+// likewise; sites found anew make theirs on demand.
+void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
+                                std::string_view text, TSNode oldRoot, ByteRange oldRange,
+                                ByteRange range) {
+    if (!hostFoldsValid || !linesValid) {
+        linesValid = false;
+        hostFoldsValid = false;
+        for (KeptSite& site : sites)
+            site.foldsValid = false;
+        return;
+    }
+    std::vector<FoldCandidate> gone;
+    std::vector<ByteRange> goneNodes;
+    collectFoldCandidates(oldRoot, 0, oldText, lines, foldQueryOf(grammar), gone, oldRange,
+                          &goneNodes);
+    FoldLines newLines(text);
+    const auto lineDelta =
+        static_cast<std::int64_t>(newLines.count()) - static_cast<std::int64_t>(lines.count());
+    lines = std::move(newLines);
+
+    std::unordered_map<std::uint64_t, std::uint32_t> toRemove;
+    for (const ByteRange& node : goneNodes)
+        ++toRemove[rangeKey(node.start, node.end)];
+    std::size_t kept = 0;
+    const auto shifted = [&](std::uint32_t line) {
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(line) + lineDelta);
+    };
+    for (std::size_t i = 0; i < hostFolds.size(); ++i) {
+        ByteRange node = hostFoldNodes[i];
+        FoldCandidate fold = hostFolds[i];
+        if (!toRemove.empty()) {
+            const auto found = toRemove.find(rangeKey(node.start, node.end));
+            if (found != toRemove.end()) {
+                if (--found->second == 0)
+                    toRemove.erase(found);
+                continue;
+            }
+        }
+        if (node.start >= edit.oldEnd && node.start > edit.start) {
+            node = edit.rangeToNew(node);
+            fold = {shifted(fold.firstLine), shifted(fold.lastLine)};
+        }
+        hostFoldNodes[kept] = node;
+        hostFolds[kept] = fold;
+        ++kept;
+    }
+    hostFoldNodes.resize(kept);
+    hostFolds.resize(kept);
+    collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text, lines, foldQueryOf(grammar),
+                          hostFolds, range, &hostFoldNodes);
+    for (KeptSite& site : sites) {
+        if (site.foldsValid && site.start >= edit.newEnd && site.start > edit.start) {
+            for (FoldCandidate& fold : site.folds)
+                fold = {shifted(fold.firstLine), shifted(fold.lastLine)};
+        }
+    }
 }
 
 std::string DocumentState::paintWhole() {

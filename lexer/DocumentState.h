@@ -36,6 +36,9 @@ struct KeptSite {
     std::string language;
     const Grammar* grammar;
     TreePtr tree;
+    // The site's folds, made on first demand; valid while foldsValid.
+    std::vector<FoldCandidate> folds;
+    bool foldsValid = false;
 };
 
 // Fields:
@@ -57,6 +60,10 @@ struct KeptSite {
 //   foldQueries    the prepared folds queries of the grammar's own and injected languages.
 //   levels_        the fold level of every line of text, made on first demand after a parse;
 //                  foldValid says they belong to tree.
+//   lines          the editor's lines of text; linesValid says they are.
+//   hostFolds, hostFoldNodes  the folds of tree and the bytes of the node of each, made on
+//                  first demand and then kept up to date by each edit; hostFoldsValid says
+//                  they are.
 //   report         what the last update did, for tests and tools.
 class DocumentState {
 public:
@@ -120,6 +127,9 @@ private:
     bool keepSite(const InjectionSite& site, std::string_view text, TreePtr tree,
                   std::vector<KeptSite>& into, std::size_t at);
     TSParser* siteParser(const TSLanguage* language);
+    FoldQuery* foldQueryOf(const Grammar* of);
+    void updateFolds(const TextEdit& edit, std::string_view oldText, std::string_view text,
+                     TSNode oldRoot, ByteRange oldRange, ByteRange range);
     void dropTree();
 
     const Grammar* grammar;
@@ -138,6 +148,11 @@ private:
     FoldQueries foldQueries;
     std::vector<int> levels_;
     bool foldValid = false;
+    FoldLines lines;
+    bool linesValid = false;
+    std::vector<FoldCandidate> hostFolds;
+    std::vector<ByteRange> hostFoldNodes;
+    bool hostFoldsValid = false;
     UpdateReport report;
     // Working lists of a pass, kept for their capacity.
     std::vector<HighlightSpan> spans;

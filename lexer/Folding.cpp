@@ -133,7 +133,8 @@ FoldQuery& FoldQueries::get(const TSQuery* query) {
 
 void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
                            const FoldLines& lines, FoldQuery* query,
-                           std::vector<FoldCandidate>& out) {
+                           std::vector<FoldCandidate>& out, ByteRange range,
+                           std::vector<ByteRange>* nodes) {
     if (offset > text.size())
         return;
     const auto add = [&](TSNode node) {
@@ -145,8 +146,12 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         const auto fold =
             lines.foldOf(static_cast<std::uint32_t>(start),
                          static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size())));
-        if (fold)
+        if (fold) {
             out.push_back(*fold);
+            if (nodes)
+                nodes->push_back(
+                    {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+        }
         return fold.has_value();
     };
 
@@ -175,12 +180,14 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         cursor = query->cursor.get();
         if (!query->rooted) {
             ts_query_cursor_set_max_start_depth(cursor, kMaxQueryStartDepth);
+            ts_query_cursor_set_byte_range(cursor, range.start, range.end);
             ts_query_cursor_exec(cursor, query->query, root);
             addMatches(cursor);
             return;
         }
         // Matches rooted at the node the cursor runs on, and none deeper.
         ts_query_cursor_set_max_start_depth(cursor, 0);
+        ts_query_cursor_set_byte_range(cursor, 0, UINT32_MAX);
     }
 
     // The nodes below the root, in pre-order. Nodes lie within their parent's bytes, so the
@@ -200,15 +207,19 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         addMatches(cursor);
         return true;
     };
+    const auto overlaps = [&range](TSNode node) {
+        return ts_node_start_byte(node) < range.end && ts_node_end_byte(node) > range.start;
+    };
     // A query may capture the root too; every node without one.
-    if (cursor != nullptr && !visit(root))
+    if (cursor != nullptr && !(overlaps(root) && visit(root)))
         return;
     TreeCursor walker(root);
     TSTreeCursor* walk = walker.get();
     if (!ts_tree_cursor_goto_first_child(walk))
         return;
     for (;;) {
-        if (visit(ts_tree_cursor_current_node(walk)) && ts_tree_cursor_goto_first_child(walk))
+        const TSNode node = ts_tree_cursor_current_node(walk);
+        if (overlaps(node) && visit(node) && ts_tree_cursor_goto_first_child(walk))
             continue;
         while (!ts_tree_cursor_goto_next_sibling(walk)) {
             // The cursor cannot leave the subtree of root: back at root the walk is over.

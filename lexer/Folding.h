@@ -5,6 +5,7 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
+#include "lexer/ByteRange.h"
 #include "lexer/Predicates.h"
 
 #include <tree_sitter/api.h>
@@ -123,8 +124,13 @@ private:
 // the nodes it visits. A query whose patterns are all rooted runs at each node the walk visits
 // for the matches rooted there, which are all the matches whose fold captures are folds (a
 // capture lies within its match's root); any other query runs once over the whole tree.
+// With a range (in the tree's own offsets) only the nodes that reach into it count: the nodes
+// of the walk that overlap it and the matches rooted there, or for a query run once the matches
+// the runtime finds in the range. When nodes is given, the document bytes of each candidate's
+// node go there, in the order of out.
 void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
                            const FoldLines& lines, FoldQuery* query,
-                           std::vector<FoldCandidate>& out);
+                           std::vector<FoldCandidate>& out, ByteRange range = {},
+                           std::vector<ByteRange>* nodes = nullptr);
 
 } // namespace brindle

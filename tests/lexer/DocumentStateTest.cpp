@@ -244,7 +244,7 @@ TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
     const std::string original = readFile(sample.path);
     ASSERT_FALSE(original.empty());
 
-    constexpr int kSequences = 4;
+    constexpr int kSequences = 6;
     constexpr int kSteps = 60;
     int differingTrees = 0;
     int steps = 0;

@@ -83,8 +83,18 @@ end
 -- One turn: the next keystroke, or once all are made, a turn of rest; after the rest the buffers
 -- are written.
 local loaded = false
+-- Keystrokes wait for the file: the director's pipe may be open before it is loaded. Should the
+-- event not come (the file opened before this script ran), twenty turns stand for it.
+local opened = false
+local waited = 0
+function OnOpen()
+  opened = true
+end
+
 function BrindleStep()
   if finished then return end
+  waited = waited + 1
+  if not opened and waited < 20 then return end
   local ok, failure = pcall(function()
     if not loaded then
       load(os.getenv("BRINDLE_SCITE_EDITS"))

@@ -25,6 +25,7 @@ namespace {
 constexpr bool kNamesIgnoreCase = true;
 // A mode of the caller's that the plug-in must leave as it found it.
 constexpr unsigned kCallerMode = SEM_NOOPENFILEERRORBOX;
+constexpr unsigned kLoadMode = SEM_FAILCRITICALERRORS;
 unsigned threadErrorMode() {
     return static_cast<unsigned>(GetThreadErrorMode());
 }
@@ -35,6 +36,7 @@ void setThreadErrorMode(unsigned mode) {
 // POSIX has no error mode: the check holds trivially there, and writes the same line.
 constexpr bool kNamesIgnoreCase = false;
 constexpr unsigned kCallerMode = 0;
+constexpr unsigned kLoadMode = 0;
 unsigned threadErrorMode() {
     return 0;
 }
@@ -60,7 +62,7 @@ std::string joined(const std::vector<std::string>& names) {
 } // namespace
 
 void checkDamagedGrammars(const fs::path& pluginFolder, const fs::path& library,
-                          const fs::path& grammarSource, Dump& dump) {
+                          const fs::path& grammarSource, const fs::path& probe, Dump& dump) {
     const fs::path folder = pluginFolder / "damaged-grammars";
     const fs::path grammars = folder / "TreeSitterGrammars";
     std::error_code error;
@@ -81,6 +83,19 @@ void checkDamagedGrammars(const fs::path& pluginFolder, const fs::path& library,
     }
 
     setThreadErrorMode(kCallerMode);
+    {
+        using ProbeFunction = unsigned (*)();
+        const platform::LibraryHandle probed = platform::loadLibrary(probe.u16string());
+        const auto modeAtLoad = reinterpret_cast<ProbeFunction>(
+            platform::findSymbol(probed, "brindle_error_mode_at_load"));
+        if (modeAtLoad == nullptr)
+            dump.fault("damaged grammars: no error-mode probe at " + probe.string());
+        else if ((modeAtLoad() & kLoadMode) != kLoadMode)
+            dump.fault("damaged grammars: a library loaded with the error mode " +
+                       std::to_string(modeAtLoad()));
+        else
+            dump.line("damaged grammars: libraries load with critical-error boxes off");
+    }
     {
         const platform::LibraryHandle plugin = platform::loadLibrary(copy.u16string());
         const tools::PluginExports exports = tools::bindPluginExports(plugin);

@@ -14,10 +14,12 @@ namespace brindle::host {
 // writes are the same on every platform when each behaves as its file system demands (Windows
 // finds a file by a name of any case, Linux only by its own); a fault for anything else. Real
 // Windows would show an error box for the truncated library unless the plug-in set the
-// thread's error mode around the load: the host checks that the mode is the caller's again
-// afterwards.
+// thread's error mode around the load: the host checks, with the library probe (the fixture
+// error-mode-probe.dll, whose DllMain reads the mode), that a load through the platform layer
+// runs with SEM_FAILCRITICALERRORS, and that the mode is the caller's again afterwards.
 void checkDamagedGrammars(const std::filesystem::path& pluginFolder,
                           const std::filesystem::path& library,
-                          const std::filesystem::path& grammarSource, Dump& dump);
+                          const std::filesystem::path& grammarSource,
+                          const std::filesystem::path& probe, Dump& dump);
 
 } // namespace brindle::host

@@ -401,7 +401,10 @@ int main(int argc, char** argv) {
         // Every lexer is released; unloading the library now ends the catalogue.
     }
     host::checkPlatform(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
-    host::checkDamagedGrammars(libraryPath->parent_path(), *libraryPath, options->grammars, dump);
+    // The probe library is a fixture of the build that made the plug-in.
+    host::checkDamagedGrammars(libraryPath->parent_path(), *libraryPath, options->grammars,
+                               options->plugin.parent_path() / "fixtures" / "error-mode-probe.dll",
+                               dump);
 
     std::ofstream out(options->out, std::ios::binary | std::ios::trunc);
     const std::string text = dump.text();
