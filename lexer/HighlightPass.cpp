@@ -107,7 +107,7 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
 
     // The cursor is reused: every run sets its range, the whole tree by default.
     ts_query_cursor_set_byte_range(cursor, range.start, range.end);
-    query.cursorBudget.exec(cursor, query.query, root, length);
+    query.cursorBudget.exec(cursor, query.query, root, length, query.timeLimit);
     std::size_t pruneAt = firstPruneAt(length);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {

@@ -11,7 +11,10 @@ constexpr std::uint64_t kStepsPerProgressReport = 100;
 } // namespace
 
 void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root,
-                        std::uint32_t length) {
+                        std::uint32_t length, std::optional<std::chrono::nanoseconds> limit) {
+    deadline_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    limit.value_or(timeLimit(length)));
     work_ = 0;
     budget_ = workBudget(length);
     sameEnding_ = 0;
@@ -25,7 +28,7 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
 bool CursorBudget::onProgress(TSQueryCursorState* state) {
     auto* self = static_cast<CursorBudget*>(state->payload);
     self->work_ += kStepsPerProgressReport;
-    if (self->work_ > self->budget_)
+    if (self->work_ > self->budget_ || std::chrono::steady_clock::now() > self->deadline_)
         self->stopped_ = true;
     return self->stopped_;
 }

@@ -11,8 +11,10 @@
 
 #include <tree_sitter/api.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,19 @@ inline constexpr std::uint64_t workBudget(std::uint32_t length) {
     return kBaseWork + kWorkPerByte * length;
 }
 
+// The one bound that is not counted: matches the cursor holds in progress and never delivers
+// (a pattern whose last node never comes, over thousands of siblings) cost it time that no
+// count of the runtime's public interface shows. A run also stops once it has lasted
+// kBaseTimeLimit plus kTimeLimitPerByte for each byte of its text, fifty times what a pack
+// query takes on any document; no real run comes near it, so its machine dependence reaches
+// only runs that would otherwise hang.
+inline constexpr std::chrono::microseconds kBaseTimeLimit{2'000'000};
+inline constexpr std::chrono::nanoseconds kTimeLimitPerByte{10'000};
+
+inline constexpr std::chrono::nanoseconds timeLimit(std::uint32_t length) {
+    return kBaseTimeLimit + kTimeLimitPerByte * length;
+}
+
 // Meters one run of a query cursor against its budget. exec() starts the run; charge() counts
 // each delivered match; the cursor's progress reports count its steps and end the run from
 // inside the runtime once the budget is spent. Holds its own address in the cursor's options,
@@ -46,8 +61,10 @@ public:
     CursorBudget(const CursorBudget&) = delete;
     CursorBudget& operator=(const CursorBudget&) = delete;
 
-    // Starts the query on the cursor over the tree below root, for a text of `length` bytes.
-    void exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root, std::uint32_t length);
+    // Starts the query on the cursor over the tree below root, for a text of `length` bytes,
+    // with the time limit of that length or, when given, `limit`.
+    void exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root, std::uint32_t length,
+              std::optional<std::chrono::nanoseconds> limit = std::nullopt);
     // Counts one delivered match. False once the run is over budget: the caller keeps what it
     // has and asks for no further match.
     bool charge(const TSQueryMatch& match);
@@ -68,6 +85,7 @@ private:
     std::uint32_t lastPattern_ = 0;
     const void* lastNode_ = nullptr;
     std::uint64_t sameEnding_ = 0;
+    std::chrono::steady_clock::time_point deadline_{};
     bool stopped_ = false;
 };
 
@@ -108,6 +126,7 @@ struct BudgetFigures {
 //                   them again for each of thousands of sites. Null until the first run, or
 //                   when none could be made.
 //   cursorBudget    meters the cursor's current run.
+//   timeLimit       when set, replaces the time limit of every run (for tests).
 //   exhaustedRuns   the last few runs that went over budget, oldest first: a run over the
 //                   same text and tree again appends what they kept instead of starting the
 //                   same hopeless work again (a site of an injected language that recurs on
@@ -130,6 +149,7 @@ struct PreparedQuery {
     QueryPredicates predicates;
     QueryCursorPtr cursor;
     CursorBudget cursorBudget;
+    std::optional<std::chrono::nanoseconds> timeLimit;
     std::vector<ExhaustedRun> exhaustedRuns;
     BudgetFigures figures;
 };

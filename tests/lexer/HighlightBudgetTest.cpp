@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,27 @@ TEST(HighlightBudget, ManyPatternsOverEveryNodeStopAndKeepOneSpanPerRange) {
     EXPECT_LE(run.spans.size(), 2 * (2 * text.size() + 4096));
     EXPECT_LT(ranges.size(), text.size());
     EXPECT_EQ(painted(run.spans, text.size())[1], SCE_TS_NUMBER);
+}
+
+// A pattern whose last node never comes keeps a match in progress for every number and
+// delivers none: no count shows the cursor's work (2 000 numbers took minutes), and the run
+// ends at its time limit, here set short, keeping nothing and not retried on the same text.
+TEST(HighlightBudget, MatchesThatNeverFinishStopAtTheTimeLimit) {
+    const auto grammar =
+        grammarWithHighlights(u"json", "(array (number) @number (string) @string)");
+    ASSERT_TRUE(grammar);
+    const CaptureStyleMap map;
+    PreparedQuery query(grammar->highlightsQuery.get(), map);
+    query.timeLimit = std::chrono::milliseconds(20);
+    const std::string text = numbers(2000);
+
+    const QueryRun first = runOnce(query, *grammar, text);
+    ASSERT_TRUE(first.ran);
+    EXPECT_TRUE(query.figures.overBudget);
+    EXPECT_LT(query.figures.work, query.figures.budget);
+    EXPECT_TRUE(first.spans.empty());
+    runOnce(query, *grammar, text);
+    EXPECT_TRUE(query.figures.replayed);
 }
 
 // Pruning the spans of a range that a later one paints over leaves the painted result as the

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -596,6 +598,51 @@ TEST(RegexBudgetTest, TenThousandHostileStringsStyleInOnePass) {
     const std::size_t last = text.rfind(std::string(30, 'a'));
     EXPECT_EQ(test::styleCodes(styles.substr(last, 30)), std::string(30, '4'));
     EXPECT_EQ(test::styleCodes(styles.substr(2, 30)), std::string(30, '4'));
+}
+
+// The pack's queries stay far inside the bounds: over every example of the pack, no match's
+// searches look at more than a tenth of one search's smallest allowance, and the whole pass at
+// less than one character per byte of the document (the pass may look at 64).
+TEST(RegexBudgetTest, ThePacksQueriesStayFarInsideTheBounds) {
+    const std::pair<const char*, const char*> examples[] = {{"c", "c/ring.c"},
+                                                            {"css", "css/theme.css"},
+                                                            {"html", "html/page.html"},
+                                                            {"javascript", "javascript/events.js"},
+                                                            {"json", "json/package.json"},
+                                                            {"lua", "lua/queue.lua"},
+                                                            {"python", "python/inventory.py"},
+                                                            {"rust", "rust/shapes.rs"},
+                                                            {"yaml", "yaml/service.yaml"}};
+    for (const auto& [language, file] : examples) {
+        SCOPED_TRACE(file);
+        const Grammar& grammar =
+            packGrammar(std::u16string(language, language + std::strlen(language)));
+        ASSERT_NE(grammar.language, nullptr);
+        std::ifstream in(test::kSourceDir / "tests/examples" / file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        const auto length = static_cast<uint32_t>(text.size());
+        const TreePtr tree = parse(grammar.language, text);
+        RegexBudget pass;
+        pass.startPass(length);
+        const std::uint64_t allowance = pass.remaining();
+        for (const TSQuery* query :
+             {grammar.highlightsQuery.get(), grammar.injectionsQuery.get()}) {
+            if (query == nullptr)
+                continue;
+            QueryPredicates predicates(query, &pass);
+            QueryCursorPtr cursor(ts_query_cursor_new());
+            ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor.get(), &match)) {
+                const std::uint64_t before = pass.remaining();
+                predicates.evaluate(match, text.data(), length);
+                EXPECT_LT(before - pass.remaining(), kRegexSearchBase / 10);
+            }
+        }
+        EXPECT_LT(allowance - pass.remaining(), length);
+    }
 }
 
 } // namespace
