@@ -54,6 +54,26 @@ ByteRange queryRange(ByteRange range, std::uint32_t length) {
     return {range.start, range.end >= length ? UINT32_MAX : range.end};
 }
 
+// Calls found(range) for every outermost error node below root, walking only into nodes that
+// hold an error.
+template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
+    if (!ts_node_has_error(root))
+        return;
+    TreeCursor cursor(root);
+    for (;;) {
+        const TSNode node = ts_tree_cursor_current_node(cursor.get());
+        const bool error = ts_node_is_error(node);
+        if (error)
+            found(ByteRange{ts_node_start_byte(node), ts_node_end_byte(node)});
+        if (!error && ts_node_has_error(node) && ts_tree_cursor_goto_first_child(cursor.get()))
+            continue;
+        while (!ts_tree_cursor_goto_next_sibling(cursor.get())) {
+            if (!ts_tree_cursor_goto_parent(cursor.get()))
+                return;
+        }
+    }
+}
+
 } // namespace
 
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_)
@@ -368,6 +388,18 @@ bool DocumentState::editPass(std::string_view text) {
                        {changedRanges[i].start_byte, std::min(changedRanges[i].end_byte, length)});
     }
     ts_current_free(changedRanges);
+    // The runtime's changed ranges can miss a token whose kind changed inside an error node
+    // whose bytes only moved (a keyword there becoming an identifier, after an earlier edit
+    // left an incremental tree that differed from a fresh parse): every error node of either
+    // tree counts as changed.
+    forEachErrorNode(ts_tree_root_node(old.get()), [&](ByteRange range) {
+        ByteRange moved = edit.rangeToNew(range);
+        moved.end = std::min(moved.end, length);
+        changed = hull(changed, moved);
+    });
+    forEachErrorNode(ts_tree_root_node(parsed.get()), [&](ByteRange range) {
+        changed = hull(changed, {range.start, std::min(range.end, length)});
+    });
     // A node can grow or shrink at an end where the trees differ without the bytes it keeps
     // being reported: a node that ends or starts right at the stretch counts as touched by it.
     changed.start = changed.start > 0 ? changed.start - 1 : 0;

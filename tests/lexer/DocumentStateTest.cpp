@@ -287,6 +287,36 @@ TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
                 100.0 * static_cast<double>(paintedBytes) / static_cast<double>(textBytes));
 }
 
+// An edit after one whose incremental tree differed from a fresh parse: the new tree equals a
+// fresh one again, but the runtime's changed ranges miss the `return` at 833 that had been a
+// keyword and is now an identifier inside an error node whose bytes only moved. The styles
+// there must follow the new tree all the same. (The 41st and 42nd edits of this sequence.)
+TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
+    const Grammar* grammar = catalog->getGrammar("javascript");
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(kSourceDir / "tests/examples/javascript/events.js");
+    ASSERT_FALSE(original.empty());
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(original));
+    EditSequence edits(original, 7087u);
+    bool differed = false;
+    for (int step = 0; step < 42; ++step) {
+        const std::string& text = edits.next();
+        ASSERT_TRUE(state.update(text));
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(text));
+        if (!sameTree(state.syntaxTree(), fresh.syntaxTree())) {
+            differed = true;
+            continue;
+        }
+        const std::string kept(state.styles());
+        ASSERT_EQ(kept, std::string(fresh.styles()))
+            << "step " << step << ", first difference at "
+            << firstDifference(kept, std::string(fresh.styles()));
+    }
+    EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
+}
+
 // Edits whose effect reaches bytes far from them, one per way that can happen.
 struct ReachCase {
     const char* what;
@@ -296,8 +326,7 @@ struct ReachCase {
     friend void PrintTo(const ReachCase& row, std::ostream* out) { *out << row.what; }
 };
 
-class DocumentStateReachTest : public PackTest,
-                               public testing::WithParamInterface<ReachCase> {};
+class DocumentStateReachTest : public PackTest, public testing::WithParamInterface<ReachCase> {};
 
 TEST_P(DocumentStateReachTest, AnEditRepaintsWhatItChangesFarAway) {
     const ReachCase& row = GetParam();
@@ -345,11 +374,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"an opened string", "python", "x = 1\ny = 2\nz = [3]\n",
                   "x = '1\ny = 2\nz = [3]\n"},
         // An injected site's language changes with a byte far before its content.
-        ReachCase{"a site's text", "html",
-                  "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
+        ReachCase{"a site's text", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<script>\nlet a = 1;/*\n</script>\n"},
-        ReachCase{"a site that goes", "html",
-                  "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
+        ReachCase{"a site that goes", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<scrip>\nlet a = 1;\n</script>\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(samples()),
