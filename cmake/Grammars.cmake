@@ -105,14 +105,24 @@ function(brindle_pack_languages out)
     set(${out} "${languages}" PARENT_SCOPE)
 endfunction()
 
-# brindle_pack_packages(<out>): the npm packages the pack's grammars are built from, sorted,
-# each once (the release pack's notices hold their licences).
+# brindle_pack_packages(<out>): the npm packages the pack's grammars are built from, and those
+# whose query files a joined query takes (a package nested in another's node_modules, such as
+# the C package the C++ one was built against), sorted, each once (the release pack's notices
+# hold their licences).
 function(brindle_pack_packages out)
     brindle_pack_languages(languages)
     set(packages "")
     foreach(lang IN LISTS languages)
         get_property(package GLOBAL PROPERTY BRINDLE_PACK_${lang}_PACKAGE)
         list(APPEND packages "${package}")
+        foreach(field HIGHLIGHTS LOCALS INJECTIONS)
+            get_property(files GLOBAL PROPERTY BRINDLE_PACK_${lang}_${field})
+            foreach(file IN LISTS files)
+                if(NOT file MATCHES "^grammars/" AND file MATCHES "^(.+)/queries/[^/]+$")
+                    list(APPEND packages "${CMAKE_MATCH_1}")
+                endif()
+            endforeach()
+        endforeach()
     endforeach()
     list(REMOVE_DUPLICATES packages)
     list(SORT packages)
