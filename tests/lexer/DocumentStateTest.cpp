@@ -287,6 +287,22 @@ TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
                 100.0 * static_cast<double>(paintedBytes) / static_cast<double>(textBytes));
 }
 
+// A fresh pass paints a stretch at a time; stretches of a few bytes, cut anywhere the locals
+// allow, give the styles of one stretch over the whole text.
+TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string text = readFile(sample.path);
+    DocumentState whole(grammar, catalog, UINT32_MAX);
+    ASSERT_TRUE(whole.update(text));
+    for (const std::uint32_t stretch : {1u, 7u, 64u}) {
+        DocumentState pieces(grammar, catalog, stretch);
+        ASSERT_TRUE(pieces.update(text));
+        EXPECT_EQ(pieces.styles(), whole.styles()) << "stretches of " << stretch;
+    }
+}
+
 // Edits whose effect reaches bytes far from them, one per way that can happen.
 struct ReachCase {
     const char* what;
@@ -296,8 +312,7 @@ struct ReachCase {
     friend void PrintTo(const ReachCase& row, std::ostream* out) { *out << row.what; }
 };
 
-class DocumentStateReachTest : public PackTest,
-                               public testing::WithParamInterface<ReachCase> {};
+class DocumentStateReachTest : public PackTest, public testing::WithParamInterface<ReachCase> {};
 
 TEST_P(DocumentStateReachTest, AnEditRepaintsWhatItChangesFarAway) {
     const ReachCase& row = GetParam();
@@ -345,11 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"an opened string", "python", "x = 1\ny = 2\nz = [3]\n",
                   "x = '1\ny = 2\nz = [3]\n"},
         // An injected site's language changes with a byte far before its content.
-        ReachCase{"a site's text", "html",
-                  "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
+        ReachCase{"a site's text", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<script>\nlet a = 1;/*\n</script>\n"},
-        ReachCase{"a site that goes", "html",
-                  "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
+        ReachCase{"a site that goes", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<scrip>\nlet a = 1;\n</script>\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(samples()),
