@@ -16,6 +16,8 @@
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
 #include "host/LexerHandle.h"
+#include "lexer/HighlightPass.h"
+#include "lexer/Injections.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/Utf16Conversion.h"
 #include "tools/common/HostDocument.h"
@@ -64,6 +66,9 @@ using tools::HostDocument;
 //   chunkedSame   1 when styling in chunks gave the same styles as one whole-document Lex, 0
 //                 when not, -1 when not checked.
 //   sites         injection sites the floor parsed.
+//   budgetShare   the largest share of its work budget that any run of a highlights query
+//                 (the document's own or an injected language's) used in one pass over the
+//                 document; negative until measured. A pass over budget would stop short.
 struct Figures {
     std::string label;
     std::size_t bytes = 0;
@@ -73,6 +78,7 @@ struct Figures {
     double keptPerByte = -1;
     int chunkedSame = -1;
     std::size_t sites = 0;
+    double budgetShare = -1;
 };
 
 struct HugeFigures {
@@ -163,6 +169,37 @@ void measureMemory(Suite& suite, const CorpusFile& file, Figures& row) {
     row.keptPerByte = static_cast<double>(liveHeapBytes() - before) / bytes;
 }
 
+// One highlighting pass over the document made of the lexer's own steps (parse, the highlights
+// query, the injection sites and their highlights queries), for what each run used of its
+// work budget: the largest share, and 1 or more when a run went over budget.
+double budgetShareOfPass(Suite& suite, const CorpusFile& file) {
+    const Grammar* grammar = suite.grammars.getGrammar(file.language);
+    if (grammar == nullptr || !grammar->highlightsQuery)
+        return -1;
+    ParserPtr parser(ts_parser_new());
+    ts_parser_set_language(parser.get(), grammar->language);
+    const auto length = static_cast<std::uint32_t>(file.text.size());
+    const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, file.text.data(), length));
+    if (!tree)
+        return -1;
+    const TSNode root = ts_tree_root_node(tree.get());
+    const CaptureStyleMap styles;
+    PreparedQueries queries;
+    std::vector<HighlightSpan> spans;
+    collectHighlights(queries.get(grammar->highlightsQuery.get(), styles), root, file.text.data(),
+                      length, {}, spans);
+    if (grammar->injectionsQuery) {
+        InjectionsQuery injections(grammar->injectionsQuery.get());
+        std::vector<InjectionSite> sites;
+        collectInjections(injections, root, file.text, grammar->name, sites);
+        highlightInjections(sites, file.text, suite.grammars, queries, styles, spans);
+    }
+    double share = 0;
+    for (const auto& query : queries.all())
+        share = std::max(share, query->figures.overBudget ? 1.0 : query->figures.peakShare);
+    return share;
+}
+
 // Whether styling in chunks, on a fresh document and then on its twin, paints the same styles
 // as whole-document passes of separate lexers.
 bool chunkedMatchesWhole(Suite& suite, const CorpusFile& file) {
@@ -190,6 +227,8 @@ void benchLex(benchmark::State& state, Suite& suite, std::size_t index) {
     }
     if (row.peakPerByte < 0)
         measureMemory(suite, file, row);
+    if (row.budgetShare < 0)
+        row.budgetShare = budgetShareOfPass(suite, file);
     HostDocument documents[2] = {HostDocument(file.text), HostDocument(file.twin)};
     std::size_t turn = 0;
     for (auto _ : state) {
@@ -336,22 +375,23 @@ int missed(std::optional<double> ratio, double target) {
 // a chunked lex that styles differently from the whole is a fault in any run.
 void printSummary(const Suite& suite, bool judge) {
     std::printf("\nSummary: median over iterations of CPU times (ms) and of per-iteration ratios; "
-                "memory in heap bytes per document byte\n");
+                "memory in heap bytes per document byte; budget%%: the largest share of its work "
+                "budget a highlights query's run used in one pass\n");
     if (judge)
         std::printf("targets: lex/floor <= %.2f, lexChunked/lex <= %.2f, fold/floor <= %.2f\n\n",
                     kLexTarget, kChunkedTarget, kFoldTarget);
     else
         std::printf("smoke run: one iteration per benchmark, no speed target judged\n\n");
-    std::printf("%-12s %10s %6s %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n", "file", "bytes",
+    std::printf("%-12s %10s %6s %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s %8s\n", "file", "bytes",
                 "sites", "floor", "lex", "chunked", "fold", "lex/floor", "chunked/lex",
-                "fold/floor", "peak/B", "kept/B", "chunks=");
+                "fold/floor", "peak/B", "kept/B", "chunks=", "budget%");
     int misses = 0;
     int differing = 0;
     for (const Figures& row : suite.figures) {
         const auto lexRatio = median(row.lexPerFloor);
         const auto chunkedRatio = median(row.chunkedPerLex);
         const auto foldRatio = median(row.foldPerFloor);
-        std::printf("%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s\n",
+        std::printf("%-12s %10zu %6zu %9s %9s %9s %8s %11s %13s %11s %8s %8s %7s %8s\n",
                     row.label.c_str(), row.bytes, row.sites,
                     cell(median(row.floor), "%.1f", 1e3).c_str(),
                     cell(median(row.lex), "%.1f", 1e3).c_str(),
@@ -364,7 +404,8 @@ void printSummary(const Suite& suite, bool judge) {
                     cell(known(row.keptPerByte), "%.1f").c_str(),
                     row.chunkedSame < 0 ? "-"
                     : row.chunkedSame   ? "yes"
-                                        : "NO");
+                                        : "NO",
+                    cell(known(row.budgetShare), "%.2f", 100).c_str());
         if (judge)
             misses += missed(lexRatio, kLexTarget) + missed(chunkedRatio, kChunkedTarget) +
                       missed(foldRatio, kFoldTarget);

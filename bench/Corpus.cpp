@@ -1,11 +1,12 @@
 // Building the benchmark corpus from the repository's sample files.
 #include "bench/Corpus.h"
 
+#include "styles/PackLanguages.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 namespace brindle::bench {
 
@@ -15,22 +16,15 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMegabyte = 1u << 20;
 
-// The file-name extensions of each language's source files; anything else beside them (expected
-// styles, fold levels) is not a sample.
-const std::map<std::string, std::vector<std::string>>& sourceExtensions() {
-    static const std::map<std::string, std::vector<std::string>> table = {
-        {"c", {".c", ".h"}}, {"html", {".html", ".htm"}}, {"javascript", {".js"}},
-        {"json", {".json"}}, {"python", {".py"}},         {"rust", {".rs"}},
-    };
-    return table;
-}
-
+// Whether the file is a source of the language: its extension is one the pack's declaration
+// gives the language. Anything else beside the sources (expected styles, fold levels) is not.
 bool isSourceOf(const fs::path& path, const std::string& language) {
-    const auto found = sourceExtensions().find(language);
-    if (found == sourceExtensions().end())
+    std::string extension = path.extension().string();
+    if (extension.empty())
         return false;
-    const std::string extension = path.extension().string();
-    return std::find(found->second.begin(), found->second.end(), extension) != found->second.end();
+    extension.erase(0, 1);
+    const PackLanguage* pack = packLanguageForExtension(extension);
+    return pack != nullptr && pack->name == language;
 }
 
 std::vector<fs::path> sourcesIn(const fs::path& folder, const std::string& language) {

@@ -2,6 +2,7 @@
 // cache of loaded and failed grammars behind CreateLexer and the injection lookups.
 #include "catalog/GrammarCatalog.h"
 
+#include "catalog/InjectionNames.h"
 #include "grammar/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/FileSystem.h"
@@ -142,7 +143,16 @@ const Grammar* GrammarCatalog::getGrammar(std::string_view languageName) {
     if (languageName.empty())
         return nullptr;
     const std::lock_guard lock(guard);
-    return findOrLoad(languageName);
+    if (const Grammar* grammar = findOrLoad(languageName))
+        return grammar;
+    if (grammarFolder.empty())
+        return nullptr;
+    if (!injectionNames)
+        injectionNames = std::make_unique<InjectionNameTable>(readInjectionAliases(grammarFolder));
+    const std::string& resolved = injectionNames->resolve(languageName);
+    if (resolved.empty() || resolved == languageName)
+        return nullptr;
+    return findOrLoad(resolved);
 }
 
 bool GrammarCatalog::isDiscovered() const {

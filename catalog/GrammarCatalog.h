@@ -19,6 +19,7 @@
 
 namespace brindle {
 
+class InjectionNameTable;
 class TreeSitterILexer;
 
 // The folder beside the plug-in library that holds the grammar libraries and their queries.
@@ -80,9 +81,11 @@ public:
     TreeSitterILexer* createLexer(const char* lexerName);
 
     // The grammar of the language, loaded on first demand; null for an empty name or a language
-    // that failed, now or before. Borrowed: it lives as long as the catalogue. Until discovery
-    // has found a grammar folder nothing can load: null, and nothing is recorded, so the
-    // language loads once the folder is known (createLexer alike).
+    // that failed, now or before. A name no grammar has ("js") is looked up among the grammars'
+    // injection regexes (from their metadata files, read on the first such name). Borrowed: it
+    // lives as long as the catalogue. Until discovery has found a grammar folder nothing can load:
+    // null, and nothing is recorded, so the language loads once the folder is known (createLexer
+    // alike).
     const Grammar* getGrammar(std::string_view languageName) override;
 
     // For tests and tools: what the catalogue holds, without loading anything.
@@ -125,6 +128,8 @@ private:
     FailureMap failedLanguages;
     mutable std::mutex guard;
     std::shared_ptr<DocumentCache> documents = std::make_shared<DocumentCache>();
+    // Read on the first name that no grammar has.
+    std::unique_ptr<InjectionNameTable> injectionNames;
 };
 
 } // namespace brindle

@@ -21,8 +21,8 @@ set(BRINDLE_QUERY_KINDS highlights locals injections folds)
 # The fields of a declaration. A new field is a word in one of these lists; it is then stored
 # with the others and read back with brindle_language_field().
 set(BRINDLE_LANGUAGE_ONE_VALUE_FIELDS
-    PACKAGE SUBFOLDER DISPLAY COMMENT_LINE COMMENT_START COMMENT_END)
-set(BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS EXTENSIONS QUERIES)
+    PACKAGE SUBFOLDER DISPLAY COMMENT_LINE COMMENT_START COMMENT_END FIRST_LINE)
+set(BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS EXTENSIONS QUERIES HIGHLIGHTS LOCALS INJECTIONS)
 # Fields without a value: TRUE when given, FALSE otherwise.
 set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 
@@ -31,13 +31,21 @@ set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 #     [SUBFOLDER <folder>]         for packages holding several grammars: the folder of this one
 #                                  (its src/ and, if it has them, its queries/)
 #     DISPLAY <name>               how people write the language: "JavaScript"
-#     [EXTENSIONS <ext>...]        file name extensions, lower case, without the dot
+#     [EXTENSIONS <ext>...]        file name extensions, lower case, without the dot, beyond
+#                                  the "file-types" of the package's tree-sitter.json
+#     [FIRST_LINE <regex>]         a first line that marks a file of the language (a shebang),
+#                                  where the package's tree-sitter.json gives none
 #     [COMMENT_LINE <marker>]      the line comment marker
 #     [COMMENT_START <marker>      the block comment markers, both or neither (one value each:
 #      COMMENT_END <marker>]       a CMake list cannot hold "--[[" and "]]" as two items)
 #     [QUERIES <kind>...])         the query kinds (highlights, locals, injections, folds) the pack
 #                                  carries itself as grammars/queries/<lang>-<kind>.scm; they
 #                                  replace the package's own
+#     [HIGHLIGHTS <file>...]       a query made of several files, joined in this order: later
+#     [LOCALS <file>...]           patterns win over earlier ones on the same node, so the
+#     [INJECTIONS <file>...]       general files come first. A file is a path under
+#                                  node_modules ("tree-sitter-c/queries/highlights.scm") or,
+#                                  starting with "grammars/", one of the pack's own
 #     [INJECTION_ONLY])            the language only serves injections into others: the pack
 #                                  marks it with <lang>.injection-only beside its grammar, and
 #                                  the plug-in loads it by name but lists no lexer for it
@@ -72,6 +80,12 @@ function(brindle_language lang)
             message(FATAL_ERROR "Language ${lang}: ${BRINDLE_PACK_QUERY_DIR}/${lang}-${kind}.scm not found")
         endif()
     endforeach()
+    foreach(kind IN LISTS BRINDLE_QUERY_KINDS)
+        string(TOUPPER ${kind} field)
+        if(ARG_${field} AND kind IN_LIST ARG_QUERIES)
+            message(FATAL_ERROR "Language ${lang}: ${kind} is in QUERIES and in ${field}")
+        endif()
+    endforeach()
     foreach(extension IN LISTS ARG_EXTENSIONS)
         if(NOT extension MATCHES "^[a-z0-9_+-]+$")
             message(FATAL_ERROR "Language ${lang}: extension '${extension}' is not lower case without a dot")
@@ -91,14 +105,24 @@ function(brindle_pack_languages out)
     set(${out} "${languages}" PARENT_SCOPE)
 endfunction()
 
-# brindle_pack_packages(<out>): the npm packages the pack's grammars are built from, sorted,
-# each once (the release pack's notices hold their licences).
+# brindle_pack_packages(<out>): the npm packages the pack's grammars are built from, and those
+# whose query files a joined query takes (a package nested in another's node_modules, such as
+# the C package the C++ one was built against), sorted, each once (the release pack's notices
+# hold their licences).
 function(brindle_pack_packages out)
     brindle_pack_languages(languages)
     set(packages "")
     foreach(lang IN LISTS languages)
         get_property(package GLOBAL PROPERTY BRINDLE_PACK_${lang}_PACKAGE)
         list(APPEND packages "${package}")
+        foreach(field HIGHLIGHTS LOCALS INJECTIONS)
+            get_property(files GLOBAL PROPERTY BRINDLE_PACK_${lang}_${field})
+            foreach(file IN LISTS files)
+                if(NOT file MATCHES "^grammars/" AND file MATCHES "^(.+)/queries/[^/]+$")
+                    list(APPEND packages "${CMAKE_MATCH_1}")
+                endif()
+            endforeach()
+        endforeach()
     endforeach()
     list(REMOVE_DUPLICATES packages)
     list(SORT packages)
@@ -111,13 +135,76 @@ function(brindle_language_field out lang field)
     set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# brindle_language_for_extension(<out> <extension>): the language whose EXTENSIONS hold the
-# extension (without the dot, any case), or empty.
+# brindle_package_grammar(<prefix> <lang>): the entry of the language in its package's
+# tree-sitter.json, as <prefix>_FILE_TYPES (a list), <prefix>_FIRST_LINE and
+# <prefix>_INJECTION_REGEX; all empty for a package without that file. The entry is the one
+# named as the language, else the one whose "path" is the declaration's SUBFOLDER.
+function(brindle_package_grammar prefix lang)
+    set(file_types "")
+    set(first_line "")
+    set(injection_regex "")
+    brindle_language_field(package ${lang} PACKAGE)
+    brindle_language_field(subfolder ${lang} SUBFOLDER)
+    set(json_file "${BRINDLE_NODE_MODULES}/${package}/tree-sitter.json")
+    if(EXISTS "${json_file}")
+        file(READ "${json_file}" json)
+        string(JSON count ERROR_VARIABLE error LENGTH "${json}" grammars)
+        if(error)
+            message(FATAL_ERROR "Language ${lang}: ${json_file}: ${error}")
+        endif()
+        set(chosen "")
+        if(count GREATER 0)
+            math(EXPR last "${count} - 1")
+            foreach(index RANGE ${last})
+                string(JSON name ERROR_VARIABLE error GET "${json}" grammars ${index} name)
+                string(JSON path ERROR_VARIABLE error GET "${json}" grammars ${index} path)
+                if(name STREQUAL lang OR (chosen STREQUAL "" AND subfolder AND path STREQUAL subfolder))
+                    set(chosen ${index})
+                endif()
+            endforeach()
+        endif()
+        if(NOT chosen STREQUAL "")
+            string(JSON types_count ERROR_VARIABLE error LENGTH "${json}" grammars ${chosen} file-types)
+            if(NOT error AND types_count GREATER 0)
+                math(EXPR last "${types_count} - 1")
+                foreach(index RANGE ${last})
+                    string(JSON type GET "${json}" grammars ${chosen} file-types ${index})
+                    list(APPEND file_types "${type}")
+                endforeach()
+            endif()
+            string(JSON first_line ERROR_VARIABLE error GET "${json}" grammars ${chosen} first-line-regex)
+            if(error)
+                set(first_line "")
+            endif()
+            string(JSON injection_regex ERROR_VARIABLE error GET "${json}" grammars ${chosen} injection-regex)
+            if(error)
+                set(injection_regex "")
+            endif()
+        endif()
+    endif()
+    set(${prefix}_FILE_TYPES "${file_types}" PARENT_SCOPE)
+    set(${prefix}_FIRST_LINE "${first_line}" PARENT_SCOPE)
+    set(${prefix}_INJECTION_REGEX "${injection_regex}" PARENT_SCOPE)
+endfunction()
+
+# brindle_language_file_types(<out> <lang>): the package's file types (extensions, or whole
+# file names such as ".bashrc"), then the declaration's EXTENSIONS, without repeats.
+function(brindle_language_file_types out lang)
+    brindle_package_grammar(package ${lang})
+    brindle_language_field(extensions ${lang} EXTENSIONS)
+    set(types ${package_FILE_TYPES} ${extensions})
+    list(REMOVE_DUPLICATES types)
+    set(${out} "${types}" PARENT_SCOPE)
+endfunction()
+
+# brindle_language_for_extension(<out> <extension>): the first declared language whose file
+# types hold the extension (without the dot, any case), or empty.
 function(brindle_language_for_extension out extension)
     string(TOLOWER "${extension}" extension)
     brindle_pack_languages(languages)
     foreach(lang IN LISTS languages)
-        brindle_language_field(extensions ${lang} EXTENSIONS)
+        brindle_language_file_types(types ${lang})
+        string(TOLOWER "${types}" extensions)
         if(extension IN_LIST extensions)
             set(${out} ${lang} PARENT_SCOPE)
             return()
@@ -135,6 +222,71 @@ function(brindle_language_folder out lang)
         string(APPEND folder "/${subfolder}")
     endif()
     set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# The files of a query of one kind: those the declaration lists (HIGHLIGHTS, LOCALS,
+# INJECTIONS), else the one of brindle_language_query(); empty if none.
+function(brindle_language_query_files out lang kind)
+    string(TOUPPER ${kind} field)
+    brindle_language_field(listed ${lang} ${field})
+    if(NOT listed)
+        brindle_language_query(query ${lang} ${kind})
+        set(${out} "${query}" PARENT_SCOPE)
+        return()
+    endif()
+    set(files "")
+    foreach(entry IN LISTS listed)
+        if(entry MATCHES "^grammars/")
+            set(file "${BRINDLE_PACK_ROOT}/${entry}")
+        else()
+            set(file "${BRINDLE_NODE_MODULES}/${entry}")
+        endif()
+        if(NOT EXISTS "${file}")
+            message(FATAL_ERROR "Language ${lang}: ${field} file ${file} not found")
+        endif()
+        list(APPEND files "${file}")
+    endforeach()
+    set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Writes the file only when its text changes, so that what depends on it is not rebuilt.
+function(brindle_write_if_changed file text)
+    set(written "")
+    if(EXISTS "${file}")
+        file(READ "${file}" written)
+    endif()
+    if(NOT written STREQUAL text)
+        file(WRITE "${file}" "${text}")
+    endif()
+endfunction()
+
+# brindle_write_language_metadata(<lang> <file>): what the tools and the plug-in learn of a
+# language beyond its grammar, one "key: value" line each (docs/install.md describes the file):
+#   file-types        extensions and whole file names, separated by spaces
+#   first-line-regex  a first line that marks a file of the language
+#   injection-regex   the names under which other languages' queries inject this one
+# From the package's tree-sitter.json and the declaration; a key without a value is left out.
+function(brindle_write_language_metadata lang file)
+    brindle_package_grammar(package ${lang})
+    brindle_language_file_types(types ${lang})
+    brindle_language_field(first_line ${lang} FIRST_LINE)
+    if(NOT first_line)
+        set(first_line "${package_FIRST_LINE}")
+    endif()
+    brindle_language_field(package_name ${lang} PACKAGE)
+    set(text "# ${lang}: the language's metadata, from ${package_name}'s tree-sitter.json and the pack\n")
+    list(JOIN types " " types)
+    foreach(pair "file-types|${types}" "first-line-regex|${first_line}"
+                 "injection-regex|${package_INJECTION_REGEX}")
+        string(FIND "${pair}" "|" bar)
+        string(SUBSTRING "${pair}" 0 ${bar} key)
+        math(EXPR from "${bar} + 1")
+        string(SUBSTRING "${pair}" ${from} -1 value)
+        if(NOT value STREQUAL "")
+            string(APPEND text "${key}: ${value}\n")
+        endif()
+    endforeach()
+    brindle_write_if_changed("${file}" "${text}")
 endfunction()
 
 # The query file of one kind for a language: the pack's own if it carries one, else the
@@ -188,13 +340,24 @@ function(brindle_build_grammar_pack)
         add_dependencies(grammars ${target})
 
         foreach(kind IN LISTS BRINDLE_QUERY_KINDS)
-            brindle_language_query(query ${lang} ${kind})
-            if(query)
+            brindle_language_query_files(files ${lang} ${kind})
+            list(LENGTH files count)
+            if(count EQUAL 1)
                 # configure_file with COPYONLY copies the bytes unchanged and again whenever
                 # the source changes.
-                configure_file("${query}" "${BRINDLE_GRAMMAR_DIR}/${lang}-${kind}.scm" COPYONLY)
+                configure_file("${files}" "${BRINDLE_GRAMMAR_DIR}/${lang}-${kind}.scm" COPYONLY)
+            elseif(count GREATER 1)
+                # Joined at configure time; a change to any part configures again.
+                set(joined "")
+                foreach(file IN LISTS files)
+                    file(READ "${file}" part)
+                    string(APPEND joined "${part}\n")
+                endforeach()
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+                brindle_write_if_changed("${BRINDLE_GRAMMAR_DIR}/${lang}-${kind}.scm" "${joined}")
             endif()
         endforeach()
+        brindle_write_language_metadata(${lang} "${BRINDLE_GRAMMAR_DIR}/${lang}-language.txt")
 
         set(mark "${BRINDLE_GRAMMAR_DIR}/${lang}.injection-only")
         brindle_language_field(injection_only ${lang} INJECTION_ONLY)

@@ -5,12 +5,31 @@
 # --ignore-scripts <package>@<version>) and declare it here; the test pack.PackageJsonMatchesPack
 # checks that the two agree.
 
+# Shell scripts: the package's file types and first line name sh, bash and dash scripts.
+brindle_language(bash
+    PACKAGE tree-sitter-bash
+    DISPLAY Bash
+    EXTENSIONS sh bash
+    COMMENT_LINE "#"
+    HIGHLIGHTS tree-sitter-bash/queries/highlights.scm grammars/queries/bash-highlights-pack.scm)
+
 brindle_language(c
     PACKAGE tree-sitter-c
     DISPLAY C
     EXTENSIONS c h
     COMMENT_LINE "//"
     COMMENT_START "/*" COMMENT_END "*/")
+
+# The C++ highlights extend C's, from the C package the C++ package was built against.
+brindle_language(cpp
+    PACKAGE tree-sitter-cpp
+    DISPLAY C++
+    EXTENSIONS cpp cc cxx c++ hpp hh hxx h++ ipp tpp
+    COMMENT_LINE "//"
+    COMMENT_START "/*" COMMENT_END "*/"
+    HIGHLIGHTS tree-sitter-cpp/node_modules/tree-sitter-c/queries/highlights.scm
+               tree-sitter-cpp/queries/highlights.scm
+               grammars/queries/cpp-highlights-pack.scm)
 
 brindle_language(css
     PACKAGE tree-sitter-css
@@ -19,18 +38,36 @@ brindle_language(css
     COMMENT_START "/*" COMMENT_END "*/"
     QUERIES folds)
 
+# The package orders its highlights for hosts where the first matching pattern wins.
+brindle_language(go
+    PACKAGE tree-sitter-go
+    DISPLAY Go
+    EXTENSIONS go
+    COMMENT_LINE "//"
+    COMMENT_START "/*" COMMENT_END "*/"
+    QUERIES highlights)
+
 brindle_language(html
     PACKAGE tree-sitter-html
     DISPLAY HTML
     EXTENSIONS html htm xhtml shtml
     COMMENT_START "<!--" COMMENT_END "-->")
 
+brindle_language(java
+    PACKAGE tree-sitter-java
+    DISPLAY Java
+    EXTENSIONS java
+    COMMENT_LINE "//"
+    COMMENT_START "/*" COMMENT_END "*/"
+    HIGHLIGHTS tree-sitter-java/queries/highlights.scm grammars/queries/java-highlights-pack.scm)
+
 brindle_language(javascript
     PACKAGE tree-sitter-javascript
     DISPLAY JavaScript
     EXTENSIONS js mjs cjs jsx
     COMMENT_LINE "//"
-    COMMENT_START "/*" COMMENT_END "*/")
+    COMMENT_START "/*" COMMENT_END "*/"
+    FIRST_LINE "^#!.*\\bnode\\b")
 
 # Injected into JavaScript's comments; no files of its own.
 brindle_language(jsdoc
@@ -42,7 +79,8 @@ brindle_language(jsdoc
 brindle_language(json
     PACKAGE tree-sitter-json
     DISPLAY JSON
-    EXTENSIONS json)
+    EXTENSIONS json jsonc
+    HIGHLIGHTS tree-sitter-json/queries/highlights.scm grammars/queries/json-highlights-pack.scm)
 
 brindle_language(lua
     PACKAGE @tree-sitter-grammars/tree-sitter-lua
@@ -50,13 +88,15 @@ brindle_language(lua
     EXTENSIONS lua
     COMMENT_LINE "--"
     COMMENT_START "--[[" COMMENT_END "]]"
-    QUERIES folds)
+    QUERIES highlights folds)
 
 brindle_language(python
     PACKAGE tree-sitter-python
     DISPLAY Python
     EXTENSIONS py pyw pyi
     COMMENT_LINE "#"
+    FIRST_LINE "^#!.*\\bpython[0-9.]*\\b"
+    HIGHLIGHTS tree-sitter-python/queries/highlights.scm grammars/queries/python-highlights-pack.scm
     QUERIES folds)
 
 # Injected into the regular expressions of other languages; no files of its own.
@@ -71,6 +111,38 @@ brindle_language(rust
     EXTENSIONS rs
     COMMENT_LINE "//"
     COMMENT_START "/*" COMMENT_END "*/")
+
+# TypeScript with JSX: the TypeScript highlights, then JavaScript's (which this grammar
+# extends, from the JavaScript package the TypeScript package was built against), then
+# JavaScript's JSX patterns last so that they win over its catch-all identifier pattern.
+brindle_language(tsx
+    PACKAGE tree-sitter-typescript
+    SUBFOLDER tsx
+    DISPLAY TSX
+    EXTENSIONS tsx
+    COMMENT_LINE "//"
+    COMMENT_START "/*" COMMENT_END "*/"
+    HIGHLIGHTS tree-sitter-typescript/queries/highlights.scm
+               tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights.scm
+               tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights-jsx.scm
+    LOCALS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/locals.scm
+    INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm)
+
+# The TypeScript highlights and locals, then JavaScript's. The TypeScript patterns that
+# JavaScript's later ones override are types of capitalised names (JavaScript's constructors
+# and constants win, as in JavaScript files) and a few of the same style.
+brindle_language(typescript
+    PACKAGE tree-sitter-typescript
+    SUBFOLDER typescript
+    DISPLAY TypeScript
+    EXTENSIONS ts mts cts
+    COMMENT_LINE "//"
+    COMMENT_START "/*" COMMENT_END "*/"
+    HIGHLIGHTS tree-sitter-typescript/queries/highlights.scm
+               tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights.scm
+    LOCALS tree-sitter-typescript/queries/locals.scm
+           tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/locals.scm
+    INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm)
 
 # The package ships no queries: the pack carries its own highlights.
 brindle_language(yaml

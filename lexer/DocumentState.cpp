@@ -213,11 +213,21 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
     const ByteRange runRange = queryRange(range, length);
     spans.clear();
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, runRange);
+    Locals locals;
     if (localsQuery) {
         localCaptures.clear();
         gatherLocalCaptures(*localsQuery, root, localCaptures, runRange);
-        Locals locals = buildLocals(localCaptures, text);
+        locals = buildLocals(localCaptures, text);
+    }
+    // `#is? local` and `#is-not? local` read which nodes are locals, for this run only.
+    LocalNodes localNodes;
+    if (localsQuery && highlights.predicates.usesLocals())
+        localNodes = findLocalNodes(locals);
+    {
+        const UsingLocals scope(highlights.predicates, &localNodes);
+        collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, runRange);
+    }
+    if (localsQuery) {
         // Only the document's own spans exist yet: injected ones are never restyled.
         resolveLocals(locals, spans);
     }

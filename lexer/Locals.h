@@ -114,4 +114,16 @@ Locals collectLocals(const LocalsQuery& query, TSNode root, std::string_view tex
 // plain search of LocalsPlainSearch.h.
 void resolveLocals(Locals& locals, std::span<HighlightSpan> spans);
 
+// The nodes that are locals of one pass, for the `#is? local` and `#is-not? local` predicates of
+// a highlights query: every definition that found its scope, and every reference that resolves
+// to one of them by the rules of resolveLocals, whatever style (if any) the definition gets.
+// `ranges` holds their rangeKey values, ascending and distinct.
+struct LocalNodes {
+    std::vector<std::uint64_t> ranges;
+
+    bool contains(std::uint32_t start, std::uint32_t end) const;
+};
+
+LocalNodes findLocalNodes(const Locals& locals);
+
 } // namespace brindle

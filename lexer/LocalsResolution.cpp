@@ -226,10 +226,8 @@ bool assignDefinitionStyles(Locals& locals, std::span<const HighlightSpan> spans
 
 // resolveLocals with the indexed search when `indexed` is true and the scopes nest, the plain
 // search otherwise.
-void resolveWith(Locals& locals, std::span<HighlightSpan> spans, bool indexed) {
-    if (!assignDefinitionStyles(locals, spans) || locals.references.empty())
-        return;
-
+// The style each reference resolves to, or -1, from the definitions' styles as they stand.
+std::vector<std::int32_t> referenceStyles(const Locals& locals, bool indexed) {
     std::vector<std::int32_t> styleOf(locals.references.size(), -1);
     ScopeForest forest;
     if (indexed)
@@ -241,6 +239,14 @@ void resolveWith(Locals& locals, std::span<HighlightSpan> spans, bool indexed) {
         for (std::size_t index = 0; index < locals.references.size(); ++index)
             styleOf[index] = scanForStyle(locals, locals.references[index], candidates);
     }
+    return styleOf;
+}
+
+void resolveWith(Locals& locals, std::span<HighlightSpan> spans, bool indexed) {
+    if (!assignDefinitionStyles(locals, spans) || locals.references.empty())
+        return;
+
+    const std::vector<std::int32_t> styleOf = referenceStyles(locals, indexed);
 
     // The style of each resolved range; when references share a range the last one collected
     // decides (they have the same name and so resolve alike).
@@ -265,6 +271,31 @@ void resolveWith(Locals& locals, std::span<HighlightSpan> spans, bool indexed) {
 }
 
 } // namespace
+
+bool LocalNodes::contains(std::uint32_t start, std::uint32_t end) const {
+    return std::binary_search(ranges.begin(), ranges.end(), rangeKey(start, end));
+}
+
+LocalNodes findLocalNodes(const Locals& locals) {
+    // Resolution with every definition styled alike finds the references that resolve to some
+    // definition, whatever the highlights query later makes of it.
+    Locals styled = locals;
+    for (LocalDefinition& definition : styled.definitions)
+        definition.style = 0;
+    LocalNodes nodes;
+    nodes.ranges.reserve(styled.definitions.size());
+    for (const LocalDefinition& definition : styled.definitions)
+        nodes.ranges.push_back(rangeKey(definition.start, definition.end));
+    const std::vector<std::int32_t> styleOf = referenceStyles(styled, true);
+    for (std::size_t index = 0; index < styled.references.size(); ++index) {
+        if (styleOf[index] >= 0)
+            nodes.ranges.push_back(
+                rangeKey(styled.references[index].start, styled.references[index].end));
+    }
+    std::sort(nodes.ranges.begin(), nodes.ranges.end());
+    nodes.ranges.erase(std::unique(nodes.ranges.begin(), nodes.ranges.end()), nodes.ranges.end());
+    return nodes;
+}
 
 void resolveLocals(Locals& locals, std::span<HighlightSpan> spans) {
     resolveWith(locals, spans, true);

@@ -3,6 +3,7 @@
 // match, and the lookup of set! properties.
 #include "lexer/Predicates.h"
 
+#include "lexer/Locals.h"
 #include "lexer/RegexSyntax.h"
 #include "lexer/SimplePattern.h"
 
@@ -12,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace brindle {
@@ -157,7 +159,9 @@ struct Argument {
 // are never looked at.
 //   CaptureString    a capture, then a string: "#match? @c "expression""
 //   CaptureOperand   a capture, then a capture, a string, or nothing: "#eq? @c @d", "#eq? @c"
-enum class Shape : std::uint8_t { CaptureString, CaptureOperand };
+//   CaptureStrings   a capture, then one or more strings and nothing else: "#any-of? @c "a" "b""
+//   Property         a string, the name of a property: "#is-not? local"
+enum class Shape : std::uint8_t { CaptureString, CaptureOperand, CaptureStrings, Property };
 
 struct Evaluation;
 
@@ -202,6 +206,7 @@ struct DecodedPredicate {
 //   fastPath              whether SimplePattern may answer before the engine (the uncached
 //                         evaluation asks the engine alone)
 //   pass                  the allowance of the pass the searches draw on
+//   locals                the local nodes of the text, or null when none are known
 struct Evaluation {
     const TSQueryMatch& match;
     const char* text;
@@ -210,6 +215,7 @@ struct Evaluation {
     SearchScratch& scratch;
     bool fastPath;
     RegexBudget& pass;
+    const LocalNodes* locals;
 };
 
 // The text of the first capture of the id in the match (in array order), or the empty text
@@ -330,6 +336,47 @@ bool evaluateNotEq(Evaluation& evaluation, std::span<const Argument> arguments) 
     return !evaluateEq(evaluation, arguments);
 }
 
+// The capture's text is one of the strings.
+bool evaluateAnyOf(Evaluation& evaluation, std::span<const Argument> arguments) {
+    const std::string_view text = argumentText(evaluation, arguments[0]);
+    for (const Argument& candidate : arguments.subspan(1)) {
+        if (candidate.text == text)
+            return true;
+    }
+    return false;
+}
+
+bool evaluateNotAnyOf(Evaluation& evaluation, std::span<const Argument> arguments) {
+    return !evaluateAnyOf(evaluation, arguments);
+}
+
+// How many of the match's captured nodes are locals, and how many nodes it captures; nullopt
+// when the property is not "local" or no locals are known for this text (injected text, the
+// runs that only find what an edit touched): the predicate is then ignored.
+std::optional<std::pair<std::uint32_t, std::uint32_t>>
+countLocals(const Evaluation& evaluation, std::span<const Argument> arguments) {
+    if (arguments[0].text != "local" || evaluation.locals == nullptr)
+        return std::nullopt;
+    std::uint32_t locals = 0;
+    for (std::uint16_t k = 0; k < evaluation.match.capture_count; ++k) {
+        const TSNode node = evaluation.match.captures[k].node;
+        locals += evaluation.locals->contains(ts_node_start_byte(node), ts_node_end_byte(node));
+    }
+    return std::pair{locals, std::uint32_t{evaluation.match.capture_count}};
+}
+
+// Every captured node is a local.
+bool evaluateIs(Evaluation& evaluation, std::span<const Argument> arguments) {
+    const auto counted = countLocals(evaluation, arguments);
+    return !counted || counted->first == counted->second;
+}
+
+// No captured node is a local.
+bool evaluateIsNot(Evaluation& evaluation, std::span<const Argument> arguments) {
+    const auto counted = countLocals(evaluation, arguments);
+    return !counted || counted->first == 0;
+}
+
 // Every predicate the lexer knows. Names are compared as exact byte strings; any other name is
 // ignored.
 constexpr PredicateRow kPredicates[] = {
@@ -337,6 +384,10 @@ constexpr PredicateRow kPredicates[] = {
     {"not-match?", Shape::CaptureString, evaluateNotMatch},
     {"eq?", Shape::CaptureOperand, evaluateEq},
     {"not-eq?", Shape::CaptureOperand, evaluateNotEq},
+    {"any-of?", Shape::CaptureStrings, evaluateAnyOf},
+    {"not-any-of?", Shape::CaptureStrings, evaluateNotAnyOf},
+    {"is?", Shape::Property, evaluateIs},
+    {"is-not?", Shape::Property, evaluateIsNot},
 };
 
 const PredicateRow* findRow(std::string_view name) noexcept {
@@ -379,6 +430,26 @@ bool readArguments(const TSQuery* query, const Step* steps, std::uint32_t n, std
         arguments.push_back(isString(second)    ? stringArgument(query, second)
                             : isCapture(second) ? captureArgument(second)
                                                 : Argument{Argument::Kind::Nothing, 0, {}, 0});
+        return true;
+    case Shape::CaptureStrings: {
+        if (!isCapture(first) || !isString(second))
+            return false;
+        const std::size_t from = arguments.size();
+        arguments.push_back(captureArgument(first));
+        std::uint32_t k = i + 2;
+        for (; k < n && steps[k].type != TSQueryPredicateStepTypeDone; ++k) {
+            if (!isString(steps[k])) {
+                arguments.resize(from);
+                return false;
+            }
+            arguments.push_back(stringArgument(query, steps[k]));
+        }
+        return true;
+    }
+    case Shape::Property:
+        if (!isString(first))
+            return false;
+        arguments.push_back(stringArgument(query, first));
         return true;
     }
     return false;
@@ -455,7 +526,7 @@ bool evaluateDecoded(const DecodedPredicates& decoded, std::uint32_t from, std::
 } // namespace
 
 bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
-                        std::uint32_t length) noexcept {
+                        std::uint32_t length, const LocalNodes* locals) noexcept {
     try {
         std::uint32_t n = 0;
         patternSteps(query, match.pattern_index, n);
@@ -466,7 +537,8 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
         decodePattern(query, match.pattern_index, slotOfString, decoded);
         SearchScratch scratch;
         RegexBudget pass;
-        Evaluation evaluation{match, text, length, decoded.expressions, scratch, false, pass};
+        Evaluation evaluation{match,   text,  length, decoded.expressions,
+                              scratch, false, pass,   locals};
         return evaluateDecoded(decoded, 0, static_cast<std::uint32_t>(decoded.predicates.size()),
                                evaluation);
     } catch (...) {
@@ -507,6 +579,12 @@ QueryPredicates::QueryPredicates(const TSQuery* query, RegexBudget* pass) noexce
             decodePattern(query, pattern, slotOfString, decoded);
         }
         decoded.firstOf.push_back(static_cast<std::uint32_t>(decoded.predicates.size()));
+        for (const DecodedPredicate& predicate : decoded.predicates) {
+            usesLocals_ =
+                usesLocals_ || ((predicate.row->evaluate == evaluateIs ||
+                                 predicate.row->evaluate == evaluateIsNot) &&
+                                decoded.arguments[predicate.firstArgument].text == "local");
+        }
         cache_ = std::move(cache);
     } catch (...) {
         cache_.reset();
@@ -518,7 +596,7 @@ QueryPredicates::~QueryPredicates() = default;
 bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                                std::uint32_t length) noexcept {
     if (!cache_)
-        return EvaluatePredicates(query_, match, text, length);
+        return EvaluatePredicates(query_, match, text, length, locals_);
     DecodedPredicates& decoded = cache_->decoded;
     const std::uint32_t pattern = match.pattern_index;
     if (pattern >= decoded.firstOf.size() - 1)
@@ -529,7 +607,8 @@ bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                           decoded.expressions,
                           cache_->scratch,
                           true,
-                          pass_ ? *pass_ : cache_->unlimited};
+                          pass_ ? *pass_ : cache_->unlimited,
+                          locals_};
     try {
         return evaluateDecoded(decoded, decoded.firstOf[pattern], decoded.firstOf[pattern + 1],
                                evaluation);

@@ -1,5 +1,6 @@
-// Text predicates of query patterns ("match?", "not-match?", "eq?", "not-eq?"), one table of
-// them, and the set! properties of a pattern.
+// The predicates of query patterns ("match?", "not-match?", "eq?", "not-eq?", "any-of?",
+// "not-any-of?", "is?" and "is-not?" local), one table of them, and the set! properties of a
+// pattern.
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -11,6 +12,8 @@
 #include <string_view>
 
 namespace brindle {
+
+struct LocalNodes;
 
 // Bounds on the regular-expression engine, chosen far beyond what real queries need (the pack's
 // longest expression is 442 bytes, and its searches look at each character of a capture a few
@@ -62,18 +65,45 @@ public:
     // without text predicates costs two array reads. Never throws.
     bool evaluate(const TSQueryMatch& match, const char* text, std::uint32_t length) noexcept;
 
+    // Whether some pattern tests `#is? local` or `#is-not? local`, so that the caller has to
+    // find the local nodes of the text before evaluating.
+    bool usesLocals() const noexcept { return usesLocals_; }
+
+    // The local nodes that `#is? local` and `#is-not? local` read from now on (borrowed; the
+    // caller clears it before they go). While null those predicates are ignored: no locals are
+    // known for the text.
+    void useLocals(const LocalNodes* nodes) noexcept { locals_ = nodes; }
+
 private:
     struct Cache;
     const TSQuery* query_;
     RegexBudget* pass_;
+    const LocalNodes* locals_ = nullptr;
+    bool usesLocals_ = false;
     std::unique_ptr<Cache> cache_; // null when decoding ran out of memory
+};
+
+// Lets a filter read local nodes for the life of this object (a scope of one query run), and
+// no longer: the pointer is cleared however the scope ends.
+class UsingLocals {
+public:
+    UsingLocals(QueryPredicates& predicates, const LocalNodes* nodes) noexcept
+        : predicates_(predicates) {
+        predicates_.useLocals(nodes);
+    }
+    ~UsingLocals() { predicates_.useLocals(nullptr); }
+    UsingLocals(const UsingLocals&) = delete;
+    UsingLocals& operator=(const UsingLocals&) = delete;
+
+private:
+    QueryPredicates& predicates_;
 };
 
 // The same filter for one match, with nothing kept between calls: every expression is
 // compiled anew and searched by the engine alone, each search bounded on its own. The query may
-// be null (every match passes). Never throws.
+// be null (every match passes). `locals` as for QueryPredicates::useLocals. Never throws.
 bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
-                        std::uint32_t length) noexcept;
+                        std::uint32_t length, const LocalNodes* locals = nullptr) noexcept;
 
 // The value of the first well-formed `set! key value` of the pattern, or the empty string
 // (also for a null query, a pattern index out of range, or when memory runs out). Never

@@ -3,6 +3,8 @@
 
 #include "host/StyleNames.h"
 
+#include <algorithm>
+
 namespace brindle {
 
 namespace {
@@ -22,12 +24,26 @@ void line(std::string& out, std::string_view key, std::string_view value) {
 
 } // namespace
 
-std::string scitePatterns(const PackLanguage& language) {
+std::string scitePatterns(const SciteLanguage& language) {
     std::string patterns;
-    for (std::string_view extension : language.extensions) {
+    const auto add = [&patterns](std::string_view pattern) {
         if (!patterns.empty())
             patterns += ';';
-        patterns.append("*.").append(extension);
+        patterns.append(pattern);
+    };
+    if (!language.metadata) {
+        for (std::string_view extension : language.language->extensions)
+            add("*." + std::string(extension));
+        return patterns;
+    }
+    for (const std::string& type : language.metadata->fileTypes) {
+        // A pattern holds no ';' (SciTE's separator) and no space.
+        if (type.empty() || type.find_first_of("; \t") != std::string::npos)
+            continue;
+        const bool wholeName =
+            type.front() == '.' ||
+            std::any_of(type.begin(), type.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        add(wholeName ? type : "*." + type);
     }
     return patterns;
 }
@@ -42,8 +58,8 @@ std::string sciteStyle(const Palette& palette, int style) {
     return text;
 }
 
-std::string scitePropertiesText(const std::vector<const PackLanguage*>& languages,
-                                const Palette& palette, std::string_view importName) {
+std::string scitePropertiesText(const std::vector<SciteLanguage>& languages, const Palette& palette,
+                                std::string_view importName) {
     std::string out;
     out.append("# Brindle's Tree-sitter lexers for SciTE, with the ")
         .append(palette.name)
@@ -55,12 +71,13 @@ std::string scitePropertiesText(const std::vector<const PackLanguage*>& language
                 "release.\n\n");
     // The lexers set fold levels only when folding is on; SciTE turns it off by default.
     line(out, "fold", "1");
-    for (const PackLanguage* language : languages) {
+    for (const SciteLanguage& entry : languages) {
+        const PackLanguage* language = entry.language;
         if (language->injectionOnly)
             continue;
         const std::string lexer = lexerName(*language);
         out.append("\n# ").append(language->displayName).append("\n");
-        const std::string patterns = scitePatterns(*language);
+        const std::string patterns = scitePatterns(entry);
         if (!patterns.empty()) {
             const std::string patternsKey = "file.patterns." + lexer;
             line(out, patternsKey, patterns);

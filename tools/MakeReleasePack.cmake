@@ -2,8 +2,8 @@
 #   cmake -DPLUGIN=<library> -DGRAMMARS=<folder> -DLICENSE=<file> -DNOTICES=<file>
 #         -DSTAGE=<scratch folder> -DZIP=<output.zip|output.tar.gz> [-DSTRIP=<strip tool>]
 #         [-DEXTRAS=<file>|<file>...] [-DTOP=<folder>] -P MakeReleasePack.cmake
-# The grammar folder gives only what the plug-in reads: tree-sitter-*.dll, the query files and
-# the injection-only marks. EXTRAS are further files for the root (the SciTE properties, a
+# The grammar folder gives only what the plug-in reads: tree-sitter-*.dll, the query files, the
+# languages' metadata (<language>-language.txt) and the injection-only marks. EXTRAS are further files for the root (the SciTE properties, a
 # README). An archive named .tar.gz is a gzipped tar, otherwise a zip; TOP puts every entry
 # under one folder of that name (a tarball unpacks into its own folder; the zip must not, since
 # Plugins Admin wants the plug-in at its root). The entries carry one fixed modification time,
@@ -47,7 +47,7 @@ file(COPY_FILE "${NOTICES}" "${STAGE}/THIRD-PARTY-NOTICES")
 file(GLOB grammar_files RELATIVE "${GRAMMARS}"
      "${GRAMMARS}/tree-sitter-*.dll" "${GRAMMARS}/*-highlights.scm"
      "${GRAMMARS}/*-locals.scm" "${GRAMMARS}/*-injections.scm" "${GRAMMARS}/*-folds.scm"
-     "${GRAMMARS}/*.injection-only")
+     "${GRAMMARS}/*-language.txt" "${GRAMMARS}/*.injection-only")
 list(SORT grammar_files)
 foreach(file IN LISTS grammar_files)
     file(COPY_FILE "${GRAMMARS}/${file}" "${STAGE}/TreeSitterGrammars/${file}")

@@ -29,11 +29,11 @@ set(BRINDLE_SCITE_PROPERTIES "${CMAKE_BINARY_DIR}/brindle.properties")
 set(BRINDLE_SCITE_DARK_PROPERTIES "${CMAKE_BINARY_DIR}/brindle-dark.properties")
 set(BRINDLE_SCITE_PROPERTIES "${BRINDLE_SCITE_PROPERTIES}" PARENT_SCOPE)
 add_custom_target(scite-properties ALL
-    COMMAND ${scite_properties_tool} "${CMAKE_BINARY_DIR}"
+    COMMAND ${scite_properties_tool} "${BRINDLE_GRAMMAR_DIR}" "${CMAKE_BINARY_DIR}"
     BYPRODUCTS "${BRINDLE_SCITE_PROPERTIES}" "${BRINDLE_SCITE_DARK_PROPERTIES}"
     COMMENT "Writing ${BRINDLE_SCITE_PROPERTIES}"
     VERBATIM)
-add_dependencies(scite-properties ${scite_properties_target})
+add_dependencies(scite-properties ${scite_properties_target} grammars)
 add_dependencies(release-pack scite-properties)
 
 if(NOT WIN32)

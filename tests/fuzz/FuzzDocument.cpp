@@ -138,6 +138,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "a first Fold of a sub-range folds as the whole does");
     }
 
+    // An edit as the editor restyles it: a lexer that styled and folded the text whole is
+    // handed the text without the bytes of the second range, in a document that still holds
+    // the old styles and levels before the edited line, and is asked from that line on. What
+    // the edit changed before the line it must repaint: the document then holds what a fresh
+    // lexer gives for the new text.
+    const Range removed = second;
+    if (removed.end > removed.start && removed.end - removed.start < length) {
+        std::string edited = text;
+        edited.erase(static_cast<std::size_t>(removed.start),
+                     static_cast<std::size_t>(removed.end - removed.start));
+        LexerPtr editing(new TreeSitterILexer(grammar, &lookup()));
+        LexerPtr fresh(new TreeSitterILexer(grammar, &lookup()));
+        if (foldOff) {
+            editing->PropertySet("fold", "0");
+            fresh->PropertySet("fold", "0");
+        }
+        fuzz::CheckingDocument before(text);
+        style(*editing, before, all);
+        fold(*editing, before, all, parsed);
+
+        fuzz::CheckingDocument resumed(edited);
+        const Position editedLine = resumed.LineFromPosition(removed.start);
+        const Position from = resumed.LineStart(editedLine);
+        resumed.tools::HostDocument::StartStyling(0);
+        resumed.tools::HostDocument::SetStyles(from, before.styles().data());
+        for (Position line = 0; line < editedLine; ++line)
+            resumed.tools::HostDocument::SetLevel(line,
+                                                  before.levels()[static_cast<std::size_t>(line)]);
+        const Range rest{from, resumed.Length()};
+        style(*editing, resumed, rest);
+        fold(*editing, resumed, rest, !foldOff);
+
+        fuzz::CheckingDocument reference(edited);
+        style(*fresh, reference, Range{0, reference.Length()});
+        fold(*fresh, reference, Range{0, reference.Length()}, !foldOff);
+        fuzz::require(resumed.styles() == reference.styles(),
+                      "an edit repaints what it restyled before the edited line");
+        if (!foldOff)
+            fuzz::require(resumed.levels() == reference.levels(),
+                          "an edit refolds what it changed above the edited line");
+    }
+
     // An edit: the same lexer on the text cut short at the second range's end must give what
     // a fresh lexer gives for that text. (An empty text is not styled at all, and the lexer
     // keeps the tree of the last one.)

@@ -35,8 +35,9 @@ void CheckingDocument::finishStyling() {
 }
 
 void CheckingDocument::expectFold(Position firstLine, Position lastLine) {
-    nextLine_ = firstLine;
+    firstLine_ = nextLine_ = firstLine;
     lastLine_ = lastLine;
+    lastSetLine_ = -1;
     folding_ = true;
 }
 
@@ -62,13 +63,18 @@ int CheckingDocument::GetLevel(Position) const {
 
 int CheckingDocument::SetLevel(Position line, int level) {
     require(folding_, "SetLevel only inside Fold");
-    require(line == nextLine_, "SetLevel for each line in increasing order");
-    require(line <= lastLine_, "SetLevel only within the range");
+    // Lines before the range whose level changed come first, in increasing order, then every
+    // line of the range.
+    require(line > lastSetLine_, "SetLevel for lines in increasing order");
+    require(line < firstLine_ || line == nextLine_, "SetLevel for every line of the range");
+    require(line <= lastLine_, "SetLevel for no line after the range");
+    lastSetLine_ = line;
     const int number = level & 0x0FFF;
     require(number >= 1024 && number <= 4095, "fold level within 1024..4095");
     require((level & ~0x2FFF) == 0, "no flag but the header flag");
     require(line >= 0 && line < lineCount(), "SetLevel for a line of the document");
-    ++nextLine_;
+    if (line >= firstLine_)
+        ++nextLine_;
     return HostDocument::SetLevel(line, level);
 }
 
@@ -83,7 +89,8 @@ int CheckingDocument::SetLineState(Position, int) {
 }
 
 void CheckingDocument::StartStyling(Position position) {
-    require(position == styleStart_, "StartStyling at the range start");
+    // Bytes before the range whose style changed are restyled in the same write.
+    require(position >= 0 && position <= styleStart_, "StartStyling at or before the range start");
     ++startStylingCalls_;
     stylingAt_ = position;
     HostDocument::StartStyling(position);
@@ -95,8 +102,8 @@ bool CheckingDocument::SetStyleFor(Position, char) {
 }
 
 bool CheckingDocument::SetStyles(Position length, const char* styles) {
-    require(startStylingCalls_ == 1 && stylingAt_ == styleStart_, "SetStyles after StartStyling");
-    require(length == styleEnd_ - styleStart_, "SetStyles covers exactly the range");
+    require(startStylingCalls_ == 1 && stylingAt_ >= 0, "SetStyles after StartStyling");
+    require(stylingAt_ + length == styleEnd_, "SetStyles ends at the range end");
     require(length == 0 || styles != nullptr, "SetStyles has a buffer");
     for (Position i = 0; i < length; ++i)
         require(static_cast<unsigned char>(styles[i]) < kStyleCount, "styles 0 to 13 only");

@@ -18,9 +18,10 @@ namespace brindle::fuzz {
 void require(bool condition, const char* what);
 
 // A checking layer over the document every host of ours uses, for the protocol of Lex and
-// Fold: one StartStyling at the range start and one SetStyles covering exactly the range with
-// styles 0 to 13; one SetLevel per line of the range, in order, with a level within 1024..4095
-// plus the header flag; no call a lexer never makes. The shared document keeps what was
+// Fold: one StartStyling at or before the range start and one SetStyles from there to the range
+// end with styles 0 to 13; SetLevel for lines in increasing order, none after the range and
+// each line of the range, with a level within 1024..4095 plus the header flag; no call a lexer
+// never makes. The shared document keeps what was
 // written (kUnstyled and kNoLevel where nothing was), so that a target can compare the results
 // of different calls.
 class CheckingDocument final : public tools::HostDocument {
@@ -51,7 +52,7 @@ public:
 private:
     Position styleStart_ = -1, styleEnd_ = -1, stylingAt_ = -1;
     int startStylingCalls_ = 0, setStylesCalls_ = 0;
-    Position nextLine_ = 0, lastLine_ = -1;
+    Position firstLine_ = 0, nextLine_ = 0, lastLine_ = -1, lastSetLine_ = -1;
     bool folding_ = false;
 };
 

@@ -283,6 +283,49 @@ std::string treeDifference(const TSTree* kept, const TSTree* fresh) {
     return nodeDifference(ts_tree_root_node(kept), ts_tree_root_node(fresh), "");
 }
 
+// The calls themselves: after an edit on the last line, one StartStyling at the first byte whose
+// style the new text changed, one SetStyles up to the requested end, and SetLevel on the lines
+// above whose level changed (the first became a fold header) before the lines of the range.
+TEST(EditorView, AnEditRepaintsTheChangedBytesAndLinesBeforeTheRequest) {
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(kPluginPath));
+    LexerPtr lexer(catalog.createLexer("treesitter.lua"));
+    ASSERT_NE(lexer, nullptr);
+    RecordingDocument document("function f()\n  return 1\nen");
+    lexer->Lex(0, document.Length(), 0, &document);
+    lexer->Fold(0, document.Length(), 0, &document);
+    const std::string before = document.styles();
+
+    document.insertText(document.Length(), "d\n");
+    const Position length = document.Length();
+    const Position start = document.LineStart(2);
+    document.clearCalls();
+    lexer->Lex(static_cast<PositionU>(start), length - start, 0, &document);
+    lexer->Fold(static_cast<PositionU>(start), length - start, 0, &document);
+    const std::vector<RecordingDocument::Call> calls = document.calls();
+
+    RecordingDocument opened(document.text());
+    LexerPtr(catalog.createLexer("treesitter.lua"))->Lex(0, length, 0, &opened);
+    const auto firstChanged = static_cast<std::int64_t>(
+        std::mismatch(before.begin(), before.end(), opened.styles().begin()).first -
+        before.begin());
+    ASSERT_LT(firstChanged, start) << "the example must restyle a byte before the edited line";
+    const std::vector<int>& levels = document.levels();
+    ASSERT_NE(levels[0] & kFoldHeaderFlag, 0) << "the first line must become a fold header";
+    EXPECT_EQ(calls, (std::vector<RecordingDocument::Call>{{"Length", {}},
+                                                           {"BufferPointer", {}},
+                                                           {"StartStyling", {firstChanged}},
+                                                           {"SetStyles", {length - firstChanged}},
+                                                           {"Length", {}},
+                                                           {"LineFromPosition", {start}},
+                                                           {"LineFromPosition", {length}},
+                                                           {"SetLevel", {0, levels[0]}},
+                                                           {"SetLevel", {1, levels[1]}},
+                                                           {"SetLevel", {2, levels[2]}},
+                                                           {"SetLevel", {3, levels[3]}}}));
+    EXPECT_EQ(document.styles(), opened.styles());
+}
+
 // The issue a user sees: Lua typed one character at a time leaves "function" and "f" in the
 // default style unless the lexer repaints what the new text restyles before the edited line.
 TEST(EditorView, TypingLuaOneCharacterAtATimeStylesAsOpeningTheFile) {

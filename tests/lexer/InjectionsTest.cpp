@@ -454,6 +454,16 @@ TEST_F(InjectedPass, TaggedTemplatesNameTheirLanguage) {
     EXPECT_EQ(codesOfPart(codes, script, "p { color"), "d4c4aaaaa");
 }
 
+// "js" is no grammar's name; javascript's metadata answers to it by its injection regex.
+TEST_F(InjectedPass, ATagThatIsNoGrammarNameFindsItsGrammarByTheInjectionRegex) {
+    const std::string script = "const s = js`var foo = 1`;\nconst t = nope`var bar`;\n";
+    const std::string codes = styleCodesOf("javascript", script);
+    EXPECT_EQ(codesOfPart(codes, script, "var foo = 1"), "33340004645");
+    EXPECT_EQ(codesOfPart(codes, script, "var bar"), "4444444");
+    EXPECT_NE(catalog.loadedGrammar("javascript"), nullptr);
+    EXPECT_EQ(catalog.loadedGrammar("js"), nullptr);
+}
+
 TEST_F(InjectedPass, EverySiteDeletesWhatItMade) {
     const std::string page = "<style>p { color: red }</style><script>let a = 1;</script>"
                              "<script>/** @returns {x} */ f(/[a-z]/);</script>";

@@ -5,10 +5,14 @@
 #include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/Locals.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,7 +174,7 @@ TEST(PredicatesTest, PredicatesCombineAndUnknownOnesAreIgnored) {
                    {"((number) @n (#eq? @n \"12\") (#match? @n \"1\"))", "[1, 12, 2]", "-+-"},
                    {"((number) @n (#not-match? @n \"2\") (#not-eq? @n \"3\"))", "[1, 2, 3]", "+--"},
                    // Other tests, directives and misspelt names change nothing.
-                   {"((number) @n (#any-of? @n \"5\") (#is-not? local) (#matches? @n \"x\") "
+                   {"((number) @n (#all-of? @n \"5\") (#is-not? global) (#matches? @n \"x\") "
                     "(#eq @n \"x\") (#Eq? @n \"x\") (#not-eq @n \"1\") (#offset! @n 0 1))",
                     "[1, 2]", "++"},
                    {"((number) @n (#set! a b) (#eq? @n \"2\"))", "[1, 2]", "-+"},
@@ -370,6 +374,147 @@ class Parser(Base):
     }
 }
 
+TEST(PredicatesTest, AnyOfTests) {
+    checkCases(
+        u"json",
+        {
+            {"((string_content) @s (#any-of? @s \"a\" \"b\"))", R"(["a", "b", "c", "ab"])", "++--"},
+            {"((string_content) @s (#not-any-of? @s \"a\" \"b\"))", R"(["a", "b", "c", "ab"])",
+             "--++"},
+            {"((string_content) @s (#any-of? @s \"a\"))", R"(["a", "A", "a "])", "+--"},
+            // An absent capture is the empty text, which is none of the strings.
+            {"([(number) @n (string) @s] (#any-of? @s \"\\\"x\\\"\"))", R"([1, "x"])", "-+"},
+            // Conjunction with the other tests.
+            {"((string_content) @s (#any-of? @s \"a\" \"ab\") (#match? @s \"b\"))",
+             R"(["a", "ab", "b"])", "-+-"},
+            // Malformed: ignored whole, and the next predicate is still tested.
+            {"((string_content) @s (#any-of? @s))", R"(["a", "b"])", "++"},
+            {"((string_content) @s (#any-of? \"a\" @s))", R"(["a", "b"])", "++"},
+            {"((string_content) @s (#any-of? @s \"a\" @s))", R"(["a", "b"])", "++"},
+            {"((string_content) @s (#not-any-of? @s @s \"a\"))", R"(["a", "b"])", "++"},
+            {"((string_content) @s (#any-of? @s @s) (#eq? @s \"b\"))", R"(["a", "b"])", "-+"},
+        });
+}
+
+// `#is? local` and `#is-not? local` against given local nodes: every captured node is, or none
+// is, a local. Other properties, and a text whose locals are not known, leave the match alone.
+TEST(PredicatesTest, IsLocalTests) {
+    const Grammar& grammar = packGrammar(u"json");
+    ASSERT_NE(grammar.language, nullptr);
+    const std::string text = "[1, 2, 3, [4, 5]]"; // 1 at 1, 2 at 4, 3 at 7, 4 at 11, 5 at 14
+    const TreePtr tree = parse(grammar.language, text);
+    LocalNodes locals;
+    locals.ranges = {rangeKey(1, 2), rangeKey(7, 8), rangeKey(11, 12), rangeKey(14, 15)};
+    struct Row {
+        const char* query;
+        const char* withLocals;
+        const char* withoutLocals;
+    } rows[] = {
+        {"((number) @n (#is? local))", "+-+++", "+++++"},
+        {"((number) @n (#is-not? local))", "-+---", "+++++"},
+        {"((number) @n (#is? global))", "+++++", "+++++"},
+        {"((number) @n (#is-not? local) (#eq? @n \"2\"))", "-+---", "-+---"},
+        {"((number) @n (#is?))", "+++++", "+++++"},
+        {"((number) @n (#is? @n local))", "+++++", "+++++"},
+        // Two captures (pairs of neighbours: 1 2, 2 3, 4 5): every one, or none, must be a
+        // local.
+        {"((array (number) @a . (number) @b) (#is? local))", "--+", "+++"},
+        {"((array (number) @a . (number) @b) (#is-not? local))", "---", "+++"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        const QueryPtr query = compileQuery(grammar.language, row.query);
+        ASSERT_NE(query, nullptr);
+        for (const LocalNodes* nodes :
+             {static_cast<const LocalNodes*>(&locals), static_cast<const LocalNodes*>(nullptr)}) {
+            QueryPredicates predicates(query.get());
+            predicates.useLocals(nodes);
+            QueryCursorPtr cursor(ts_query_cursor_new());
+            ts_query_cursor_exec(cursor.get(), query.get(), ts_tree_root_node(tree.get()));
+            std::string cached;
+            std::string uncached;
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor.get(), &match)) {
+                const auto length = static_cast<uint32_t>(text.size());
+                cached.push_back(predicates.evaluate(match, text.data(), length) ? '+' : '-');
+                uncached.push_back(
+                    EvaluatePredicates(query.get(), match, text.data(), length, nodes) ? '+' : '-');
+            }
+            EXPECT_EQ(cached, nodes ? row.withLocals : row.withoutLocals);
+            EXPECT_EQ(uncached, cached);
+        }
+    }
+}
+
+// The texts of the captures with the given name in the matches the pack's highlights query
+// keeps over the text.
+std::vector<std::string> keptCaptures(const std::u16string& language, const std::string& text,
+                                      std::string_view captureName) {
+    const Grammar& grammar = packGrammar(language);
+    const TSQuery* query = grammar.highlightsQuery.get();
+    const TreePtr tree = parse(grammar.language, text);
+    QueryPredicates predicates(query);
+    QueryCursorPtr cursor(ts_query_cursor_new());
+    ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
+    std::vector<std::string> kept;
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+        if (!predicates.evaluate(match, text.data(), static_cast<uint32_t>(text.size())))
+            continue;
+        for (uint16_t k = 0; k < match.capture_count; ++k) {
+            uint32_t length = 0;
+            const char* name =
+                ts_query_capture_name_for_id(query, match.captures[k].index, &length);
+            const TSNode node = match.captures[k].node;
+            if (std::string_view(name, length) == captureName)
+                kept.push_back(text.substr(ts_node_start_byte(node),
+                                           ts_node_end_byte(node) - ts_node_start_byte(node)));
+        }
+    }
+    return kept;
+}
+
+// Lua's built-in functions are named by an any-of? list: other calls are not built-ins.
+TEST(PredicatesTest, LuaBuiltinsByTheirList) {
+    EXPECT_EQ(keptCaptures(u"lua", "print(1)\nfoo(2)\ntype(x)\nprints(3)\n", "function.builtin"),
+              (std::vector<std::string>{"print", "type"}));
+}
+
+// JavaScript marks module, console, require ... built-in only where they are not locals: a
+// definition of the locals query, or a reference that resolves to one.
+TEST(PredicatesTest, JavaScriptBuiltinsOnlyWhereNotLocal) {
+    const auto javascript = test::loadPackGrammar(u"javascript");
+    ASSERT_TRUE(javascript);
+    struct Row {
+        const char* text;
+        const char* part;
+        int occurrence;
+        const char* expected; // style codes of the part
+    } rows[] = {
+        {"module.exports = 1;", "module", 0, "aaaaaa"},
+        {"function f() { let module = null; return module; }", "module", 0, "000000"},
+        {"function f() { let module = null; return module; }", "module", 1, "000000"},
+        {"function f() { let module = null; }\nmodule.x = 1;", "module", 1, "aaaaaa"},
+        {"function f(console) { console.log(1); }", "console", 1, "0000000"},
+        {"function f() { console.log(1); }", "console", 0, "aaaaaaa"},
+        {"const r = require;", "require", 0, "7777777"},
+        {"function f(require) { return require; }", "require", 1, "0000000"},
+        // A name used before a definition in its scope does not resolve to it.
+        {"function f() { window.x = 1; let window = 2; }", "window", 0, "aaaaaa"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string text = row.text;
+        const std::string codes = test::styleCodes(test::styleWhole(javascript.get(), text));
+        std::size_t at = text.find(row.part);
+        for (int k = 0; k < row.occurrence; ++k)
+            at = text.find(row.part, at + 1);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(codes.substr(at, std::strlen(row.part)), row.expected)
+            << row.part << " #" << row.occurrence;
+    }
+}
+
 // --- Bounds on the engine --------------------------------------------------------------------
 
 // An expression whose search backtracks through every way of splitting its subject, followed by
@@ -453,6 +598,51 @@ TEST(RegexBudgetTest, TenThousandHostileStringsStyleInOnePass) {
     const std::size_t last = text.rfind(std::string(30, 'a'));
     EXPECT_EQ(test::styleCodes(styles.substr(last, 30)), std::string(30, '4'));
     EXPECT_EQ(test::styleCodes(styles.substr(2, 30)), std::string(30, '4'));
+}
+
+// The pack's queries stay far inside the bounds: over every example of the pack, no match's
+// searches look at more than a tenth of one search's smallest allowance, and the whole pass at
+// less than one character per byte of the document (the pass may look at 64).
+TEST(RegexBudgetTest, ThePacksQueriesStayFarInsideTheBounds) {
+    const std::pair<const char*, const char*> examples[] = {{"c", "c/ring.c"},
+                                                            {"css", "css/theme.css"},
+                                                            {"html", "html/page.html"},
+                                                            {"javascript", "javascript/events.js"},
+                                                            {"json", "json/package.json"},
+                                                            {"lua", "lua/queue.lua"},
+                                                            {"python", "python/inventory.py"},
+                                                            {"rust", "rust/shapes.rs"},
+                                                            {"yaml", "yaml/service.yaml"}};
+    for (const auto& [language, file] : examples) {
+        SCOPED_TRACE(file);
+        const Grammar& grammar =
+            packGrammar(std::u16string(language, language + std::strlen(language)));
+        ASSERT_NE(grammar.language, nullptr);
+        std::ifstream in(test::kSourceDir / "tests/examples" / file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        const auto length = static_cast<uint32_t>(text.size());
+        const TreePtr tree = parse(grammar.language, text);
+        RegexBudget pass;
+        pass.startPass(length);
+        const std::uint64_t allowance = pass.remaining();
+        for (const TSQuery* query :
+             {grammar.highlightsQuery.get(), grammar.injectionsQuery.get()}) {
+            if (query == nullptr)
+                continue;
+            QueryPredicates predicates(query, &pass);
+            QueryCursorPtr cursor(ts_query_cursor_new());
+            ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor.get(), &match)) {
+                const std::uint64_t before = pass.remaining();
+                predicates.evaluate(match, text.data(), length);
+                EXPECT_LT(before - pass.remaining(), kRegexSearchBase / 10);
+            }
+        }
+        EXPECT_LT(allowance - pass.remaining(), length);
+    }
 }
 
 } // namespace

@@ -48,13 +48,16 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
                             captures);
         locals = buildLocalsPlainly(captures, whole);
     }
+    // Which nodes are locals, for `#is-not? local`: nothing is without a locals query.
+    const LocalNodes localNodes = findLocalNodes(locals);
     const TSQuery* query = grammar.highlightsQuery.get();
     QueryCursorPtr cursor(ts_query_cursor_new());
     ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
     std::vector<HighlightSpan> spans;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
-        if (!EvaluatePredicates(query, match, text.data(), static_cast<std::uint32_t>(text.size())))
+        if (!EvaluatePredicates(query, match, text.data(), static_cast<std::uint32_t>(text.size()),
+                                &localNodes))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
             std::uint32_t length = 0;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace brindle::test {
@@ -180,10 +181,32 @@ TEST_F(HugeDocuments, TenMegabytesOnOneLine) {
     }
 }
 
+// The grammars whose parse of NUL bytes takes time that grows faster than the square of their
+// number (the runtime's error recovery with the grammar's scanner, not this plug-in: Bash takes
+// about 30 s for 64 KiB and ten minutes for 256 KiB). They are styled in the slow suite below,
+// on a shorter run of NULs.
+const std::set<std::string> kSlowOnNulBytes = {"bash"};
+
+TEST_F(HugeDocumentsSlow, OnlyNulBytesInTheGrammarsSlowOnThem) {
+    const std::string nuls(64 * 1024, '\0');
+    for (const std::string& language : kSlowOnNulBytes) {
+        SCOPED_TRACE(language);
+        RecordingDocument document(nuls);
+        LexerPtr lexer = HugeDocuments::lexer(language);
+        ASSERT_NE(lexer, nullptr);
+        styleAndFold(*lexer, document);
+        lexer->Lex(100, 1000, 0, &document);
+        lexer->Lex(nuls.size() - 10, 10, 0, &document);
+        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
+    }
+}
+
 TEST_F(HugeDocuments, OnlyNulBytesInEveryLanguage) {
     const std::string nuls(256 * 1024, '\0');
     for (const std::string& language : catalog_->listedLanguages()) {
         SCOPED_TRACE(language);
+        if (kSlowOnNulBytes.count(language))
+            continue;
         RecordingDocument document(nuls);
         LexerPtr lexer = HugeDocuments::lexer(language);
         ASSERT_NE(lexer, nullptr);

@@ -31,10 +31,11 @@ std::map<std::string, std::string> readProperties(const std::string& text,
     return properties;
 }
 
-std::vector<const PackLanguage*> wholePack() {
-    std::vector<const PackLanguage*> languages;
+// The pack without metadata: its extensions give the patterns.
+std::vector<SciteLanguage> wholePack() {
+    std::vector<SciteLanguage> languages;
     for (const PackLanguage& language : packLanguages())
-        languages.push_back(&language);
+        languages.push_back({&language, nullptr});
     return languages;
 }
 
@@ -93,7 +94,8 @@ TEST(SciteProperties, CommentMarkersAsSciteCommandsReadThem) {
     const PackLanguage blockOnly{"markup", "Markup", "pkg", {"m"}, "", "<!--", "-->", false};
     const PackLanguage startOnly{"odd", "Odd", "pkg", {"o"}, "", "(*", "", false};
     const auto properties = readProperties(scitePropertiesText(
-        {&both, &lineOnly, &blockOnly, &startOnly}, palette(PaletteKind::Light), "brindle"));
+        {{&both, nullptr}, {&lineOnly, nullptr}, {&blockOnly, nullptr}, {&startOnly, nullptr}},
+        palette(PaletteKind::Light), "brindle"));
     struct Row {
         const char* key;
         const char* value; // null: absent
@@ -118,6 +120,36 @@ TEST(SciteProperties, CommentMarkersAsSciteCommandsReadThem) {
         else
             EXPECT_FALSE(properties.contains(row.key)) << row.key;
     }
+}
+
+// With metadata beside the grammar, its file types give the patterns: extensions as "*.<type>",
+// and whole names (a leading dot, a capital) as themselves.
+TEST(SciteProperties, PatternsFromTheMetadataFileTypes) {
+    const PackLanguage shell{"bash", "Bash", "pkg", {"sh"}, "#", "", "", false};
+    struct Row {
+        const char* fileTypes;
+        const char* patterns;
+    };
+    const Row rows[] = {
+        {"sh bash", "*.sh;*.bash"},
+        {"sh .bashrc", "*.sh;.bashrc"},
+        {"mk Makefile", "*.mk;Makefile"},
+        {"a;b c", "*.c"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        const LanguageMetadata metadata =
+            parseLanguageMetadata(std::string("file-types: ") + row.fileTypes + "\n");
+        EXPECT_EQ(scitePatterns({&shell, &metadata}), row.patterns) << row.fileTypes;
+    }
+    // Without metadata, the pack's extensions.
+    EXPECT_EQ(scitePatterns({&shell, nullptr}), "*.sh");
+    // A language whose metadata names no file gets no lexer line, but keeps its styles.
+    const LanguageMetadata none;
+    const auto properties = readProperties(
+        scitePropertiesText({{&shell, &none}}, palette(PaletteKind::Light), "brindle"));
+    EXPECT_FALSE(properties.contains("file.patterns.treesitter.bash"));
+    EXPECT_TRUE(properties.contains("style.treesitter.bash.13"));
 }
 
 TEST(SciteProperties, TheOpeningCommentNamesTheFileToImport) {

@@ -108,7 +108,8 @@ TEST_F(BrindleCli, RangeStylesOnlyThatPartAndAgreesWithTheWhole) {
 TEST_F(BrindleCli, HighlightWithRangeShowsOnlyThoseBytes) {
     const ProgramResult result = brindle({"highlight", toyFile.string(), "--range=7:12"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "ab 12");
+    // A range that stops inside a line still ends the output with a line end.
+    EXPECT_EQ(result.out, "ab 12\n");
 }
 
 TEST_F(BrindleCli, ColourOnlyForATerminalWithoutNoColour) {
@@ -151,8 +152,8 @@ TEST_F(BrindleCli, EachRunGetsTheColourOfItsStyleClosedBeforeTheLineEnd) {
     const ProgramResult result = brindle({"highlight", file.string(), "--color=always"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // Words are keyword-coloured (3), digits number-coloured (5), comments comment-coloured
-    // (1); plain text and line ends carry no escape at all.
-    EXPECT_EQ(result.out, "\x1b[1;34mab\x1b[0m \x1b[36m1\x1b[0m\r\n\x1b[3;32m#c\x1b[0m\n");
+    // (1), in the terminal's own colours; plain text and line ends carry no escape at all.
+    EXPECT_EQ(result.out, "\x1b[1;35mab\x1b[0m \x1b[36m1\x1b[0m\r\n\x1b[3;32m#c\x1b[0m\n");
 }
 
 TEST_F(BrindleCli, HtmlPageHoldsTheStyledTextTheLegendAndFoldMarkers) {
@@ -206,9 +207,11 @@ TEST_F(BrindleCli, TheLanguageComesFromLangOrTheExtension) {
         {{"dump", noExtension.string(), "--lang", "toy"}, 0, "lexer treesitter.toy"},
         {{"dump", noExtension.string(), "--lang", "treesitter.toy"}, 0, "lexer treesitter.toy"},
         {{"dump", noExtension.string()},
-         2,
+         1,
          "cannot tell the language of " + noExtension.string() +
-             "; name it with --lang (known: broken, toy)"},
+             " from its name or first line; name it with --lang (known: broken, toy)"},
+        {{"dump", noExtension.string(), "--lang", "TOY"}, 0, "lexer treesitter.toy"},
+        {{"dump", folder.write("upper.TOY", "").string()}, 0, "lexer treesitter.toy"},
         // .py is Python by the pack's table, which this library does not offer.
         {{"dump", folder.write("x.py", "").string()},
          1,
@@ -270,11 +273,40 @@ TEST_F(BrindleCli, ErrorsAreOneClearLineAndANonZeroExit) {
          2,
          "--range 9:8 does not fit the file: it needs START <= END <= 31 (the file's length in "
          "bytes)"},
-        {{"--library", library, "html", file}, 2, "html needs -o OUT.html (see brindle --help)"},
+        {{"--library", library, "html", file, file}, 2, "html takes one FILE (see brindle --help)"},
+        {{"--library", library, "dump", "-", "-", "--lang", "toy"},
+         2,
+         "standard input (-) can be read once (see brindle --help)"},
+        {{"--library", library, "highlight", file, "--theme", "neon"},
+         2,
+         "--theme takes ansi, light or dark, not neon (see brindle --help)"},
+        {{"--library", library, "dump", file, "--theme", "dark"},
+         2,
+         "--theme is for highlight (see brindle --help)"},
+        {{"--library", library, "dump", file, "-n"},
+         2,
+         "--line-numbers is for highlight; the html page always has them (see brindle --help)"},
+        {{"--library", library, "dump", file, "--max-size", "12Q"},
+         2,
+         "--max-size wants a size in bytes (or with K, M or G), not 12Q (see brindle --help)"},
+        {{"--library", library, "dump", file, "--max-size", "0"},
+         2,
+         "--max-size wants a size in bytes (or with K, M or G), not 0 (see brindle --help)"},
+        {{"--library", library, "list", file}, 2, "list takes no FILE (see brindle --help)"},
+        {{"--library", library, "help", "nope"}, 2, "unknown command nope (see brindle --help)"},
+        {{"--library", library, "dump", file, "--max-size", "10"},
+         1,
+         file + " is 31 bytes, more than the limit of 10 bytes (--max-size)"},
+        {{"--library", library, "dump", "/dev/zero", "--lang", "toy", "--max-size", "1M"},
+         1,
+         "/dev/zero gave more than the limit of 1 MiB (--max-size); it was not read to its end"},
+        {{"--library", library, "dump", file, "--lang", "nope"},
+         1,
+         "unknown language nope (known: broken, toy)"},
         {{"--library", library, "html", file, "-o", file},
          2,
          "the output " + file + " is the input file"},
-        {{"--library", library, "highlight"}, 2, "highlight takes one FILE (see brindle --help)"},
+        {{"--library", library, "highlight"}, 2, "highlight needs a FILE (see brindle --help)"},
         {{"--library", library, "frobnicate"},
          2,
          "unknown command frobnicate (see brindle --help)"},
@@ -315,9 +347,209 @@ TEST_F(BrindleCli, AFileThatCannotBeReadIsAnError) {
 TEST_F(BrindleCli, HelpDescribesEveryCommand) {
     const ProgramResult result = runProgram(kCli, {"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* command : {"list", "highlight FILE", "html FILE -o OUT.html", "dump FILE",
-                                "--range START:END", "--lang NAME", "--library PATH"})
+    for (const char* command :
+         {"list", "highlight FILE...", "html FILE [-o OUT.html]", "dump FILE...", "help [COMMAND]",
+          "--range START:END", "--lang NAME", "--library PATH", "--theme ansi|light|dark",
+          "-n|--line-numbers", "--max-size", "--version", "Exit status"})
         EXPECT_NE(result.out.find(command), std::string::npos) << command;
+}
+
+// Each way of asking for help shows the same text for a command, on standard output, exit 0.
+TEST_F(BrindleCli, HelpOfOneCommandIsTheSameHoweverAsked) {
+    const ProgramResult asked = runProgram(kCli, {"help", "dump"});
+    ASSERT_EQ(asked.exitCode, 0) << asked.err;
+    EXPECT_TRUE(asked.out.starts_with("usage: brindle [--library PATH] dump FILE...")) << asked.out;
+    EXPECT_EQ(asked.out.find("highlight FILE"), std::string::npos);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"dump", "--help"},
+                                                      {"dump", "-h", "missing-file"},
+                                                      {"--library", "none.so", "dump", "--help"}}) {
+        const ProgramResult result = runProgram(kCli, arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments.back();
+        EXPECT_EQ(result.out, asked.out) << arguments.back();
+        EXPECT_EQ(result.err, "");
+    }
+    const ProgramResult all = runProgram(kCli, {"help"});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_EQ(all.out, runProgram(kCli, {"--help"}).out);
+}
+
+TEST_F(BrindleCli, VersionNamesBrindleAndTheRuntime) {
+    const ProgramResult result = runProgram(kCli, {"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(
+        std::regex_match(result.out, std::regex("brindle [0-9]+(\\.[0-9]+)+ \\(Tree-sitter runtime "
+                                                "0\\.25\\.1, grammar ABI 13 to 15\\)\n")))
+        << result.out;
+}
+
+// Standard input, several files, the page on standard output: the shape of what comes out.
+TEST_F(BrindleCli, InputsAndOutputsOfEveryShape) {
+    const std::filesystem::path second = folder.write("second.toy", "xy 7\n");
+    const std::string file = toyFile.string();
+    const std::string page = (folder.path() / "out.html").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> input;
+        int exitCode;
+        std::vector<std::string> parts; // in this order in standard output
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"highlight", "-", "--lang", "toy"}, "ab 1\n", 0, {"ab 1\n"}, ""},
+        {{"dump", "-", "--lang", "toy"}, "ab", 0, {"lexer treesitter.toy\nrange 0 2\n"}, ""},
+        // Several files: a header line before each, in the order given.
+        {{"highlight", file, second.string()},
+         std::nullopt,
+         0,
+         {"File: " + file + "\n" + kToyText, "File: " + second.string() + "\nxy 7\n"},
+         ""},
+        {{"dump", file, "-", "--lang", "toy"},
+         "q",
+         0,
+         {"file " + file + "\nlexer treesitter.toy\nrange 0 31\n",
+          "file standard input\nlexer treesitter.toy\nrange 0 1\n"},
+         ""},
+        // A file that fails does not stop the others; the exit says one failed.
+        {{"highlight", (folder.path() / "gone.toy").string(), second.string()},
+         std::nullopt,
+         1,
+         {"File: " + second.string() + "\nxy 7\n"},
+         "brindle: cannot open " + (folder.path() / "gone.toy").string() +
+             ": No such file or directory\n"},
+        // The page goes to standard output without -o and with -o -.
+        {{"html", file}, std::nullopt, 0, {"<!DOCTYPE html>", "<title>sample.toy</title>"}, ""},
+        {{"html", file, "-o", "-"}, std::nullopt, 0, {"<!DOCTYPE html>", "</html>\n"}, ""},
+        {{"html", "-", "--lang", "toy"},
+         "ab",
+         0,
+         {"<title>standard input</title>", "TOY_WORD\">ab</span>"},
+         ""},
+        {{"html", file, "-o", page}, std::nullopt, 0, {}, ""},
+        // A pipe larger than the limit stops there.
+        {{"dump", "-", "--lang", "toy", "--max-size", "1K"},
+         std::string(5000, 'a'),
+         1,
+         {},
+         "brindle: standard input gave more than the limit of 1 KiB (--max-size); it was not "
+         "read to its end\n"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& argument : c.arguments)
+            command += argument + " ";
+        SCOPED_TRACE(command);
+        ProgramOptions options;
+        options.input = c.input;
+        const ProgramResult result = brindle(c.arguments, options);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        if (c.parts.empty()) {
+            EXPECT_EQ(result.out, "");
+        }
+        std::size_t from = 0;
+        for (const std::string& part : c.parts) {
+            const std::size_t at = result.out.find(part, from);
+            EXPECT_NE(at, std::string::npos) << part << "\nin\n" << result.out;
+            from = at == std::string::npos ? from : at + part.size();
+        }
+    }
+    EXPECT_TRUE(readFile(page).starts_with("<!DOCTYPE html>"));
+}
+
+// The themes: the terminal's sixteen colours by default (no bold yellow, which a light
+// terminal cannot show), the palettes in 24-bit colour where COLORTERM says so, else in 256.
+TEST_F(BrindleCli, ThemesAndColourDepth) {
+    const std::filesystem::path file = folder.write("small.toy", "ab 1\n#c\n");
+    struct Case {
+        std::optional<std::string> theme;
+        std::optional<std::string> colorTerm;
+        std::string keyword; // the escape that opens the word "ab"
+    };
+    const Case cases[] = {
+        {std::nullopt, "truecolor", "\x1b[1;35m"},
+        {"ansi", "truecolor", "\x1b[1;35m"},
+        {"light", "truecolor", "\x1b[1;38;2;0;0;255m"},
+        {"light", "24bit", "\x1b[1;38;2;0;0;255m"},
+        {"light", std::nullopt, "\x1b[1;38;5;21m"},
+        {"light", "yes", "\x1b[1;38;5;21m"},
+        {"dark", "truecolor", "\x1b[1;38;2;130;177;255m"},
+        {"dark", std::nullopt, "\x1b[1;38;5;111m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme.value_or("default") + " " + c.colorTerm.value_or("-"));
+        std::vector<std::string> arguments = {"highlight", file.string(), "--color", "always"};
+        if (c.theme)
+            arguments.insert(arguments.end(), {"--theme", *c.theme});
+        ProgramOptions options;
+        options.environment = {{"COLORTERM", c.colorTerm}};
+        const ProgramResult result = brindle(arguments, options);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(result.out.starts_with(c.keyword + "ab\x1b[0m")) << result.out;
+        EXPECT_EQ(result.out.find("1;33m"), std::string::npos);
+        // Plain text keeps the terminal's own colour in every theme.
+        EXPECT_NE(result.out.find("\x1b[0m \x1b["), std::string::npos) << result.out;
+        EXPECT_EQ(stripEscapes(result.out), "ab 1\n#c\n");
+    }
+}
+
+TEST_F(BrindleCli, LineNumbersLeadEachLineCountedAsTheEditorCounts) {
+    std::string text;
+    for (int line = 1; line <= 10; ++line)
+        text += "w" + std::to_string(line) + (line == 3 ? "\r" : line == 4 ? "\r\n" : "\n");
+    const std::filesystem::path file = folder.write("ten.toy", text);
+    const ProgramResult whole = brindle({"highlight", file.string(), "-n"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_TRUE(whole.out.starts_with(" 1 \xE2\x94\x82 w1\n 2 \xE2\x94\x82 w2\n"
+                                      " 3 \xE2\x94\x82 w3\r 4 \xE2\x94\x82 w4\r\n"))
+        << whole.out;
+    EXPECT_NE(whole.out.find("10 \xE2\x94\x82 w10\n"), std::string::npos);
+    EXPECT_EQ(whole.out.find("11 "), std::string::npos);
+    // A range numbers its lines as the document does, as wide as its own last number.
+    const ProgramResult part =
+        brindle({"highlight", file.string(), "--line-numbers", "--range",
+                 std::to_string(text.find("w6")) + ":" + std::to_string(text.find("w7") + 1)});
+    ASSERT_EQ(part.exitCode, 0) << part.err;
+    EXPECT_EQ(part.out, "6 \xE2\x94\x82 w6\n7 \xE2\x94\x82 w\n");
+}
+
+TEST_F(BrindleCli, AFileNameThatIsNotUtf8IsMadeValidInThePage) {
+    const std::filesystem::path file = folder.write("caf\xE9 <1>.toy", "ab\n");
+    const ProgramResult result = brindle({"html", file.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("<title>caf\xEF\xBF\xBD &lt;1&gt;.toy</title>"), std::string::npos);
+    EXPECT_NE(result.out.find("<h1>caf\xEF\xBF\xBD &lt;1&gt;.toy</h1>"), std::string::npos);
+    EXPECT_EQ(result.out.find("\xE9 "), std::string::npos);
+}
+
+// The page is light, and dark where the reader's system prefers it.
+TEST_F(BrindleCli, ThePageFollowsTheReadersColourScheme) {
+    const ProgramResult result = brindle({"html", toyFile.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::size_t dark = result.out.find("@media (prefers-color-scheme: dark) {");
+    ASSERT_NE(dark, std::string::npos);
+    EXPECT_LT(result.out.find(".TOY_WORD { color: #0000FF; font-weight: bold }"), dark);
+    EXPECT_GT(result.out.find(".TOY_WORD { color: #82B1FF; font-weight: bold }"), dark);
+    EXPECT_NE(result.out.find("<meta name=\"color-scheme\" content=\"light dark\">"),
+              std::string::npos);
+}
+
+// While a large file is styled, a line on standard error says so, and is taken away after;
+// only a terminal gets it.
+TEST_F(BrindleCli, ALargeFileShowsProgressOnATerminalOnly) {
+    std::string big;
+    while (big.size() <= (4u << 20))
+        big += "ab 12 # some words\n";
+    const std::filesystem::path file = folder.write("big.toy", big);
+    ProgramOptions terminal;
+    terminal.errorTerminal = true;
+    const ProgramResult shown = brindle({"dump", file.string(), "--range", "0:10"}, terminal);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.err, "brindle: styling " + file.string() + " (4.0 MiB)...\r\x1b[K");
+    const ProgramResult piped = brindle({"dump", file.string(), "--range", "0:10"});
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, shown.out);
+    const std::filesystem::path small = folder.write("small.toy", "ab\n");
+    EXPECT_EQ(brindle({"dump", small.string()}, terminal).err, "");
 }
 
 TEST(BrindleCliDefaults, WithoutLibraryItLoadsThePluginTheBuildMade) {

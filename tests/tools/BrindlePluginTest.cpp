@@ -3,10 +3,14 @@
 // does, and the failures of a broken plug-in folder.
 #include "DumpReading.h"
 #include "RunProgram.h"
-#include "support/TestPaths.h"
 #include "styles/PackLanguages.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
 
 namespace brindle::test {
 
@@ -106,6 +110,183 @@ TEST(BrindlePlugin, RealFilesGetTheStylesOfTheirLanguage) {
         const std::size_t at = readFile(file).find(c.text);
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(styleNameAt(dump, static_cast<long>(at)), c.style);
+    }
+}
+
+// A few telling tokens of each language's sample, with the style a reader expects of them:
+// definitions and calls of functions, types, constants, properties, punctuation, and the
+// tokens where the upstream queries, ordered for hosts where the first matching pattern wins,
+// would give another style here.
+TEST(BrindlePlugin, EachLanguageGivesItsTellingTokensTheirStyles) {
+    struct Case {
+        const char* file;
+        const char* context; // the first occurrence of it is looked at
+        const char* token;   // within the context
+        const char* style;
+    };
+    const Case cases[] = {
+        {"sample.go", "func main", "main", "SCE_TS_FUNCTION"},
+        {"sample.go", "fmt.Println", "Println", "SCE_TS_FUNCTION"},
+        {"sample.go", "fmt.Println", "fmt", "SCE_TS_DEFAULT"},
+        {"sample.go", "func (c *Counter) Add", "Add", "SCE_TS_FUNCTION"},
+        {"sample.go", "c.total += 1", "total", "SCE_TS_VARIABLE"},
+        {"sample.go", "len(counter", "len", "SCE_TS_FUNCTION"},
+        {"sample.go", "type Counter struct", "Counter", "SCE_TS_TYPE"},
+        {"sample.go", "nil", "nil", "SCE_TS_CONSTANT"},
+        {"sample.go", "1 << 20", "<<", "SCE_TS_OPERATOR"},
+        {"sample.go", "NewCounter() *Counter {", "{", "SCE_TS_PUNCTUATION"},
+        {"sample.cpp", "class Histogram", "Histogram", "SCE_TS_TYPE"},
+        {"sample.cpp", "int Histogram<Key>::total", "total", "SCE_TS_FUNCTION"},
+        {"sample.cpp", "lengths.add(", "add", "SCE_TS_FUNCTION"},
+        {"sample.cpp", "namespace stats", "namespace", "SCE_TS_KEYWORD"},
+        {"sample.cpp", "'\\n'", "'\\n'", "SCE_TS_STRING"},
+        {"sample.cpp", "std::cout <<", "<<", "SCE_TS_OPERATOR"},
+        {"sample.cpp", "nullptr", "nullptr", "SCE_TS_CONSTANT"},
+        {"sample.cpp", "0x2A", "0x2A", "SCE_TS_NUMBER"},
+        {"sample.cpp", "std::size_t", "::", "SCE_TS_PUNCTUATION"},
+        {"sample.ts", "interface Job", "interface", "SCE_TS_KEYWORD"},
+        {"sample.ts", "name: string", "string", "SCE_TS_TYPE"},
+        {"sample.ts", "MAX_JOBS = 100", "MAX_JOBS", "SCE_TS_CONSTANT"},
+        {"sample.ts", "push(job: Job)", "push", "SCE_TS_FUNCTION"},
+        {"sample.ts", "this.jobs", "jobs", "SCE_TS_VARIABLE"},
+        {"sample.ts", "`build ${", "`build", "SCE_TS_STRING"},
+        {"sample.tsx", "function TaskList", "TaskList", "SCE_TS_FUNCTION"},
+        {"sample.tsx", "<ul className", "ul", "SCE_TS_TAG"},
+        {"sample.tsx", "</li>", "li", "SCE_TS_TAG"},
+        {"sample.tsx", "tasks: Task[]", "Task", "SCE_TS_TYPE"},
+        {"sample.sh", "#!/bin/sh", "#!/bin/sh", "SCE_TS_COMMENT"},
+        {"sample.sh", "copy_one() {", "copy_one", "SCE_TS_FUNCTION"},
+        {"sample.sh", "mkdir -p", "mkdir", "SCE_TS_FUNCTION"},
+        {"sample.sh", "if [", "if", "SCE_TS_KEYWORD"},
+        {"sample.sh", "'done'", "'done'", "SCE_TS_STRING"},
+        {"sample.java", "class WordCounter", "WordCounter", "SCE_TS_TYPE"},
+        {"sample.java", "void add(", "add", "SCE_TS_FUNCTION"},
+        {"sample.java", "counts.merge", "merge", "SCE_TS_FUNCTION"},
+        {"sample.java", "MAX_WORDS =", "MAX_WORDS", "SCE_TS_CONSTANT"},
+        {"sample.java", "@Override", "Override", "SCE_TS_PREPROCESSOR"},
+        {"sample.java", "10_000", "10_000", "SCE_TS_NUMBER"},
+        {"sample.java", "counts.size() >=", ">=", "SCE_TS_OPERATOR"},
+        {"sample.java", "counts.size()", ".", "SCE_TS_PUNCTUATION"},
+        {"sample.py", "class Item", "Item", "SCE_TS_TYPE"},
+        {"sample.py", "def label", "label", "SCE_TS_FUNCTION"},
+        {"sample.py", "json.dumps", "dumps", "SCE_TS_FUNCTION"},
+        {"sample.py", "self.name", "name", "SCE_TS_VARIABLE"},
+        {"sample.py", "None", "None", "SCE_TS_CONSTANT"},
+        {"sample.lua", "Queue = {}", "{", "SCE_TS_PUNCTUATION"},
+        {"sample.lua", "function Queue.new", "new", "SCE_TS_FUNCTION"},
+        {"sample.lua", "setmetatable", "setmetatable", "SCE_TS_FUNCTION"},
+        {"sample.json", "\"name\"", "\"name\"", "SCE_TS_VARIABLE"},
+        {"sample.json", "\"brindle-sample\"", "\"brindle-sample\"", "SCE_TS_STRING"},
+        {"sample.json", "\\t", "\\t", "SCE_TS_STRING"},
+        {"sample.json", "null", "null", "SCE_TS_CONSTANT"},
+        {"sample.json", "0.75", "0.75", "SCE_TS_NUMBER"},
+        {"sample.json", "{", "{", "SCE_TS_PUNCTUATION"},
+        {"sample.css", "@media", "@media", "SCE_TS_KEYWORD"},
+        {"sample.css", "max-width: 72em", "max-width", "SCE_TS_VARIABLE"},
+        {"sample.css", "72em", "72", "SCE_TS_NUMBER"},
+        {"sample.css", "var(--accent)", "var", "SCE_TS_FUNCTION"},
+        {"sample.css", "\"Fira Sans\"", "\"Fira Sans\"", "SCE_TS_STRING"},
+        {"sample.js", "function countWords", "countWords", "SCE_TS_FUNCTION"},
+        {"sample.js", "counts.set", "set", "SCE_TS_FUNCTION"},
+        {"sample.js", "this.#total", "this", "SCE_TS_VARIABLE"},
+        {"sample.rs", "fn warmest", "warmest", "SCE_TS_FUNCTION"},
+        {"sample.rs", "struct Celsius", "Celsius", "SCE_TS_TYPE"},
+        {"sample.c", "typedef struct", "struct", "SCE_TS_KEYWORD"},
+        {"sample.c", "CAPACITY 16", "CAPACITY", "SCE_TS_CONSTANT"},
+        {"sample.yaml", "name: brindle", "name", "SCE_TS_VARIABLE"},
+        {"sample.html", "<title>", "title", "SCE_TS_TAG"},
+        {"sample.html", "querySelector", "querySelector", "SCE_TS_FUNCTION"},
+    };
+    std::map<std::string, std::pair<std::string, Dump>> dumps;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.token + " in " + c.context);
+        auto found = dumps.find(c.file);
+        if (found == dumps.end()) {
+            const std::filesystem::path file = kSamples / c.file;
+            const ProgramResult result = brindle({"dump", file.string()});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            found =
+                dumps.emplace(c.file, std::make_pair(readFile(file), readDump(result.out))).first;
+        }
+        const auto& [text, dump] = found->second;
+        const std::size_t context = text.find(c.context);
+        ASSERT_NE(context, std::string::npos);
+        const std::size_t token = text.find(c.token, context);
+        ASSERT_LT(token, context + std::strlen(c.context));
+        EXPECT_EQ(styleNameAt(dump, static_cast<long>(token)), c.style);
+    }
+}
+
+// The language of a file from the metadata beside each grammar of the pack: extensions and
+// whole names in any case, first lines, and names as people write them.
+TEST(BrindlePlugin, TheLanguageOfAFileComesFromThePacksMetadata) {
+    TempFolder folder;
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string lexer; // empty: no language is found
+    };
+    const Case cases[] = {
+        {"ring.hpp", "int x;\n", {}, "treesitter.cpp"},
+        {"ring.HPP", "int x;\n", {}, "treesitter.cpp"},
+        {"util.cc", "int x;\n", {}, "treesitter.cpp"},
+        {"ring.h", "int x;\n", {}, "treesitter.c"},
+        {"queue.ts", "let a = 1;\n", {}, "treesitter.typescript"},
+        {"view.tsx", "let a = <b/>;\n", {}, "treesitter.tsx"},
+        {"settings.jsonc", "{}\n", {}, "treesitter.json"},
+        {"Main.Java", "class A {}\n", {}, "treesitter.java"},
+        {"main.go", "package main\n", {}, "treesitter.go"},
+        {".bashrc", "alias l=ls\n", {}, "treesitter.bash"},
+        {".BASH_PROFILE", "alias l=ls\n", {}, "treesitter.bash"},
+        {"build.sh", "make\n", {}, "treesitter.bash"},
+        {"tool", "#!/usr/bin/env python3\nprint(1)\n", {}, "treesitter.python"},
+        {"tool2", "#!/usr/bin/python\r\nprint(1)\n", {}, "treesitter.python"},
+        {"run", "#!/bin/sh\necho hi\n", {}, "treesitter.bash"},
+        {"run2", "#!/usr/bin/env bash\necho hi\n", {}, "treesitter.bash"},
+        {"serve", "#!/usr/bin/env node\nlet a = 1;\n", {}, "treesitter.javascript"},
+        // An extension the pack knows wins over the first line.
+        {"script.py", "#!/bin/sh\n", {}, "treesitter.python"},
+        {"notes", "plain words\n", {}, ""},
+        {"notes.txt", "#!/usr/bin/perl\n", {}, ""},
+        {"anything", "x\n", {"--lang", "Python"}, "treesitter.python"},
+        {"anything", "x\n", {"--lang", "C++"}, "treesitter.cpp"},
+        {"anything", "x\n", {"--lang", "TypeScript"}, "treesitter.typescript"},
+        {"anything", "x\n", {"--lang", "treesitter.GO"}, "treesitter.go"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.options.empty() ? "" : " " + c.options.back()));
+        const std::filesystem::path file = folder.write(c.name, c.text);
+        std::vector<std::string> arguments = {"dump", file.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = brindle(arguments);
+        if (c.lexer.empty()) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(
+                result.err.starts_with("brindle: cannot tell the language of " + file.string()))
+                << result.err;
+        } else {
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(readDump(result.out).lexer, c.lexer);
+        }
+    }
+}
+
+// The listing: every language the pack declares, but those it marks as serving injections
+// only, and no more than the 15 lexers Notepad++'s Language menu can offer.
+TEST(BrindlePlugin, ThePackListsFifteenLanguagesAtMost) {
+    const ProgramResult result = brindle({"list"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto listed =
+        static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n'));
+    EXPECT_LE(listed, 15u);
+    for (const char* language : {"bash", "cpp", "go", "java", "typescript", "tsx"})
+        EXPECT_NE(result.out.find("treesitter." + std::string(language) + "\n"), std::string::npos)
+            << language;
+    for (const char* injected : {"jsdoc", "regex"}) {
+        EXPECT_EQ(result.out.find("treesitter." + std::string(injected) + "\n"), std::string::npos);
+        EXPECT_TRUE(
+            std::filesystem::exists(kGrammarDir / (std::string(injected) + ".injection-only")));
     }
 }
 

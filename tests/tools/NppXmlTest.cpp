@@ -131,7 +131,7 @@ TEST(NppXml, LanguagesCarryCommentMarkersNamesAndExtensionsOnRequest) {
         {"treesitter.html", "html htm xhtml shtml", "", "<!--", "-->", "HTML (Tree-sitter)"},
         {"treesitter.lua", "lua", "--", "--[[", "]]", "Lua (Tree-sitter)"},
         {"treesitter.javascript", "js mjs cjs jsx", "//", "/*", "*/", "JavaScript (Tree-sitter)"},
-        {"treesitter.json", "json", "", "", "", "JSON (Tree-sitter)"},
+        {"treesitter.json", "json jsonc", "", "", "", "JSON (Tree-sitter)"},
     };
     for (const Generated* generated : {&plain, &claimed}) {
         const bool claiming = generated == &claimed;
@@ -170,7 +170,7 @@ TEST(NppXml, TheDarkPaletteOnRequest) {
 
 TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     TempFolder folder;
-    addGrammar(folder, "go");                  // unknown to the pack's table
+    addGrammar(folder, "zig");                 // unknown to the pack's table
     addGrammar(folder, "a&b\"<c>");            // names are escaped, not trusted
     addGrammar(folder, "nohighlights", false); // the plug-in does not offer it
     addGrammar(folder, "injected");            // marked: serves injections only
@@ -183,18 +183,19 @@ TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     const Generated generated = generate(folder.path() / "grammars", folder);
     ASSERT_EQ(generated.result.exitCode, 0) << generated.result.err;
     ASSERT_TRUE(generated.root) << generated.error;
-    EXPECT_EQ(languageNames(*generated.root),
-              (std::vector<std::string>{"treesitter.a&b\"<c>", "treesitter.dir", "treesitter.go"}));
+    EXPECT_EQ(
+        languageNames(*generated.root),
+        (std::vector<std::string>{"treesitter.a&b\"<c>", "treesitter.dir", "treesitter.zig"}));
     for (const XmlElement* type : lexerTypes(*generated.root)) {
         expectFourteenStyles(*type);
-        if (type->attributes.at("name") == "treesitter.go") {
-            EXPECT_EQ(type->attributes.at("desc"), "Go (Tree-sitter)");
+        if (type->attributes.at("name") == "treesitter.zig") {
+            EXPECT_EQ(type->attributes.at("desc"), "Zig (Tree-sitter)");
         }
     }
-    const XmlElement* go =
+    const XmlElement* zig =
         generated.root->childrenNamed("Languages")[0]->childrenNamed("Language")[2];
-    EXPECT_EQ(go->attributes.at("ext"), "");
-    EXPECT_EQ(go->attributes.at("commentLine"), "");
+    EXPECT_EQ(zig->attributes.at("ext"), "");
+    EXPECT_EQ(zig->attributes.at("commentLine"), "");
 }
 
 TEST(NppXml, AtMostThirtyLexersTheFirstInByteOrder) {

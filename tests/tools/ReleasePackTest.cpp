@@ -43,7 +43,8 @@ std::set<std::string> grammarEntries(const std::string& prefix) {
         const bool grammar = file.starts_with("tree-sitter-") && file.ends_with(".dll");
         const bool query = file.ends_with("-highlights.scm") || file.ends_with("-locals.scm") ||
                            file.ends_with("-injections.scm") || file.ends_with("-folds.scm");
-        if (grammar || query || file.ends_with(".injection-only"))
+        if (grammar || query || file.ends_with("-language.txt") ||
+            file.ends_with(".injection-only"))
             entries.insert(prefix + "TreeSitterGrammars/" + file);
     }
     return entries;
@@ -67,6 +68,8 @@ TEST(ReleasePack, PluginAtTheRootGrammarsBesideItAndTheNotices) {
     std::set<std::string> expected = grammarEntries("");
     expected.insert({kPluginPath.filename().string(), "LICENSE", "THIRD-PARTY-NOTICES"});
     EXPECT_EQ(zipEntries(zip), expected);
+    // The metadata the plug-in resolves injected names by ("js" for javascript) travels too.
+    EXPECT_TRUE(expected.contains("TreeSitterGrammars/javascript-language.txt"));
     // The pack's languages that only serve injections travel with their mark.
     EXPECT_TRUE(expected.contains("TreeSitterGrammars/jsdoc.injection-only"));
     EXPECT_TRUE(expected.contains("TreeSitterGrammars/regex.injection-only"));

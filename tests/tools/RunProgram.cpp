@@ -2,12 +2,14 @@
 #include "RunProgram.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brindle::test {
@@ -49,12 +51,24 @@ ProgramResult runProgram(const std::filesystem::path& program,
     ProgramResult result;
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
-    if (pipe(errPipe) != 0)
+    termios raw{};
+    cfmakeraw(&raw);
+    if (options.errorTerminal) {
+        if (openpty(&errPipe[0], &errPipe[1], nullptr, &raw, nullptr) != 0)
+            return result;
+    } else if (pipe(errPipe) != 0) {
         return result;
+    }
+    int inPipe[2] = {-1, -1};
+    if (options.input) {
+        // A program that stops reading early must not end the test process with SIGPIPE: the
+        // write then fails with EPIPE instead.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (pipe(inPipe) != 0)
+            return result;
+    }
     if (options.terminal) {
         // Raw mode: the terminal hands the bytes over as written, without turning LF into CRLF.
-        termios raw{};
-        cfmakeraw(&raw);
         if (openpty(&outPipe[0], &outPipe[1], nullptr, &raw, nullptr) != 0)
             return result;
     } else if (pipe(outPipe) != 0) {
@@ -63,8 +77,14 @@ ProgramResult runProgram(const std::filesystem::path& program,
 
     const pid_t child = fork();
     if (child == 0) {
-        const int nullInput = open("/dev/null", O_RDONLY);
-        dup2(nullInput, STDIN_FILENO);
+        if (options.input) {
+            dup2(inPipe[0], STDIN_FILENO);
+            close(inPipe[0]);
+            close(inPipe[1]);
+        } else {
+            const int nullInput = open("/dev/null", O_RDONLY);
+            dup2(nullInput, STDIN_FILENO);
+        }
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);
@@ -89,12 +109,33 @@ ProgramResult runProgram(const std::filesystem::path& program,
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    std::thread feeder;
+    if (options.input) {
+        close(inPipe[0]);
+        // Written beside the reading of the output, so that neither side waits on a full pipe.
+        feeder = std::thread([fd = inPipe[1], &input = *options.input] {
+            std::size_t written = 0;
+            while (written < input.size()) {
+                const ssize_t wrote = write(fd, input.data() + written, input.size() - written);
+                if (wrote < 0 && errno == EINTR)
+                    continue;
+                if (wrote <= 0)
+                    break;
+                written += static_cast<std::size_t>(wrote);
+            }
+            close(fd);
+        });
+    }
     if (child < 0) {
+        if (feeder.joinable())
+            feeder.join();
         close(outPipe[0]);
         close(errPipe[0]);
         return result;
     }
     drain(outPipe[0], errPipe[0], result.out, result.err);
+    if (feeder.joinable())
+        feeder.join();
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -20,10 +20,14 @@ struct ProgramOptions {
     std::map<std::string, std::optional<std::string>> environment;
     // Give the program a terminal as standard output instead of a pipe.
     bool terminal = false;
+    // Give the program a terminal as standard error instead of a pipe.
+    bool errorTerminal = false;
+    // The bytes of standard input, through a pipe; without them standard input is empty.
+    std::optional<std::string> input;
     std::optional<std::filesystem::path> workingFolder;
 };
 
-// Runs the program with the arguments and waits for it; standard input is empty.
+// Runs the program with the arguments and waits for it.
 ProgramResult runProgram(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options = {});

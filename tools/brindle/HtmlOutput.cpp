@@ -1,7 +1,7 @@
 // The HTML page: styled text, line numbers, fold markers and a legend, with its CSS inline.
 #include "tools/brindle/Outputs.h"
 
-#include "tools/common/StylePalette.h"
+#include "styles/StylePalette.h"
 
 #include <algorithm>
 
@@ -67,6 +67,51 @@ void appendDocumentText(std::string& out, const HostDocument& document, Position
     }
 }
 
+// The text with every byte that does not begin a well-formed UTF-8 sequence (an overlong
+// form, a surrogate, a code point above U+10FFFF, a cut sequence), and every NUL, replaced by
+// U+FFFD.
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t width = lead < 0x80                    ? 1
+                            : lead >= 0xC2 && lead <= 0xDF ? 2
+                            : lead >= 0xE0 && lead <= 0xEF ? 3
+                            : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                           : 0;
+        if (width > 1 && at + width <= text.size()) {
+            const auto second = static_cast<unsigned char>(text[at + 1]);
+            unsigned low = 0x80, high = 0xBF;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+            else if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+            bool valid = second >= low && second <= high;
+            for (std::size_t i = 2; valid && i < width; ++i) {
+                const auto next = static_cast<unsigned char>(text[at + i]);
+                valid = next >= 0x80 && next <= 0xBF;
+            }
+            if (!valid)
+                width = 0;
+        } else if (width > 1) {
+            width = 0;
+        }
+        if (width == 0 || lead == 0) {
+            out += kReplacementCharacter;
+            at += 1;
+        } else {
+            out += text.substr(at, width);
+            at += width;
+        }
+    }
+    return out;
+}
+
 int foldDepth(int level) {
     return (level & kFoldLevelNumberMask) - kFoldLevelBase;
 }
@@ -85,11 +130,30 @@ std::string_view foldMarker(const HostDocument& document, Position line) {
     return nextDepth < depth ? "\xE2\x94\x94" : "\xE2\x94\x82"; // box drawings: └, │
 }
 
-std::string styleRules(const StyledDocument& styled, int styleCount) {
+// The look of a style in a palette; numbers it has no look for look like style 0.
+const StyleLook& lookOf(const Palette& colours, int style) {
+    const auto index = static_cast<unsigned>(style);
+    return colours.styles[index < colours.styles.size() ? index : 0];
+}
+
+// The page's colours from one palette: its background and text, the gutter, and a rule per
+// style class.
+std::string paletteRules(const StyledDocument& styled, int styleCount, const Palette& colours,
+                         std::string_view indent) {
+    const bool dark = colours.kind == PaletteKind::Dark;
     std::string rules;
+    rules += std::string(indent) + "body { background: #" + rgbText(colours.background) +
+             "; color: #" + rgbText(colours.styles[0].foreground) + " }\n";
+    rules +=
+        std::string(indent) + "pre.code { border-color: " + (dark ? "#555555" : "#DDDDDD") + " }\n";
+    rules += std::string(indent) + ".number { color: " + (dark ? "#9A9A9A" : "#767676") + " }\n";
+    rules += std::string(indent) + ".fold { color: " + (dark ? "#AAAAAA" : "#707070") + " }\n";
+    rules += std::string(indent) +
+             "table.legend td { border-color: " + (dark ? "#444444" : "#EEEEEE") + " }\n";
     for (int style = 0; style < styleCount; ++style) {
-        const StyleLook& look = styleLook(style);
-        rules += "." + cssClass(styled, style) + " { color: #" + rgbText(look.foreground);
+        const StyleLook& look = lookOf(colours, style);
+        rules += std::string(indent) + "." + cssClass(styled, style) + " { color: #" +
+                 rgbText(look.foreground);
         if (look.fontStyle == FontStyle::Bold)
             rules += "; font-weight: bold";
         else if (look.fontStyle == FontStyle::Italic)
@@ -109,23 +173,26 @@ std::string renderHtml(const StyledDocument& styled, std::string_view title) {
         styleCount = std::max(styleCount, run.style + 1);
 
     std::string out;
-    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    appendEscaped(out, title);
+    const std::string shownTitle = validUtf8(title);
+    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"color-scheme\" content=\"light dark\">\n<title>";
+    appendEscaped(out, shownTitle);
     out += "</title>\n<style>\n"
-           "body { margin: 1.5em; background: #" +
-           rgbText(kBackground) +
-           "; color: #000000; font-family: sans-serif; }\n"
+           "body { margin: 1.5em; font-family: sans-serif; }\n"
            "pre.code { font-family: monospace; font-size: 14px; line-height: 1.35; "
-           "border: 1px solid #DDDDDD; padding: 0.5em 0; overflow-x: auto; }\n"
-           ".number { color: #999999; display: inline-block; width: 4ch; text-align: right; }\n"
-           ".fold { color: #777777; display: inline-block; width: 2ch; text-align: center; }\n"
+           "border: 1px solid; padding: 0.5em 0; overflow-x: auto; }\n"
+           ".number { display: inline-block; width: 4ch; text-align: right; }\n"
+           ".fold { display: inline-block; width: 2ch; text-align: center; }\n"
            ".number, .fold { user-select: none; }\n"
            "table.legend { border-collapse: collapse; margin-top: 1em; font-size: 14px; }\n"
-           "table.legend td { padding: 0.15em 0.8em; border-bottom: 1px solid #EEEEEE; }\n"
+           "table.legend td { padding: 0.15em 0.8em; border-bottom: 1px solid; }\n"
            "table.legend td.sample { font-family: monospace; }\n";
-    out += styleRules(styled, styleCount);
-    out += "</style>\n</head>\n<body>\n<h1>";
-    appendEscaped(out, title);
+    // The light palette, and the dark one for a reader whose system prefers dark.
+    out += paletteRules(styled, styleCount, palette(PaletteKind::Light), "");
+    out += "@media (prefers-color-scheme: dark) {\n";
+    out += paletteRules(styled, styleCount, palette(PaletteKind::Dark), "  ");
+    out += "}\n</style>\n</head>\n<body>\n<h1>";
+    appendEscaped(out, shownTitle);
     out += "</h1>\n<p>Styled and folded by the lexer <code>";
     appendEscaped(out, styled.lexerName);
     out += "</code>.</p>\n<pre class=\"code\">";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/brindle/StyledDocument.h"
+#include "tools/brindle/TerminalTheme.h"
 
 #include <string>
 #include <string_view>
@@ -14,12 +15,28 @@ namespace brindle::tools {
 // ("line level", the level in hexadecimal as the editor stores it).
 std::string renderDump(const StyledDocument& styled);
 
-// The bytes of the range; with colour, each run wrapped in the ANSI colour of its style, every
-// colour closed before a line end so nothing bleeds into the next line or the prompt.
-std::string renderTerminal(const StyledDocument& styled, bool colour);
+// The styles a terminal theme colours: 0..13; others look like 0.
+inline constexpr int kStyleCountForTerminal = 14;
+
+// How the terminal output looks: whether it is coloured, the theme and the depth it is shown
+// in, and whether each line starts with its number.
+struct TerminalLook {
+    bool colour = false;
+    Theme theme = Theme::Ansi;
+    ColourDepth depth = ColourDepth::Sixteen;
+    bool lineNumbers = false;
+};
+
+// The bytes of the range; with colour, each run wrapped in the colour of its style, every
+// colour closed before a line end so nothing bleeds into the next line or the prompt; with
+// line numbers, each line led by its number (the document's, counted as the editor counts)
+// and a bar. The output ends with a line end.
+std::string renderTerminal(const StyledDocument& styled, const TerminalLook& look);
 
 // A page needing nothing else: the whole text with one CSS class per style name, line numbers
-// and fold markers in a gutter, and a legend of the lexer's named styles.
+// and fold markers in a gutter, and a legend of the lexer's named styles. The colours are the
+// light palette's, or the dark one's where the reader's system prefers dark. The title is
+// escaped and made valid UTF-8 (a file name need not be).
 std::string renderHtml(const StyledDocument& styled, std::string_view title);
 
 } // namespace brindle::tools

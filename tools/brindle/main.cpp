@@ -1,11 +1,14 @@
 // brindle: a command-line host for the plug-in library. It loads the library as an editor does,
-// through its lexer-provider exports only, and shows what the lexers make of a file: coloured in
+// through its lexer-provider exports only, and shows what the lexers make of files: coloured in
 // the terminal, as an HTML page, or as a dump of style runs and fold levels.
+#include "styles/PackLanguages.h"
 #include "tools/brindle/CheckCommand.h"
+#include "tools/brindle/CommandLine.h"
+#include "tools/brindle/InputFile.h"
+#include "tools/brindle/LanguageChoice.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/PluginLibrary.h"
 #include "tools/brindle/StyledDocument.h"
-#include "styles/PackLanguages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,31 +31,11 @@ using namespace brindle::tools;
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr std::string_view kLexerPrefix = "treesitter.";
 
-constexpr std::string_view kUsage =
-    "usage: brindle [--library PATH] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "commands:\n"
-    "  list                       the lexers the plug-in library offers\n"
-    "  highlight FILE [--lang NAME] [--range START:END] [--color auto|always|never]\n"
-    "                             the file in the terminal, one colour per style\n"
-    "  html FILE -o OUT.html [--lang NAME]\n"
-    "                             a self-contained page: styled text, fold markers, legend\n"
-    "  dump FILE [--lang NAME] [--range START:END]\n"
-    "                             style runs (start end style name) and fold levels per line\n"
-    "  check [FOLDER]             loads every grammar of the folder (default: the grammar\n"
-    "                             folder beside the library) as the plug-in does: one line\n"
-    "                             per grammar, ok or why not; exit 1 when any failed\n"
-    "\n"
-    "The language comes from --lang or from the file's extension. --range styles only the\n"
-    "bytes START to END (END excluded), as the editor does for the part it shows.\n"
-    "The library defaults to Brindle.so beside this program or in the build folder above it;\n"
-    "its grammars are in the folder TreeSitterGrammars beside the library.\n";
-
-enum class ColourMode { Auto, Always, Never };
+// Styling a file larger than this shows a line on standard error while it runs (when that is
+// a terminal): the lexer may take seconds.
+constexpr std::size_t kProgressThreshold = 4u << 20;
 
 // A failure of the command: the exit code and the one line that explains it.
 struct Failure {
@@ -60,70 +43,8 @@ struct Failure {
     std::string message;
 };
 
-struct Options {
-    std::string command;
-    std::vector<std::string> files;
-    std::optional<std::string> language;
-    std::optional<std::string> range;
-    std::optional<std::string> output;
-    std::optional<fs::path> library;
-    ColourMode colour = ColourMode::Auto;
-    bool help = false;
-};
-
-std::optional<Failure> usage(std::string message) {
-    return Failure{kExitUsage, std::move(message) + " (see brindle --help)"};
-}
-
-// Reads the arguments: options may stand anywhere, as "--name value" or "--name=value".
-std::optional<Failure> parseArguments(int argc, char** argv, Options& options) {
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        if (argument == "-h" || argument == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (argument.size() > 1 && argument[0] == '-') {
-            std::string_view name = argument;
-            std::optional<std::string> value;
-            if (const auto equals = argument.find('='); equals != std::string_view::npos) {
-                name = argument.substr(0, equals);
-                value = std::string(argument.substr(equals + 1));
-            }
-            const bool known = name == "--lang" || name == "--range" || name == "-o" ||
-                               name == "--output" || name == "--library" || name == "--color";
-            if (!known)
-                return usage("unknown option " + std::string(name));
-            if (!value) {
-                if (i + 1 >= arguments.size())
-                    return usage("option " + std::string(name) + " needs a value");
-                value = std::string(arguments[++i]);
-            }
-            if (name == "--lang")
-                options.language = value;
-            else if (name == "--range")
-                options.range = value;
-            else if (name == "-o" || name == "--output")
-                options.output = value;
-            else if (name == "--library")
-                options.library = fs::path(*value);
-            else if (*value == "auto")
-                options.colour = ColourMode::Auto;
-            else if (*value == "always")
-                options.colour = ColourMode::Always;
-            else if (*value == "never")
-                options.colour = ColourMode::Never;
-            else
-                return usage("--color takes auto, always or never, not " + *value);
-            continue;
-        }
-        if (options.command.empty())
-            options.command = std::string(argument);
-        else
-            options.files.emplace_back(argument);
-    }
-    return std::nullopt;
+Failure usage(std::string message) {
+    return Failure{kExitUsage, std::move(message)};
 }
 
 // The folder of this program, from the kernel's link to it, or from argv[0].
@@ -146,25 +67,8 @@ fs::path defaultLibrary(const char* argv0) {
     return (folder / BRINDLE_BUILT_PLUGIN_RELATIVE).lexically_normal();
 }
 
-std::optional<std::string> readInput(const std::string& path, Failure& failure) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        failure = {kExitFailure, "cannot open " + path + ": " + std::strerror(errno)};
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        failure = {kExitFailure, "cannot read " + path + ": " + std::strerror(readError)};
-        return std::nullopt;
-    }
-    return bytes;
+fs::path grammarFolderOf(const PluginLibrary& plugin) {
+    return plugin.path().parent_path() / "TreeSitterGrammars";
 }
 
 std::vector<std::string> languagesOf(const std::vector<std::string>& lexerNames) {
@@ -177,40 +81,13 @@ std::vector<std::string> languagesOf(const std::vector<std::string>& lexerNames)
     return languages;
 }
 
-std::string knownLanguages(const std::vector<std::string>& languages, const PluginLibrary& plugin) {
-    if (languages.empty()) {
-        return "known: none; the library found no grammars in " +
-               (plugin.path().parent_path() / "TreeSitterGrammars").string();
-    }
+std::string knownList(const std::vector<KnownLanguage>& languages, const PluginLibrary& plugin) {
+    if (languages.empty())
+        return "known: none; the library found no grammars in " + grammarFolderOf(plugin).string();
     std::string list = "known: ";
     for (std::size_t i = 0; i < languages.size(); ++i)
-        list += (i ? ", " : "") + languages[i];
+        list += (i ? ", " : "") + languages[i].name;
     return list;
-}
-
-// The language of the file: --lang (with or without the lexer prefix), else the extension
-// through the pack's table, else an extension that is itself the name of an offered language.
-std::optional<std::string> chooseLanguage(const Options& options, const std::string& file,
-                                          const std::vector<std::string>& languages,
-                                          const PluginLibrary& plugin, Failure& failure) {
-    if (options.language) {
-        const std::string_view name = *options.language;
-        return std::string(name.starts_with(kLexerPrefix) ? name.substr(kLexerPrefix.size())
-                                                          : name);
-    }
-    std::string extension = fs::path(file).extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    if (!extension.empty()) {
-        if (const PackLanguage* language = packLanguageForExtension(extension))
-            return std::string(language->name);
-        if (std::find(languages.begin(), languages.end(), extension) != languages.end())
-            return extension;
-    }
-    failure = {kExitUsage, "cannot tell the language of " + file +
-                               (extension.empty() ? "" : " from its extension ." + extension) +
-                               "; name it with --lang (" + knownLanguages(languages, plugin) + ")"};
-    return std::nullopt;
 }
 
 std::optional<ByteRange> parseRange(const std::optional<std::string>& text, Position length,
@@ -230,13 +107,12 @@ std::optional<ByteRange> parseRange(const std::optional<std::string>& text, Posi
     ByteRange range;
     if (colon == std::string_view::npos || !number(view.substr(0, colon), range.start) ||
         !number(view.substr(colon + 1), range.end)) {
-        failure = {kExitUsage, "--range wants START:END in bytes, not " + *text};
+        failure = usage("--range wants START:END in bytes, not " + *text);
         return std::nullopt;
     }
     if (range.start > range.end || range.end > length) {
-        failure = {kExitUsage, "--range " + *text +
-                                   " does not fit the file: it needs START <= END <= " +
-                                   std::to_string(length) + " (the file's length in bytes)"};
+        failure = usage("--range " + *text + " does not fit the file: it needs START <= END <= " +
+                        std::to_string(length) + " (the file's length in bytes)");
         return std::nullopt;
     }
     return range;
@@ -264,6 +140,8 @@ std::optional<Failure> writeStandardOutput(const std::string& text) {
 }
 
 std::optional<Failure> writeFile(const std::string& path, const std::string& text) {
+    if (path == "-")
+        return writeStandardOutput(text);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return Failure{kExitFailure, "cannot write " + path + ": " + std::strerror(errno)};
@@ -276,6 +154,23 @@ std::optional<Failure> writeFile(const std::string& path, const std::string& tex
     return std::nullopt;
 }
 
+void report(const Failure& failure) {
+    std::fprintf(stderr, "brindle: %s\n", failure.message.c_str());
+}
+
+// check: the grammar folder's report on standard output; exit 1 when a grammar failed.
+std::optional<Failure> runCheck(const Options& options, const fs::path& libraryPath,
+                                bool& anyFailed) {
+    const fs::path folder = options.files.empty() ? libraryPath.parent_path() / "TreeSitterGrammars"
+                                                  : fs::path(options.files.front());
+    std::string error;
+    const std::optional<CheckReport> checked = checkGrammarFolder(folder, error);
+    if (!checked)
+        return Failure{kExitFailure, error};
+    anyFailed = checked->failed;
+    return writeStandardOutput(checked->lines);
+}
+
 std::optional<Failure> runList(const PluginLibrary& plugin) {
     std::string out;
     for (const std::string& name : plugin.lexerNames())
@@ -283,115 +178,204 @@ std::optional<Failure> runList(const PluginLibrary& plugin) {
     return writeStandardOutput(out);
 }
 
-// highlight, html and dump: style the file with the lexer of its language and show it.
-std::optional<Failure> runStyling(const Options& options, const PluginLibrary& plugin) {
-    if (options.files.size() != 1)
-        return usage(options.command + " takes one FILE");
-    const std::string& file = options.files.front();
-    if (options.command == "html" && !options.output)
-        return usage("html needs -o OUT.html");
-    if (options.command != "html" && options.output)
-        return usage(options.command + " writes to standard output; -o is for html");
-    if (options.command == "html" && options.range)
-        return usage("--range is for highlight and dump; html shows the whole file");
-    if (options.command != "highlight" && options.colour != ColourMode::Auto)
-        return usage("--color is for highlight");
+// A line on standard error while a large input is styled, taken away once it is done. Only
+// for a terminal: a log or a pipe gets nothing.
+class ProgressLine {
+public:
+    ProgressLine(const std::string& name, std::size_t bytes) {
+        if (bytes <= kProgressThreshold || isatty(STDERR_FILENO) != 1)
+            return;
+        shown = true;
+        std::fprintf(stderr, "brindle: styling %s (%.1f MiB)...", name.c_str(),
+                     static_cast<double>(bytes) / (1 << 20));
+        std::fflush(stderr);
+    }
+    ~ProgressLine() {
+        if (shown) {
+            std::fputs("\r\x1b[K", stderr);
+            std::fflush(stderr);
+        }
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
 
-    Failure failure;
-    std::optional<std::string> text = readInput(file, failure);
+private:
+    bool shown = false;
+};
+
+// What every file of one styling command shares.
+struct StylingContext {
+    const Options& options;
+    const PluginLibrary& plugin;
+    std::vector<KnownLanguage> languages;
+    std::vector<std::string> offered;
+    std::optional<std::string> namedLanguage; // --lang, resolved
+    TerminalLook look;
+};
+
+// Styles one input and writes what the command shows of it.
+std::optional<Failure> styleOne(const StylingContext& context, const std::string& file,
+                                bool withHeader) {
+    const Options& options = context.options;
+    const std::string name = inputName(file);
+    std::string error;
+    std::optional<std::string> text = readInput(file, options.maxSize, error);
     if (!text)
-        return failure;
-    if (options.output) {
+        return Failure{kExitFailure, error};
+    if (options.output && *options.output != "-" && file != "-") {
         // Nothing is ever written to the input file, whatever name the output goes by.
-        std::error_code error;
-        if (fs::equivalent(*options.output, file, error))
-            return Failure{kExitUsage, "the output " + *options.output + " is the input file"};
+        std::error_code same;
+        if (fs::equivalent(*options.output, file, same))
+            return usage("the output " + *options.output + " is the input file");
     }
 
-    const std::vector<std::string> languages = languagesOf(plugin.lexerNames());
-    const std::optional<std::string> language =
-        chooseLanguage(options, file, languages, plugin, failure);
-    if (!language)
-        return failure;
+    std::string language;
+    if (context.namedLanguage) {
+        language = *context.namedLanguage;
+    } else {
+        const std::string fileName = file == "-" ? "" : fs::path(file).filename().string();
+        const std::optional<std::string> found =
+            languageForFile(fileName, firstLineOf(*text), context.languages);
+        if (!found) {
+            // A language of the pack that this library does not offer is named as such.
+            const std::string extension = fs::path(fileName).extension().string();
+            if (extension.size() > 1) {
+                if (const PackLanguage* pack = packLanguageForExtension(extension.substr(1)))
+                    return Failure{kExitFailure,
+                                   "unknown language " + std::string(pack->name) + " (" +
+                                       knownList(context.languages, context.plugin) + ")"};
+            }
+            return Failure{kExitFailure, "cannot tell the language of " + name +
+                                             " from its name or first line; name it with --lang (" +
+                                             knownList(context.languages, context.plugin) + ")"};
+        }
+        language = *found;
+    }
+
+    Failure failure{0, {}};
     const std::optional<ByteRange> range =
         parseRange(options.range, static_cast<Position>(text->size()), failure);
     if (!range)
         return failure;
 
-    const std::string lexerName = std::string(kLexerPrefix) + *language;
-    LexerHandle lexer = plugin.createLexer(lexerName);
+    const std::string lexerName = std::string(kLexerPrefix) + language;
+    LexerHandle lexer = context.plugin.createLexer(lexerName);
     if (!lexer) {
-        if (std::find(languages.begin(), languages.end(), *language) != languages.end()) {
-            return Failure{kExitFailure,
-                           "the grammar of " + *language + " failed to load (" + lexerName +
-                               " from " +
-                               (plugin.path().parent_path() / "TreeSitterGrammars").string() + ")"};
-        }
-        return Failure{kExitFailure, "unknown language " + *language + " (" +
-                                         knownLanguages(languages, plugin) + ")"};
+        return Failure{kExitFailure, "the grammar of " + language + " failed to load (" +
+                                         lexerName + " from " +
+                                         grammarFolderOf(context.plugin).string() + ")"};
     }
 
-    const StyledDocument styled = styleDocument(*lexer, std::move(*text), *range);
-    if (options.command == "dump")
-        return writeStandardOutput(renderDump(styled));
-    if (options.command == "highlight")
-        return writeStandardOutput(renderTerminal(styled, wantColour(options.colour)));
-    return writeFile(*options.output, renderHtml(styled, fs::path(file).filename().string()));
+    const std::size_t bytes = text->size();
+    std::optional<StyledDocument> styled;
+    {
+        const ProgressLine progress(name, bytes);
+        styled = styleDocument(*lexer, std::move(*text), *range);
+    }
+    if (options.command == "dump") {
+        const std::string header = withHeader ? "file " + name + "\n" : "";
+        return writeStandardOutput(header + renderDump(*styled));
+    }
+    if (options.command == "highlight") {
+        std::string header;
+        if (withHeader) {
+            header =
+                context.look.colour ? "\x1b[1mFile: " + name + "\x1b[0m\n" : "File: " + name + "\n";
+        }
+        return writeStandardOutput(header + renderTerminal(*styled, context.look));
+    }
+    const std::string title = file == "-" ? "standard input" : fs::path(file).filename().string();
+    return writeFile(options.output.value_or("-"), renderHtml(*styled, title));
 }
 
-// check: the grammar folder's report on standard output; exit 1 when a grammar failed.
-std::optional<Failure> runCheck(const Options& options, const fs::path& libraryPath,
-                                bool& anyFailed) {
-    if (options.files.size() > 1)
-        return usage("check takes at most one FOLDER");
-    const fs::path folder = options.files.empty() ? libraryPath.parent_path() / "TreeSitterGrammars"
-                                                  : fs::path(options.files.front());
-    std::string error;
-    const std::optional<CheckReport> report = checkGrammarFolder(folder, error);
-    if (!report)
-        return Failure{kExitFailure, error};
-    anyFailed = report->failed;
-    return writeStandardOutput(report->lines);
-}
+// highlight, html and dump over each file in turn. A file that fails is reported and the
+// others still shown; a usage error stops at once.
+int runStyling(const Options& options, const PluginLibrary& plugin) {
+    StylingContext context{options, plugin, {}, languagesOf(plugin.lexerNames()), {}, {}};
+    context.languages = knownLanguages(context.offered, grammarFolderOf(plugin));
+    if (options.language) {
+        context.namedLanguage = languageForName(*options.language, context.languages);
+        if (!context.namedLanguage) {
+            report({kExitFailure, "unknown language " + *options.language + " (" +
+                                      knownList(context.languages, plugin) + ")"});
+            return kExitFailure;
+        }
+    }
+    context.look.colour = options.command == "highlight" && wantColour(options.colour);
+    context.look.theme = options.theme;
+    context.look.depth = depthFor(options.theme, std::getenv("COLORTERM"));
+    context.look.lineNumbers = options.lineNumbers;
 
-int report(const Failure& failure) {
-    std::fprintf(stderr, "brindle: %s\n", failure.message.c_str());
-    return failure.exitCode;
+    int exitCode = 0;
+    const bool several = options.files.size() > 1;
+    for (const std::string& file : options.files) {
+        if (const std::optional<Failure> failure = styleOne(context, file, several)) {
+            report(*failure);
+            if (failure->exitCode == kExitUsage)
+                return kExitUsage;
+            exitCode = failure->exitCode;
+        }
+    }
+    return exitCode;
 }
 
 int run(int argc, char** argv) {
     Options options;
-    if (std::optional<Failure> failure = parseArguments(argc, argv, options))
-        return report(*failure);
-    if (options.help) {
-        std::fputs(std::string(kUsage).c_str(), stdout);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (std::optional<std::string> message = parseArguments(arguments, options)) {
+        report(usage(*message));
+        return kExitUsage;
+    }
+    if (options.version) {
+        std::printf("brindle %s (Tree-sitter runtime %s, grammar ABI %s)\n", BRINDLE_VERSION,
+                    BRINDLE_RUNTIME_VERSION, BRINDLE_GRAMMAR_ABI);
         return 0;
     }
-    const bool styling =
-        options.command == "highlight" || options.command == "html" || options.command == "dump";
-    if (options.command.empty())
-        return report(*usage("no command given"));
-    if (!styling && options.command != "list" && options.command != "check")
-        return report(*usage("unknown command " + options.command));
-    if (options.command == "list" && !options.files.empty())
-        return report(*usage("list takes no FILE"));
+    // "brindle --help", "brindle help [COMMAND]" and "brindle COMMAND --help" show help and
+    // nothing else, whatever other arguments stand beside them.
+    if (options.help || options.command == "help") {
+        std::string command = options.command;
+        if (command == "help")
+            command = options.files.empty() ? "" : options.files.front();
+        else if (options.command.empty())
+            command = "";
+        const std::string text = helpText(command);
+        if (text.empty()) {
+            report(usage("unknown command " + command + " (see brindle --help)"));
+            return kExitUsage;
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    if (std::optional<std::string> message = checkCommand(options)) {
+        report(usage(*message));
+        return kExitUsage;
+    }
 
     const fs::path libraryPath = options.library ? *options.library : defaultLibrary(argv[0]);
     if (options.command == "check") {
         // The grammars are loaded here, not through the library: it is not even opened.
         bool anyFailed = false;
-        if (const std::optional<Failure> failure = runCheck(options, libraryPath, anyFailed))
-            return report(*failure);
+        if (const std::optional<Failure> failure = runCheck(options, libraryPath, anyFailed)) {
+            report(*failure);
+            return failure->exitCode;
+        }
         return anyFailed ? kExitFailure : 0;
     }
     std::string error;
     std::optional<PluginLibrary> plugin = PluginLibrary::load(libraryPath, error);
-    if (!plugin)
-        return report({kExitFailure, error});
+    if (!plugin) {
+        report({kExitFailure, error});
+        return kExitFailure;
+    }
     // Lexers are released inside these calls, before the library goes.
-    const std::optional<Failure> failure =
-        styling ? runStyling(options, *plugin) : runList(*plugin);
-    return failure ? report(*failure) : 0;
+    if (options.command == "list") {
+        const std::optional<Failure> failure = runList(*plugin);
+        if (failure)
+            report(*failure);
+        return failure ? failure->exitCode : 0;
+    }
+    return runStyling(options, *plugin);
 }
 
 } // namespace
@@ -400,8 +384,9 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::exception& exception) {
-        return report({kExitFailure, exception.what()});
+        report({kExitFailure, exception.what()});
     } catch (...) {
-        return report({kExitFailure, "unexpected failure"});
+        report({kExitFailure, "unexpected failure"});
     }
+    return kExitFailure;
 }

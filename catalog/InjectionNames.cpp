@@ -1,0 +1,86 @@
+// Resolving injected language names through the grammars' injection regexes.
+#include "catalog/InjectionNames.h"
+
+#include "grammar/LanguageNames.h"
+#include "host/LanguageMetadata.h"
+#include "lexer/RegexSyntax.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+
+namespace brindle {
+
+namespace {
+
+bool finds(const boost::regex& regex, std::string_view text) noexcept {
+    try {
+        return boost::regex_search(text.begin(), text.end(), regex);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<InjectionAlias> makeInjectionAlias(std::string language, std::string_view regex) {
+    if (regex.empty())
+        return std::nullopt;
+    try {
+        return InjectionAlias{std::move(language),
+                              boost::regex(regex.begin(), regex.end(), kRegexSyntax)};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string resolveInjectionName(std::string_view name,
+                                 const std::vector<InjectionAlias>& aliases) {
+    if (name.empty())
+        return {};
+    const InjectionAlias* first = nullptr;
+    for (const InjectionAlias& alias : aliases) {
+        if (!finds(alias.regex, name))
+            continue;
+        if (finds(alias.regex, alias.language))
+            return alias.language;
+        if (first == nullptr)
+            first = &alias;
+    }
+    return first ? first->language : std::string();
+}
+
+std::vector<InjectionAlias> readInjectionAliases(const std::u16string& grammarFolder) {
+    std::vector<InjectionAlias> aliases;
+    const std::u16string suffix = widenName(kLanguageMetadataSuffix);
+    const auto entries = platform::listFolder(grammarFolder, u"*" + suffix);
+    if (!entries)
+        return aliases;
+    std::vector<std::u16string> files = *entries;
+    std::sort(files.begin(), files.end());
+    for (const std::u16string& file : files) {
+        if (file.size() <= suffix.size())
+            continue;
+        const auto text = platform::readFileBytes(grammarFolder + platform::kPathSeparator + file);
+        if (!text || text->size() > kMaxLanguageMetadataBytes)
+            continue;
+        const LanguageMetadata metadata = parseLanguageMetadata(*text);
+        std::string language = narrowName(file.substr(0, file.size() - suffix.size()));
+        if (auto alias = makeInjectionAlias(std::move(language), metadata.injectionRegex))
+            aliases.push_back(std::move(*alias));
+    }
+    return aliases;
+}
+
+const std::string& InjectionNameTable::resolve(std::string_view name) {
+    for (const auto& [asked, language] : remembered) {
+        if (asked == name)
+            return language;
+    }
+    scratch = resolveInjectionName(name, aliases);
+    if (remembered.size() >= kMaxRemembered)
+        return scratch;
+    remembered.emplace_back(std::string(name), std::move(scratch));
+    return remembered.back().second;
+}
+
+} // namespace brindle
