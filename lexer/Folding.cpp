@@ -215,24 +215,13 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         return;
     TreeCursor walker(root);
     TSTreeCursor* walk = walker.get();
-    // With a range, the walk goes straight to the first child that ends past its start and
-    // leaves a node's children at the first that starts at or past its end: the others cannot
-    // overlap it, and a document of thousands of top-level nodes is not stepped through.
-    const bool whole = range.start == 0 && range.end == UINT32_MAX;
-    const auto down = [&] {
-        return whole ? ts_tree_cursor_goto_first_child(walk)
-                     : ts_tree_cursor_goto_first_child_for_byte(walk, range.start) >= 0;
-    };
-    if (!down())
+    if (!ts_tree_cursor_goto_first_child(walk))
         return;
     for (;;) {
         const TSNode node = ts_tree_cursor_current_node(walk);
-        if (overlaps(node) && visit(node) && down())
+        if (overlaps(node) && visit(node) && ts_tree_cursor_goto_first_child(walk))
             continue;
-        for (;;) {
-            if (ts_tree_cursor_goto_next_sibling(walk) &&
-                (whole || ts_node_start_byte(ts_tree_cursor_current_node(walk)) < range.end))
-                break;
+        while (!ts_tree_cursor_goto_next_sibling(walk)) {
             // The cursor cannot leave the subtree of root: back at root the walk is over.
             if (!ts_tree_cursor_goto_parent(walk))
                 return;
