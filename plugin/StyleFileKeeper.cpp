@@ -56,7 +56,7 @@ StyleFilePlaces styleFilePlaces(const std::u16string& libraryPath,
 
 StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
                                const std::vector<std::string>& languages, PaletteKind palette) {
-    const StyleFileOptions options{palette, false};
+    const StyleFileOptions options{palette, false, {}};
     const std::u16string loaded = places.loadedFile();
     if (loaded.empty()) {
         if (places.userFile.empty() || !platform::makeFolders(parentOf(places.userFile)))

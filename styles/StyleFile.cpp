@@ -25,14 +25,32 @@ std::string lexerNameOf(std::string_view language) {
 
 std::string languageEntry(const std::string& language, const StyleFileOptions& options) {
     const PackLanguage* known = findPackLanguage(language);
-    std::string extensions;
-    if (known != nullptr && options.claimExtensions) {
-        for (std::string_view extension : known->extensions) {
-            if (extension == "h")
-                continue;
-            extensions += (extensions.empty() ? "" : " ") + std::string(extension);
+    std::vector<std::string> claimed;
+    const auto claim = [&claimed](std::string_view extension) {
+        // "h" is as often C++ as C: never claimed.
+        if (extension != "h" &&
+            std::find(claimed.begin(), claimed.end(), extension) == claimed.end())
+            claimed.emplace_back(extension);
+    };
+    if (options.claimExtensions) {
+        if (const auto types = options.fileTypes.find(language); types != options.fileTypes.end()) {
+            for (const std::string& type : types->second) {
+                // Whole names (".bashrc", "Makefile") cannot go into "ext".
+                const bool extension = !type.empty() && type.front() != '.' &&
+                                       type.find_first_of(" \t") == std::string::npos &&
+                                       std::none_of(type.begin(), type.end(),
+                                                    [](char c) { return c >= 'A' && c <= 'Z'; });
+                if (extension)
+                    claim(type);
+            }
+        } else if (known != nullptr) {
+            for (std::string_view extension : known->extensions)
+                claim(extension);
         }
     }
+    std::string extensions;
+    for (const std::string& extension : claimed)
+        extensions += (extensions.empty() ? "" : " ") + extension;
     return std::string(kEntryIndent) + "<Language" + attribute("name", lexerNameOf(language)) +
            attribute("ext", extensions) +
            attribute("commentLine", known ? known->commentLine : "") +

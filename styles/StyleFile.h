@@ -7,6 +7,7 @@
 
 #include "styles/StylePalette.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,14 @@ inline constexpr std::string_view kStyleFileLexerPrefix = "treesitter.";
 //                    as often C++ as C), so those files open with these lexers instead of the
 //                    editor's own. Off by default: installing the plug-in then takes no file
 //                    from the built-in lexers.
+//   fileTypes        per language, the file types of its metadata (<language>-language.txt);
+//                    when claiming, a language listed here claims those of its types that are
+//                    extensions (whole names such as ".bashrc" or "Makefile" cannot be claimed
+//                    in the editor's "ext"), one not listed the pack's extensions.
 struct StyleFileOptions {
     PaletteKind palette = PaletteKind::Light;
     bool claimExtensions = false;
+    std::map<std::string, std::vector<std::string>> fileTypes = {};
 };
 
 // The whole file for the languages, in the order given: one Language and one LexerType of 14

@@ -172,7 +172,8 @@ TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFold
     GrammarCatalog catalog;
     placeStyleFile(editor, catalog, widePath(folders.library));
     EXPECT_TRUE(catalog.isDiscovered());
-    EXPECT_EQ(readFile(folders.userFile), styleFileText({"c", "lua"}, {PaletteKind::Dark, false}));
+    EXPECT_EQ(readFile(folders.userFile),
+              styleFileText({"c", "lua"}, {PaletteKind::Dark, false, {}}));
 }
 
 TEST(StyleFileKeeper, DarkModeSwitchesUntouchedEntriesAndTheViewsShowingBrindle) {

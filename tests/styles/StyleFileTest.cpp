@@ -75,7 +75,7 @@ TEST(StyleFile, ExtensionsOnlyOnRequestAndNeverH) {
     };
     for (const Case& c : cases) {
         const std::optional<XmlElement> root =
-            parseXml(styleFileText(languages, {PaletteKind::Light, c.claim}));
+            parseXml(styleFileText(languages, {PaletteKind::Light, c.claim, {}}));
         ASSERT_TRUE(root.has_value());
         const XmlElement* entry = language(*root, c.lexer);
         ASSERT_NE(entry, nullptr) << c.lexer;
@@ -87,6 +87,36 @@ TEST(StyleFile, ExtensionsOnlyOnRequestAndNeverH) {
     const std::optional<XmlElement> root = parseXml(styleFileText(languages, {}));
     EXPECT_EQ(lexerType(*root, "treesitter.unknown")->attributeValue("desc"),
               "Unknown (Tree-sitter)");
+}
+
+// With the metadata's file types, a claiming file takes the extensions among them: whole names
+// cannot go into the editor's "ext", "h" never, each extension once.
+TEST(StyleFile, ClaimedExtensionsComeFromTheMetadata) {
+    StyleFileOptions options{PaletteKind::Light, true, {}};
+    options.fileTypes["bash"] = {"sh", "bash", ".bashrc", "Makefile", "sh", "h", ""};
+    options.fileTypes["c"] = {"c"};
+    const std::optional<XmlElement> root =
+        parseXml(styleFileText({"bash", "c", "python"}, options));
+    ASSERT_TRUE(root.has_value());
+    struct Row {
+        const char* lexer;
+        const char* ext;
+    };
+    const Row rows[] = {
+        {"treesitter.bash", "sh bash"},
+        {"treesitter.c", "c"},
+        // No metadata given: the pack's extensions.
+        {"treesitter.python", "py pyw pyi"},
+    };
+    for (const Row& row : rows) {
+        const XmlElement* entry = language(*root, row.lexer);
+        ASSERT_NE(entry, nullptr) << row.lexer;
+        EXPECT_EQ(entry->attributeValue("ext", "(none)"), row.ext) << row.lexer;
+    }
+    // Not claiming: nothing, metadata or not.
+    options.claimExtensions = false;
+    const std::optional<XmlElement> plain = parseXml(styleFileText({"bash"}, options));
+    EXPECT_EQ(language(*plain, "treesitter.bash")->attributeValue("ext", "(none)"), "");
 }
 
 TEST(StyleFile, MissingLanguagesAreAddedAndEveryOtherByteKept) {

@@ -132,6 +132,9 @@ TEST(NppXml, LanguagesCarryCommentMarkersNamesAndExtensionsOnRequest) {
         {"treesitter.lua", "lua", "--", "--[[", "]]", "Lua (Tree-sitter)"},
         {"treesitter.javascript", "js mjs cjs jsx", "//", "/*", "*/", "JavaScript (Tree-sitter)"},
         {"treesitter.json", "json jsonc", "", "", "", "JSON (Tree-sitter)"},
+        // From the metadata beside the grammar: the package's file types, whole names
+        // (".bashrc") left out since "ext" holds extensions only.
+        {"treesitter.bash", "sh bash ebuild eclass", "#", "", "", "Bash (Tree-sitter)"},
     };
     for (const Generated* generated : {&plain, &claimed}) {
         const bool claiming = generated == &claimed;

@@ -94,8 +94,8 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
         return;
     }
     Checks checks(dump);
-    const StyleFileOptions light{PaletteKind::Light, false};
-    const StyleFileOptions dark{PaletteKind::Dark, false};
+    const StyleFileOptions light{PaletteKind::Light, false, {}};
+    const StyleFileOptions dark{PaletteKind::Dark, false, {}};
     const fs::path programFile = library.parent_path().parent_path() / "Config" / "Brindle.xml";
     const fs::path root = work / "editor-windows";
     const auto setInfo = [&](const fs::path& folder, bool darkMode) {

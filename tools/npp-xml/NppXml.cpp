@@ -1,8 +1,10 @@
 // brindle-npp-xml: writes the style file Notepad++ needs beside a lexer plug-in (Brindle.xml)
 // from a grammar folder: one language and one lexer style set for every lexer the plug-in will
-// offer from that folder, with the pack's comment markers and a palette. The plug-in writes the
+// offer from that folder, with the pack's comment markers and a palette; the extensions it
+// claims on request come from each language's metadata in the folder. The plug-in writes the
 // same file with the same code when the editor has none.
 //   brindle-npp-xml [--palette light|dark] [--claim-extensions] GRAMMAR_FOLDER OUTPUT.xml
+#include "host/LanguageMetadata.h"
 #include "styles/StyleFile.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +113,19 @@ int run(int argc, char** argv) {
         languagesIn(fs::path(paths[0]), error);
     if (!languages)
         return fail(error);
+    // The file types of each language's metadata beside its grammar, for the extensions claimed.
+    for (const std::string& language : *languages) {
+        const fs::path metadata =
+            fs::path(paths[0]) / (language + std::string(kLanguageMetadataSuffix));
+        std::error_code missing;
+        if (!fs::is_regular_file(metadata, missing) ||
+            fs::file_size(metadata, missing) > kMaxLanguageMetadataBytes)
+            continue;
+        std::ifstream in(metadata, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        options.fileTypes[language] = parseLanguageMetadata(text).fileTypes;
+    }
     const std::string xml = styleFileText(*languages, options);
     // Written beside the target and renamed over it, so a failed run leaves no half file.
     const fs::path output = fs::path(paths[1]);
