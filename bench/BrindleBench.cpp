@@ -157,6 +157,8 @@ void measureMemory(Suite& suite, const CorpusFile& file, Figures& row) {
         LexerPtr warm = makeLexer(suite, file);
         lexWhole(*warm, first);
     }
+    // The warm lexer's state waits in the catalogue's cache: the measured lexer must not find it.
+    suite.grammars.documentCache().clear();
     LexerPtr lexer = makeLexer(suite, file);
     const std::int64_t before = liveHeapBytes();
     resetHeapPeak();

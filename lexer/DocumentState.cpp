@@ -76,8 +76,10 @@ template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
 
 } // namespace
 
-DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_)
-    : grammar(grammar_), grammars(grammars_) {
+DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
+                             std::uint32_t paintStretch_)
+    : grammar(grammar_), grammars(grammars_),
+      paintStretch(std::max<std::uint32_t>(paintStretch_, 1)) {
     parser.reset(ts_parser_new());
     // A language of an ABI version the runtime refuses leaves the parser without a language:
     // the passes then find no tree and do nothing.
@@ -197,7 +199,23 @@ bool DocumentState::fullPass(std::string_view text) {
     }
     text_.assign(text);
     styles_.resize(length);
-    paint({0, length}, text);
+    // The text is painted a stretch at a time, so that the spans of one stretch are held at once
+    // rather than those of the whole text: each stretch gets every span that reaches into it,
+    // and a stretch never ends inside an outermost local scope, so the bytes get the styles one
+    // stretch over the whole text gives them.
+    std::vector<ByteRange> scopes;
+    if (localsQuery)
+        outermostScopes(ts_tree_root_node(tree.get()), {}, scopes);
+    std::size_t scope = 0;
+    for (std::uint32_t from = 0; from < length;) {
+        std::uint32_t to = length - from > paintStretch ? from + paintStretch : length;
+        while (scope < scopes.size() && scopes[scope].end <= to)
+            ++scope;
+        if (scope < scopes.size() && scopes[scope].start < to)
+            to = std::min(scopes[scope].end, length);
+        paint({from, to}, text);
+        from = to;
+    }
     report.painted.assign(1, ByteRange{0, length});
     report.incremental = false;
     valid = true;

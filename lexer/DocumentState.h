@@ -67,7 +67,11 @@ struct KeptSite {
 //   report         what the last update did, for tests and tools.
 class DocumentState {
 public:
-    DocumentState(const Grammar* grammar, GrammarLookup* grammars);
+    // A fresh pass paints a stretch of this many bytes at a time (tests make it small).
+    static constexpr std::uint32_t kPaintStretch = 256u << 10;
+
+    DocumentState(const Grammar* grammar, GrammarLookup* grammars,
+                  std::uint32_t paintStretch = kPaintStretch);
     DocumentState(const DocumentState&) = delete;
     DocumentState& operator=(const DocumentState&) = delete;
     ~DocumentState();
@@ -134,6 +138,7 @@ private:
 
     const Grammar* grammar;
     GrammarLookup* grammars;
+    std::uint32_t paintStretch;
     CaptureStyleMap captureStyles;
     ParserPtr parser;
     TreePtr tree;

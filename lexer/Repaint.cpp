@@ -3,10 +3,13 @@
 #include "lexer/Repaint.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brindle {
 
 namespace {
+
+constexpr std::uint32_t kCompareBlock = 256;
 
 // Whether the known range [start, end) reaches the request's start, so that everything before
 // the request that the lexer knows lies in one piece right up to it.
@@ -22,9 +25,16 @@ StyleWrite planStyleWrite(const PaintedStyles& painted, std::string_view fresh,
     if (!reaches(painted.start, painted.end, startPos))
         return write;
     const std::uint32_t to = std::min<std::uint32_t>(startPos, painted.styles.size());
-    const auto first = std::mismatch(painted.styles.begin() + painted.start,
-                                     painted.styles.begin() + to, fresh.begin() + painted.start);
-    write.start = static_cast<std::uint32_t>(first.first - painted.styles.begin());
+    // The first byte that differs, found block by block with memcmp and then byte by byte in the
+    // first block that differs: the same byte a plain scan finds, without visiting megabytes of
+    // equal styles one at a time on every call.
+    std::uint32_t at = painted.start;
+    while (at + kCompareBlock <= to &&
+           std::memcmp(painted.styles.data() + at, fresh.data() + at, kCompareBlock) == 0)
+        at += kCompareBlock;
+    while (at < to && painted.styles[at] == fresh[at])
+        ++at;
+    write.start = at;
     return write;
 }
 

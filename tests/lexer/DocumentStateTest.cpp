@@ -317,6 +317,22 @@ TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
     EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
 }
 
+// A fresh pass paints a stretch at a time; stretches of a few bytes, cut anywhere the locals
+// allow, give the styles of one stretch over the whole text.
+TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string text = readFile(sample.path);
+    DocumentState whole(grammar, catalog, UINT32_MAX);
+    ASSERT_TRUE(whole.update(text));
+    for (const std::uint32_t stretch : {1u, 7u, 64u}) {
+        DocumentState pieces(grammar, catalog, stretch);
+        ASSERT_TRUE(pieces.update(text));
+        EXPECT_EQ(pieces.styles(), whole.styles()) << "stretches of " << stretch;
+    }
+}
+
 // Edits whose effect reaches bytes far from them, one per way that can happen.
 struct ReachCase {
     const char* what;
