@@ -45,7 +45,7 @@ brindle_language(go
     EXTENSIONS go
     COMMENT_LINE "//"
     COMMENT_START "/*" COMMENT_END "*/"
-    QUERIES highlights)
+    QUERIES highlights folds)
 
 brindle_language(html
     PACKAGE tree-sitter-html
