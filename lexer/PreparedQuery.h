@@ -41,11 +41,13 @@ inline constexpr std::uint64_t workBudget(std::uint32_t length) {
 // The one bound that is not counted: matches the cursor holds in progress and never delivers
 // (a pattern whose last node never comes, over thousands of siblings) cost it time that no
 // count of the runtime's public interface shows. A run also stops once it has lasted
-// kBaseTimeLimit plus kTimeLimitPerByte for each byte of its text, fifty times what a pack
-// query takes on any document; no real run comes near it, so its machine dependence reaches
-// only runs that would otherwise hang.
-inline constexpr std::chrono::microseconds kBaseTimeLimit{2'000'000};
-inline constexpr std::chrono::nanoseconds kTimeLimitPerByte{10'000};
+// kBaseTimeLimit plus kTimeLimitPerByte for each byte of its text, some two hundred and fifty
+// times what a pack query takes on any document. The run's time includes its predicates'
+// regular-expression searches (bounded by their own budget), and a slow machine or a
+// sanitizer build runs several times slower, so the limit keeps that margin: no real run comes
+// near it, and its machine dependence reaches only runs that would otherwise hang.
+inline constexpr std::chrono::microseconds kBaseTimeLimit{10'000'000};
+inline constexpr std::chrono::nanoseconds kTimeLimitPerByte{50'000};
 
 inline constexpr std::chrono::nanoseconds timeLimit(std::uint32_t length) {
     return kBaseTimeLimit + kTimeLimitPerByte * length;
