@@ -234,6 +234,13 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // As for Lex: a start past the end or a negative length sets no level.
     if (length < 0 || startPos > static_cast<PositionU>(length) || lengthDoc < 0)
         return;
+    // An empty document is never parsed, so the state still holds the text before it: its one
+    // line gets the base level rather than the level the old first line had.
+    if (length == 0) {
+        document.SetLevel(0, kFoldBaseLevel);
+        paintedLevels = PaintedLevels{};
+        return;
+    }
     const std::uint64_t endPos = std::min<std::uint64_t>(
         startPos + static_cast<PositionU>(lengthDoc), static_cast<std::uint64_t>(length));
     Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));

@@ -326,6 +326,23 @@ TEST(EditorView, AnEditRepaintsTheChangedBytesAndLinesBeforeTheRequest) {
     EXPECT_EQ(document.styles(), opened.styles());
 }
 
+// A document emptied after it had folds: its one line gets the base level, not the level of
+// the old first line (a fold header), although the empty text is never parsed.
+TEST(EditorView, AnEmptiedDocumentKeepsNoFoldHeader) {
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(kPluginPath));
+    LexerPtr lexer(catalog.createLexer("treesitter.lua"));
+    ASSERT_NE(lexer, nullptr);
+    tools::HostDocument document("function f()\n  return 1\nend\n");
+    lexer->Lex(0, document.Length(), 0, &document);
+    lexer->Fold(0, document.Length(), 0, &document);
+    ASSERT_NE(document.levels()[0] & kFoldHeaderFlag, 0);
+    document.deleteText(0, document.Length());
+    lexer->Lex(0, 0, 0, &document);
+    lexer->Fold(0, 0, 0, &document);
+    EXPECT_EQ(document.levels()[0], kFoldBaseLevel);
+}
+
 // The issue a user sees: Lua typed one character at a time leaves "function" and "f" in the
 // default style unless the lexer repaints what the new text restyles before the edited line.
 TEST(EditorView, TypingLuaOneCharacterAtATimeStylesAsOpeningTheFile) {
