@@ -31,7 +31,12 @@ TSPoint advancePoint(TSPoint point, std::string_view text, std::uint32_t from, s
     const char* at = text.data() + from;
     const char* const end = text.data() + to;
     const char* lineStart = nullptr;
-    while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+    // An empty stretch may come with no text at all (a null data pointer), which memchr must
+    // not be given.
+    while (at < end) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (found == nullptr)
+            break;
         ++point.row;
         at = static_cast<const char*>(found) + 1;
         lineStart = at;
