@@ -75,15 +75,21 @@ public:
         return *this;
     }
     friend MeteredIterator operator+(MeteredIterator i, difference_type n) { return i += n; }
-    friend MeteredIterator operator+(difference_type n, MeteredIterator i) { return i += n; }
-    friend MeteredIterator operator-(MeteredIterator i, difference_type n) { return i -= n; }
+    // The whole random-access set, though the engine uses only part of it: clang sees the
+    // rest unused.
+    [[maybe_unused]] friend MeteredIterator operator+(difference_type n, MeteredIterator i) {
+        return i += n;
+    }
+    [[maybe_unused]] friend MeteredIterator operator-(MeteredIterator i, difference_type n) {
+        return i -= n;
+    }
     friend difference_type operator-(const MeteredIterator& a, const MeteredIterator& b) {
         return a.at_ - b.at_;
     }
     friend bool operator==(const MeteredIterator& a, const MeteredIterator& b) {
         return a.at_ == b.at_;
     }
-    friend auto operator<=>(const MeteredIterator& a, const MeteredIterator& b) {
+    [[maybe_unused]] friend auto operator<=>(const MeteredIterator& a, const MeteredIterator& b) {
         return a.at_ <=> b.at_;
     }
 
