@@ -21,6 +21,21 @@ void mergeRanges(std::vector<ByteRange>& ranges) {
     ranges.resize(kept);
 }
 
+void splitIntoStretches(ByteRange range, std::span<const ByteRange> scopes, std::uint32_t stretch,
+                        std::vector<ByteRange>& out) {
+    stretch = std::max<std::uint32_t>(stretch, 1);
+    std::size_t scope = 0;
+    for (std::uint32_t from = range.start; from < range.end;) {
+        std::uint32_t to = range.end - from > stretch ? from + stretch : range.end;
+        while (scope < scopes.size() && scopes[scope].end <= to)
+            ++scope;
+        if (scope < scopes.size() && scopes[scope].start < to)
+            to = std::min(scopes[scope].end, range.end);
+        out.push_back({from, to});
+        from = to;
+    }
+}
+
 namespace {
 
 // Compares blocks with memcmp and finishes byte by byte inside the first block that differs:

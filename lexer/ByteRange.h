@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,14 @@ struct ByteRange {
 
 // Sorts ranges and joins those that overlap or touch, dropping empty ones.
 void mergeRanges(std::vector<ByteRange>& ranges);
+
+// Cuts range into consecutive stretches of at most `stretch` bytes, appended to out, except that
+// no stretch ends inside one of scopes (sorted by start, disjoint, none crossing the range's
+// ends): a stretch that would, ends where that scope ends. Painting the stretches one at a time
+// then gives the styles one run over the whole range gives, since no reference resolves through
+// anything outside its outermost scope.
+void splitIntoStretches(ByteRange range, std::span<const ByteRange> scopes, std::uint32_t stretch,
+                        std::vector<ByteRange>& out);
 
 // The single replacement that turns one text into another: bytes [start, oldEnd) of the old
 // text became bytes [start, newEnd) of the new one. start is the length of the longest common

@@ -3,10 +3,12 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
+#include "lexer/BufferGrowth.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -21,6 +23,10 @@ extern void (*ts_current_free)(void* pointer);
 namespace brindle {
 
 namespace {
+
+// Results of every state in the process are stamped from one counter, so that a stamp names one
+// set of results even across the states a lexer takes over from the cache.
+std::atomic<std::uint64_t> lastStamp{0};
 
 // The runtime's heap per syntax node, roughly: what the cache counts for a tree.
 constexpr std::size_t kTreeBytesPerNode = 48;
@@ -122,14 +128,26 @@ bool DocumentState::update(std::string_view text) {
         return true;
     // Every search of the regular-expression engine in this pass draws on one allowance.
     queries.budget().startPass(text.size());
-    if (valid && tree)
-        return editPass(text);
-    return fullPass(text);
+    const bool styled = valid && tree ? editPass(text) : fullPass(text);
+    releaseWorkingLists();
+    return styled;
+}
+
+// The working lists keep their capacity for the next keystroke's pass, which needs little; what
+// a pass over much of the text made them hold goes, so that a kept document holds no more than
+// its results.
+void DocumentState::releaseWorkingLists() {
+    constexpr std::size_t kKeptEntries = 4096;
+    if (spans.capacity() > kKeptEntries)
+        std::vector<HighlightSpan>().swap(spans);
+    if (localCaptures.capacity() > kKeptEntries)
+        std::vector<LocalCapture>().swap(localCaptures);
 }
 
 // Whatever was kept from a tree goes with it.
 void DocumentState::dropTree() {
     valid = false;
+    stamp_ = 0;
     foldValid = false;
     linesValid = false;
     hostFoldsValid = false;
@@ -204,27 +222,27 @@ bool DocumentState::fullPass(std::string_view text) {
     }
     text_.assign(text);
     styles_.resize(length);
-    // The text is painted a stretch at a time, so that the spans of one stretch are held at once
-    // rather than those of the whole text: each stretch gets every span that reaches into it,
-    // and a stretch never ends inside an outermost local scope, so the bytes get the styles one
-    // stretch over the whole text gives them.
     std::vector<ByteRange> scopes;
     if (localsQuery)
         outermostScopes(ts_tree_root_node(tree.get()), {}, scopes);
-    std::size_t scope = 0;
-    for (std::uint32_t from = 0; from < length;) {
-        std::uint32_t to = length - from > paintStretch ? from + paintStretch : length;
-        while (scope < scopes.size() && scopes[scope].end <= to)
-            ++scope;
-        if (scope < scopes.size() && scopes[scope].start < to)
-            to = std::min(scopes[scope].end, length);
-        paint({from, to}, text);
-        from = to;
-    }
+    paintInStretches({0, length}, scopes, text);
     report.painted.assign(1, ByteRange{0, length});
     report.incremental = false;
     valid = true;
+    stamp_ = ++lastStamp;
     return true;
+}
+
+// The text is painted a stretch at a time, so that the spans of one stretch are held at once
+// rather than those of the whole range: each stretch gets every span that reaches into it, and a
+// stretch never ends inside one of the outermost local scopes (those the range holds, sorted),
+// so the bytes get the styles one stretch over the whole range gives them.
+void DocumentState::paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
+                                     std::string_view text) {
+    std::vector<ByteRange> stretches;
+    splitIntoStretches(range, scopes, paintStretch, stretches);
+    for (const ByteRange& stretch : stretches)
+        paint(stretch, text);
 }
 
 // Paints the styles of the bytes of `range` from the spans that reach into it: the host
@@ -274,13 +292,8 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
 // The outermost local scopes that the locals matches the runtime finds in `range` hold: no
 // reference inside one resolves through anything outside it.
 void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out) {
-    localCaptures.clear();
-    gatherLocalCaptures(*localsQuery, root, localCaptures, range);
     std::vector<ByteRange> scopes;
-    for (const LocalCapture& capture : localCaptures) {
-        if (capture.kind == LocalCaptureKind::scope && capture.start < capture.end)
-            scopes.push_back({capture.start, capture.end});
-    }
+    gatherLocalScopes(*localsQuery, root, scopes, range);
     std::sort(scopes.begin(), scopes.end(), [](const ByteRange& a, const ByteRange& b) {
         return a.start != b.start ? a.start < b.start : a.end > b.end;
     });
@@ -378,6 +391,10 @@ void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
 }
 
 bool DocumentState::editPass(std::string_view text) {
+    // The kept buffers grow now, while only one tree is held, and by a little: they are as long
+    // as the document and grow a keystroke at a time.
+    reserveWithSlack(text_, text.size());
+    reserveWithSlack(styles_, text.size());
     const std::string_view oldText = text_;
     const auto oldLength = static_cast<std::uint32_t>(oldText.size());
     const auto length = static_cast<std::uint32_t>(text.size());
@@ -475,20 +492,24 @@ bool DocumentState::editPass(std::string_view text) {
     // The new tree's outermost scopes that the bytes to paint reach into are painted whole:
     // a definition in them may have changed, and so every reference in them.
     mergeRanges(repaint);
+    std::vector<ByteRange> scopes;
     if (localsQuery) {
-        const std::vector<ByteRange> reached = repaint;
-        for (const ByteRange& range : reached)
-            outermostScopes(root, queryRange(range, length), repaint);
+        for (const ByteRange& range : repaint)
+            outermostScopes(root, queryRange(range, length), scopes);
+        // Scopes reached from neighbouring ranges come more than once.
+        mergeRanges(scopes);
+        repaint.insert(repaint.end(), scopes.begin(), scopes.end());
         mergeRanges(repaint);
     }
     for (ByteRange& range : repaint) {
         range.end = std::min(range.end, length);
         if (range.start < range.end)
-            paint(range, text_);
+            paintInStretches(range, scopes, text_);
     }
     report.painted = repaint;
     report.incremental = true;
     valid = true;
+    stamp_ = ++lastStamp;
     return true;
 }
 
@@ -554,10 +575,10 @@ void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
     std::vector<ByteRange> goneNodes;
     collectFoldCandidates(oldRoot, 0, oldText, lines, foldQueryOf(grammar), gone, oldRange,
                           &goneNodes);
-    FoldLines newLines(text);
-    const auto lineDelta =
-        static_cast<std::int64_t>(newLines.count()) - static_cast<std::int64_t>(lines.count());
-    lines = std::move(newLines);
+    // The lines are made again in place, reusing their arrays: nothing reads the old ones now.
+    const auto oldLineCount = static_cast<std::int64_t>(lines.count());
+    lines.assign(text);
+    const auto lineDelta = static_cast<std::int64_t>(lines.count()) - oldLineCount;
 
     std::unordered_map<std::uint64_t, std::uint32_t> toRemove;
     for (const ByteRange& node : goneNodes)

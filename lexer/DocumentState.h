@@ -68,7 +68,7 @@ struct KeptSite {
 class DocumentState {
 public:
     // A fresh pass paints a stretch of this many bytes at a time (tests make it small).
-    static constexpr std::uint32_t kPaintStretch = 256u << 10;
+    static constexpr std::uint32_t kPaintStretch = 32u << 10;
 
     DocumentState(const Grammar* grammar, GrammarLookup* grammars,
                   std::uint32_t paintStretch = kPaintStretch);
@@ -84,6 +84,11 @@ public:
     // query cursor that failed; a text of 4 GiB or more): styles() is then empty. An empty
     // text is never styled and leaves the state untouched (returns false).
     bool update(std::string_view text);
+
+    // Names the current results: an update that changes them gives a stamp no results of any
+    // state had before; 0 when there are none. Results with the same stamp are the same styles
+    // and fold levels.
+    std::uint64_t stamp() const { return stamp_; }
 
     // Whether the results belong to exactly these bytes.
     bool holds(std::string_view text) const;
@@ -123,7 +128,10 @@ public:
 private:
     bool fullPass(std::string_view text);
     bool editPass(std::string_view text);
+    void paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
+                          std::string_view text);
     void paint(ByteRange range, std::string_view text);
+    void releaseWorkingLists();
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
     void updateSites(const TextEdit& edit, std::string_view oldText, std::string_view text,
                      TSNode oldRoot, ByteRange oldRange, ByteRange range,
@@ -146,6 +154,7 @@ private:
     std::string text_;
     std::string styles_;
     bool valid = false;
+    std::uint64_t stamp_ = 0;
     std::vector<KeptSite> sites;
     std::vector<std::pair<const TSLanguage*, ParserPtr>> siteParsers;
     std::optional<LocalsQuery> localsQuery;

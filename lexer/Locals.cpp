@@ -170,8 +170,12 @@ LocalsQuery::LocalsQuery(const TSQuery* query_) : query(query_) {
                                     "false");
 }
 
-void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<LocalCapture>& captures,
-                         ByteRange range) {
+namespace {
+
+// Runs the locals query over the tree below root (limited to range) and calls found(kind,
+// capture, inherits) for every capture of a kind the locals know, in delivery order.
+template <typename Found>
+void forEachLocalCapture(const LocalsQuery& query, TSNode root, ByteRange range, Found&& found) {
     if (query.query == nullptr)
         return;
     const QueryCursorPtr cursor = newQueryCursor();
@@ -189,12 +193,29 @@ void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<Loca
             const LocalCaptureKind kind = capture.index < query.captureKinds.size()
                                               ? query.captureKinds[capture.index]
                                               : LocalCaptureKind::other;
-            if (kind == LocalCaptureKind::other)
-                continue;
-            captures.push_back(
-                {kind, ts_node_start_byte(capture.node), ts_node_end_byte(capture.node), inherits});
+            if (kind != LocalCaptureKind::other)
+                found(kind, capture.node, inherits);
         }
     }
+}
+
+} // namespace
+
+void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<LocalCapture>& captures,
+                         ByteRange range) {
+    forEachLocalCapture(query, root, range, [&](LocalCaptureKind kind, TSNode node, bool inherits) {
+        captures.push_back({kind, ts_node_start_byte(node), ts_node_end_byte(node), inherits});
+    });
+}
+
+void gatherLocalScopes(const LocalsQuery& query, TSNode root, std::vector<ByteRange>& scopes,
+                       ByteRange range) {
+    forEachLocalCapture(query, root, range, [&](LocalCaptureKind kind, TSNode node, bool) {
+        const std::uint32_t start = ts_node_start_byte(node);
+        const std::uint32_t end = ts_node_end_byte(node);
+        if (kind == LocalCaptureKind::scope && start < end)
+            scopes.push_back({start, end});
+    });
 }
 
 Locals buildLocals(std::span<const LocalCapture> captures, std::string_view text) {

@@ -92,6 +92,11 @@ struct Locals {
 void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<LocalCapture>& captures,
                          ByteRange range = {});
 
+// The same run keeping only the non-empty scopes, as byte ranges in delivery order: what the
+// scopes alone need, without holding every definition and reference at once.
+void gatherLocalScopes(const LocalsQuery& query, TSNode root, std::vector<ByteRange>& scopes,
+                       ByteRange range = {});
+
 // Builds scopes, definitions and references from captures in delivery order. A definition
 // belongs to the smallest scope collected before it that holds its range (the first collected
 // among scopes of equal length) and is dropped without one; definitions and references that do

@@ -2,6 +2,8 @@
 // result changed since the lexer last wrote there.
 #include "lexer/Repaint.h"
 
+#include "lexer/BufferGrowth.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -39,8 +41,10 @@ StyleWrite planStyleWrite(const PaintedStyles& painted, std::string_view fresh,
 }
 
 void recordStyleWrite(PaintedStyles& painted, std::string_view fresh, StyleWrite write) {
-    if (painted.styles.size() < write.end)
+    if (painted.styles.size() < write.end) {
+        reserveWithSlack(painted.styles, write.end);
         painted.styles.resize(write.end);
+    }
     std::copy(fresh.begin() + write.start, fresh.begin() + write.end,
               painted.styles.begin() + write.start);
     if (!reaches(painted.start, painted.end, write.start))

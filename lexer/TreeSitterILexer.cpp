@@ -217,11 +217,18 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
 // SetStyles, ending at the requested end, where the editor then takes its styled end to be.
 void TreeSitterILexer::writeStyles(IDocument& document, std::string_view styles,
                                    std::uint32_t startPos, std::uint32_t endPos) {
-    const StyleWrite write = planStyleWrite(painted, styles, startPos, endPos);
+    // The bytes the lexer knows hold the styles of the results it last wrote from: while those
+    // results stand (an editor styling on in chunks, or scrolling), no byte before the request
+    // can differ, and the comparison is left out. The write is the same either way.
+    const std::uint64_t stamp = state->stamp();
+    const StyleWrite write = stamp != 0 && stamp == paintedStamp
+                                 ? StyleWrite{startPos, endPos}
+                                 : planStyleWrite(painted, styles, startPos, endPos);
     const auto count = static_cast<Position>(write.end - write.start);
     document.StartStyling(static_cast<Position>(write.start));
     document.SetStyles(count, count > 0 ? styles.data() + write.start : nullptr);
     recordStyleWrite(painted, styles, write);
+    paintedStamp = stamp;
 }
 
 void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
@@ -265,11 +272,15 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
 // fold header, or end a fold some lines up).
 void TreeSitterILexer::writeLevels(IDocument& document, std::span<const int> levels,
                                    std::size_t firstLine, std::size_t lastLine) {
+    // As for styles: under the results the known lines were set from, none of them differs.
+    const std::uint64_t stamp = state->stamp();
     const std::vector<std::size_t> lines =
-        planLevelWrites(paintedLevels, levels, firstLine, lastLine);
+        planLevelWrites(stamp != 0 && stamp == paintedLevelsStamp ? PaintedLevels{} : paintedLevels,
+                        levels, firstLine, lastLine);
     for (const std::size_t line : lines)
         document.SetLevel(static_cast<Position>(line), levels[line]);
     recordLevelWrites(paintedLevels, levels, lines, firstLine, lastLine);
+    paintedLevelsStamp = stamp;
 }
 
 } // namespace brindle

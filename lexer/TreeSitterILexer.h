@@ -97,6 +97,9 @@ private:
     bool foldEnabled = true;
     PaintedStyles painted;
     PaintedLevels paintedLevels;
+    // The stamp of the state's results that painted and paintedLevels were last written from.
+    std::uint64_t paintedStamp = 0;
+    std::uint64_t paintedLevelsStamp = 0;
 };
 
 } // namespace brindle

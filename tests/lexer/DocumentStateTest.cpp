@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+namespace brindle {
+
+// Ranges print as [start, end) in messages.
+void PrintTo(const ByteRange& range, std::ostream* out) {
+    *out << "[" << range.start << ", " << range.end << ")";
+}
+
+} // namespace brindle
+
 namespace brindle::test {
 namespace {
 
@@ -77,6 +86,58 @@ TEST(MergeRangesTest, JoinsOverlappingAndTouchingRangesAndDropsEmptyOnes) {
     mergeRanges(ranges);
     EXPECT_EQ(ranges, (std::vector<ByteRange>{{5, 14}, {20, 30}}));
 }
+
+struct StretchCase {
+    const char* what;
+    ByteRange range;
+    std::vector<ByteRange> scopes;
+    std::uint32_t stretch;
+    std::vector<ByteRange> stretches;
+    friend void PrintTo(const StretchCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class SplitIntoStretchesTest : public testing::TestWithParam<StretchCase> {};
+
+TEST_P(SplitIntoStretchesTest, CutsEveryStretchOutsideTheScopes) {
+    const StretchCase& row = GetParam();
+    std::vector<ByteRange> stretches{{1, 2}};
+    splitIntoStretches(row.range, row.scopes, row.stretch, stretches);
+    stretches.erase(stretches.begin());
+    EXPECT_EQ(stretches, row.stretches) << "appended after what the list held";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitIntoStretchesTest,
+    testing::Values(
+        StretchCase{"no scopes", {0, 25}, {}, 10, {{0, 10}, {10, 20}, {20, 25}}},
+        StretchCase{"a range inside one stretch", {3, 8}, {}, 10, {{3, 8}}},
+        StretchCase{"an empty range", {8, 8}, {}, 10, {}},
+        StretchCase{"a stretch of 0 counts as 1", {0, 3}, {}, 0, {{0, 1}, {1, 2}, {2, 3}}},
+        StretchCase{"a cut inside a scope moves to its end",
+                    {0, 30},
+                    {{8, 14}},
+                    10,
+                    {{0, 14}, {14, 24}, {24, 30}}},
+        StretchCase{
+            "a scope ending at a cut moves nothing", {0, 20}, {{5, 10}}, 10, {{0, 10}, {10, 20}}},
+        StretchCase{"a scope starting at a cut moves nothing",
+                    {0, 30},
+                    {{10, 15}},
+                    10,
+                    {{0, 10}, {10, 20}, {20, 30}}},
+        StretchCase{"scopes longer than a stretch, back to back",
+                    {0, 40},
+                    {{2, 25}, {25, 33}},
+                    10,
+                    {{0, 25}, {25, 35}, {35, 40}}},
+        StretchCase{"a scope reaching the range's end ends the last stretch",
+                    {100, 130},
+                    {{95, 99}, {105, 130}},
+                    10,
+                    {{100, 130}}}),
+    [](const testing::TestParamInfo<StretchCase>& row) {
+        return "case" + std::to_string(row.index);
+    });
 
 // Whether two trees have the same nodes: type, range and shape, in pre-order.
 bool sameTree(const TSTree* a, const TSTree* b) {
@@ -330,6 +391,30 @@ TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
         DocumentState pieces(grammar, catalog, stretch);
         ASSERT_TRUE(pieces.update(text));
         EXPECT_EQ(pieces.styles(), whole.styles()) << "stretches of " << stretch;
+    }
+}
+
+// Edits repaint what they reach a stretch at a time too: along a sequence of edits, a state that
+// paints a few bytes at a time keeps the styles of one that paints each range whole.
+TEST_P(DocumentStateEditsTest, EditsPaintInStretchesAsInOne) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(sample.path);
+    DocumentState whole(grammar, catalog, UINT32_MAX);
+    DocumentState pieces(grammar, catalog, 16);
+    ASSERT_TRUE(whole.update(original));
+    ASSERT_TRUE(pieces.update(original));
+    EditSequence edits(original, 4242u);
+    for (int step = 0; step < 40; ++step) {
+        const std::string& text = edits.next();
+        if (text.empty())
+            continue;
+        ASSERT_TRUE(whole.update(text));
+        ASSERT_TRUE(pieces.update(text));
+        ASSERT_EQ(std::string(pieces.styles()), std::string(whole.styles()))
+            << "step " << step << ", first difference at "
+            << firstDifference(std::string(pieces.styles()), std::string(whole.styles()));
     }
 }
 
