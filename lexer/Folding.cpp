@@ -213,19 +213,37 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
     // A query may capture the root too; every node without one.
     if (cursor != nullptr && !(overlaps(root) && visit(root)))
         return;
+    // Only nodes that overlap the range are visited, so the walk skips what lies outside it: it
+    // goes down to the first child that ends after the range's start (the runtime passes over
+    // whole runs of earlier children at once), and leaves a node's children at the first that
+    // starts at or after the range's end. Over a keystroke's range in a long flat list this
+    // spares a step per element; the nodes visited are the same.
+    const auto firstChild = [&range](TSTreeCursor* at) {
+        if (range.start > 0 && ts_tree_cursor_goto_first_child_for_byte(at, range.start) >= 0)
+            return true;
+        // No child ends after the start as the runtime sees it (or the range starts at 0):
+        // the children are taken one by one.
+        return ts_tree_cursor_goto_first_child(at);
+    };
     TreeCursor walker(root);
     TSTreeCursor* walk = walker.get();
-    if (!ts_tree_cursor_goto_first_child(walk))
+    if (!firstChild(walk))
         return;
     for (;;) {
         const TSNode node = ts_tree_cursor_current_node(walk);
-        if (overlaps(node) && visit(node) && ts_tree_cursor_goto_first_child(walk))
-            continue;
-        while (!ts_tree_cursor_goto_next_sibling(walk)) {
-            // The cursor cannot leave the subtree of root: back at root the walk is over.
+        if (ts_node_start_byte(node) < range.end) {
+            if (overlaps(node) && visit(node) && firstChild(walk))
+                continue;
+            if (ts_tree_cursor_goto_next_sibling(walk))
+                continue;
+        }
+        // Past the range or out of siblings: on at the next sibling of the nearest ancestor
+        // that has one. The cursor cannot leave the subtree of root: back at root the walk is
+        // over.
+        do {
             if (!ts_tree_cursor_goto_parent(walk))
                 return;
-        }
+        } while (!ts_tree_cursor_goto_next_sibling(walk));
     }
 }
 

@@ -503,6 +503,73 @@ TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
     }
 }
 
+// A walk limited to a range finds exactly the folds of the nodes that overlap it, in the order
+// the whole walk finds them: the nodes before the range, after it, or ending at its start are
+// skipped, never a node reaching into it.
+TEST(FoldRangeTest, ARangedWalkFindsTheFoldsOfTheNodesOverlappingTheRange) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"json", "[" + numberedLines("1, ", 300) + "2]"},
+        {"json", "[1,\n[2,\n3],\n\n[4,\n5]]\n"},
+        {"python", "def (:\n  ]]] else\n\tclass 'x\n  return ((\n"},
+    };
+    for (const auto& folder :
+         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
+        const std::string language = folder.path().filename().string();
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".golden" && extension != ".new")
+                cases.push_back({language, readFile(file.path())});
+        }
+    }
+    PackLookup lookup;
+    for (const auto& [language, text] : cases) {
+        const Grammar* grammar = lookup.getGrammar(language);
+        ASSERT_TRUE(grammar);
+        ParserPtr parser(ts_parser_new());
+        ts_parser_set_language(parser.get(), grammar->language);
+        const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                                  static_cast<uint32_t>(text.size())));
+        ASSERT_TRUE(tree);
+        const TSNode root = ts_tree_root_node(tree.get());
+        const FoldLines lines(text);
+        std::vector<FoldCandidate> all;
+        std::vector<ByteRange> allNodes;
+        collectFoldCandidates(root, 0, text, lines, nullptr, all, {}, &allNodes);
+        const auto length = static_cast<std::uint32_t>(text.size());
+        // Ranges at the start, inside, at the end, empty, and on every node's ends.
+        std::vector<ByteRange> ranges = {{0, 1},
+                                         {0, length / 3},
+                                         {length / 3, length / 2},
+                                         {length / 2, length / 2},
+                                         {length / 2, length / 2 + 1},
+                                         {length - 1, length},
+                                         {length - 1, UINT32_MAX},
+                                         {length, UINT32_MAX}};
+        for (std::size_t i = 0; i < allNodes.size(); i += 7) {
+            ranges.push_back({allNodes[i].start, allNodes[i].start + 1});
+            ranges.push_back({allNodes[i].end, allNodes[i].end + 2});
+            if (allNodes[i].end > 0)
+                ranges.push_back({allNodes[i].end - 1, allNodes[i].end});
+        }
+        for (const ByteRange& range : ranges) {
+            std::vector<FoldCandidate> expected;
+            std::vector<ByteRange> expectedNodes;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (allNodes[i].start < range.end && allNodes[i].end > range.start) {
+                    expected.push_back(all[i]);
+                    expectedNodes.push_back(allNodes[i]);
+                }
+            }
+            std::vector<FoldCandidate> found;
+            std::vector<ByteRange> foundNodes;
+            collectFoldCandidates(root, 0, text, lines, nullptr, found, range, &foundNodes);
+            ASSERT_EQ(found, expected) << language << " [" << range.start << ", " << range.end
+                                       << ") of " << text.substr(0, 40);
+            ASSERT_EQ(foundNodes, expectedNodes) << language;
+        }
+    }
+}
+
 // --- Fold on a document ---------------------------------------------------------------------
 
 using Calls = std::vector<RecordingDocument::Call>;
