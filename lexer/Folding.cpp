@@ -54,8 +54,8 @@ template <typename EndLine>
 std::uint32_t walkLines(std::string_view text, std::uint32_t at, std::uint32_t limit,
                         std::uint32_t solid, EndLine&& endLine) {
     const std::size_t length = text.size();
-    // The first LF and CR at or after some earlier at, found again once at has passed them,
-    // so that a text without CRs (or without LFs) is searched for them once.
+    // The next LF and CR below limit (limit when none), each looked for again only once the
+    // walk has passed it: a text without CRs is searched for one once, not once per line.
     std::uint32_t lf = find(text, '\n', at, limit);
     std::uint32_t cr = find(text, '\r', at, limit);
     for (;;) {
