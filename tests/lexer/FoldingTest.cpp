@@ -145,6 +145,10 @@ struct LinesEditCase {
     std::vector<Replacement> steps;
 };
 
+void PrintTo(const LinesEditCase& row, std::ostream* out) {
+    *out << row.what;
+}
+
 class FoldLinesEditTest : public testing::TestWithParam<LinesEditCase> {};
 
 TEST_P(FoldLinesEditTest, EditedLinesEqualFreshOnes) {
