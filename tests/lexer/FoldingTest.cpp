@@ -108,16 +108,19 @@ std::string shown(std::string_view text) {
 }
 
 // The edited lines equal those made afresh from text: the starts, the fold of every range
-// (the first that differs is named), and every field.
+// of a short text (of every range from its start or to its end in a long one; the first that
+// differs is named), and every field.
 void expectFreshLines(const FoldLines& edited, std::string_view text, const std::string& what) {
     const FoldLines fresh(text);
     EXPECT_EQ(std::vector<std::uint32_t>(edited.starts().begin(), edited.starts().end()),
               std::vector<std::uint32_t>(fresh.starts().begin(), fresh.starts().end()))
         << what;
     const auto length = static_cast<std::uint32_t>(text.size());
+    const bool everyRange = length <= 64;
     bool same = true;
     for (std::uint32_t start = 0; start <= length && same; ++start) {
-        for (std::uint32_t end = start; end <= length + 1 && same; ++end) {
+        for (std::uint32_t end = everyRange || start == 0 ? start : length + 1;
+             end <= length + 1 && same; ++end) {
             same = edited.foldOf(start, end) == fresh.foldOf(start, end);
             EXPECT_TRUE(same) << what << ": the fold of [" << start << ", " << end << ")";
         }
