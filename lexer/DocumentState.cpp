@@ -88,9 +88,8 @@ template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
 } // namespace
 
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
-                             std::uint32_t paintStretch_)
-    : grammar(grammar_), grammars(grammars_),
-      paintStretch(std::max<std::uint32_t>(paintStretch_, 1)) {
+                             std::optional<std::uint32_t> paintStretch_)
+    : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_) {
     parser.reset(ts_parser_new());
     // A language of an ABI version the runtime refuses leaves the parser without a language:
     // the passes then find no tree and do nothing.
@@ -240,7 +239,11 @@ bool DocumentState::fullPass(std::string_view text) {
 void DocumentState::paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
                                      std::string_view text) {
     std::vector<ByteRange> stretches;
-    splitIntoStretches(range, scopes, paintStretch, stretches);
+    const std::uint32_t stretchLength =
+        paintStretch
+            ? *paintStretch
+            : std::max(kPaintStretch, static_cast<std::uint32_t>(text.size() / kStretchesPerText));
+    splitIntoStretches(range, scopes, stretchLength, stretches);
     for (const ByteRange& stretch : stretches)
         paint(stretch, text);
 }

@@ -67,11 +67,16 @@ struct KeptSite {
 //   report         what the last update did, for tests and tools.
 class DocumentState {
 public:
-    // A fresh pass paints a stretch of this many bytes at a time (tests make it small).
+    // Painting goes a stretch at a time: of kPaintStretch bytes, or a quarter of the text when
+    // that is more. Small stretches hold few spans at once; a few long ones on a long text keep
+    // the number of query runs small, each of which costs at least the depth of the tree (on a
+    // text nested a hundred thousand levels deep, far more than its spans). A state made with
+    // a paintStretch paints stretches of exactly that many bytes (tests make them small).
     static constexpr std::uint32_t kPaintStretch = 32u << 10;
+    static constexpr std::uint32_t kStretchesPerText = 4;
 
     DocumentState(const Grammar* grammar, GrammarLookup* grammars,
-                  std::uint32_t paintStretch = kPaintStretch);
+                  std::optional<std::uint32_t> paintStretch = std::nullopt);
     DocumentState(const DocumentState&) = delete;
     DocumentState& operator=(const DocumentState&) = delete;
     ~DocumentState();
@@ -146,7 +151,7 @@ private:
 
     const Grammar* grammar;
     GrammarLookup* grammars;
-    std::uint32_t paintStretch;
+    std::optional<std::uint32_t> paintStretch;
     CaptureStyleMap captureStyles;
     ParserPtr parser;
     TreePtr tree;
