@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace brindle {
 
@@ -18,6 +19,13 @@ inline void reserveWithSlack(std::string& buffer, std::size_t size) {
     grown.reserve(size + size / 32 + 64);
     grown.assign(buffer);
     buffer.swap(grown);
+}
+
+// The same for an array: a vector's reserve gives exactly what it asks for and keeps the
+// elements.
+template <typename T> void reserveWithSlack(std::vector<T>& buffer, std::size_t size) {
+    if (size > buffer.capacity())
+        buffer.reserve(size + size / 32 + 64);
 }
 
 } // namespace brindle

@@ -578,9 +578,11 @@ void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
     std::vector<ByteRange> goneNodes;
     collectFoldCandidates(oldRoot, 0, oldText, lines, foldQueryOf(grammar), gone, oldRange,
                           &goneNodes);
-    // The lines are made again in place, reusing their arrays: nothing reads the old ones now.
+    // The lines are brought up to date in place: only those the edit reaches are found again
+    // in the text, the rest move. An optimisation only: they equal the lines of the whole new
+    // text, so every fold and level is the same. Nothing reads the old lines now.
     const auto oldLineCount = static_cast<std::int64_t>(lines.count());
-    lines.assign(text);
+    lines.edit(edit, text);
     const auto lineDelta = static_cast<std::int64_t>(lines.count()) - oldLineCount;
 
     std::unordered_map<std::uint64_t, std::uint32_t> toRemove;

@@ -52,8 +52,16 @@ public:
     FoldLines() { assign({}); }
     explicit FoldLines(std::string_view text) { assign(text); }
 
-    // Replaces the lines with those of text (at most 4 GiB - 2), reusing the arrays' capacity.
+    // Replaces the lines with those of text (at most 4 GiB - 2). The arrays are made as long as
+    // the lines need, reusing their capacity unless it is far more than that.
     void assign(std::string_view text);
+
+    // Makes the lines those of text, the text these lines were of changed by edit. Only the
+    // lines the edit can reach are found again in its bytes: from the line of the byte before
+    // it (a CR there may become or stop being the first half of a CRLF) to the line of its old
+    // end; the lines after move by the edit's byte and line deltas. The result equals
+    // FoldLines(text). An edit that does not fit these lines and text makes them afresh.
+    void edit(const TextEdit& edit, std::string_view text);
 
     std::size_t count() const { return starts_.size(); }
     std::span<const std::uint32_t> starts() const { return starts_; }
@@ -64,6 +72,8 @@ public:
     // The fold of the bytes [start, end) of the text (cut at its end), or none when the line
     // of its last non-blank byte is not after the line of its first byte.
     std::optional<FoldCandidate> foldOf(std::uint32_t start, std::uint32_t end) const;
+
+    friend bool operator==(const FoldLines&, const FoldLines&) = default;
 
 private:
     std::vector<std::uint32_t> starts_;

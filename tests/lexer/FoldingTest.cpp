@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,167 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldOfCase{"empty", "ab\ncd", 2, 2, std::nullopt},
                     FoldOfCase{"cut at the end of the text", "ab\ncd", 0, 500, FoldCandidate{0, 1}},
                     FoldOfCase{"starts past the end", "ab\ncd", 9, 12, std::nullopt}));
+
+// --- The lines kept up to date through edits ---------------------------------------------
+
+// The text with CR, LF and tab written out, for messages.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The edited lines equal those made afresh from text: the starts, the fold of every range
+// of a short text (of every range from its start or to its end in a long one; the first that
+// differs is named), and every field.
+void expectFreshLines(const FoldLines& edited, std::string_view text, const std::string& what) {
+    const FoldLines fresh(text);
+    EXPECT_EQ(std::vector<std::uint32_t>(edited.starts().begin(), edited.starts().end()),
+              std::vector<std::uint32_t>(fresh.starts().begin(), fresh.starts().end()))
+        << what;
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const bool everyRange = length <= 64;
+    bool same = true;
+    for (std::uint32_t start = 0; start <= length && same; ++start) {
+        for (std::uint32_t end = everyRange || start == 0 ? start : length + 1;
+             end <= length + 1 && same; ++end) {
+            same = edited.foldOf(start, end) == fresh.foldOf(start, end);
+            EXPECT_TRUE(same) << what << ": the fold of [" << start << ", " << end << ")";
+        }
+    }
+    EXPECT_TRUE(edited == fresh) << what;
+}
+
+// bytes [start, oldEnd) of the text replaced by `with`.
+struct Replacement {
+    std::uint32_t start;
+    std::uint32_t oldEnd;
+    std::string with;
+};
+
+// Applies the replacement to text and to the lines of text.
+void replace(std::string& text, FoldLines& lines, const Replacement& step) {
+    text.replace(step.start, step.oldEnd - step.start, step.with);
+    lines.edit({step.start, step.oldEnd, static_cast<std::uint32_t>(step.start + step.with.size())},
+               text);
+}
+
+struct LinesEditCase {
+    const char* what;
+    std::string text;
+    std::vector<Replacement> steps;
+};
+
+void PrintTo(const LinesEditCase& row, std::ostream* out) {
+    *out << row.what;
+}
+
+class FoldLinesEditTest : public testing::TestWithParam<LinesEditCase> {};
+
+TEST_P(FoldLinesEditTest, EditedLinesEqualFreshOnes) {
+    const LinesEditCase& row = GetParam();
+    std::string text = row.text;
+    FoldLines lines(text);
+    for (std::size_t step = 0; step < row.steps.size(); ++step) {
+        replace(text, lines, row.steps[step]);
+        expectFreshLines(lines, text,
+                         std::string(row.what) + ", step " + std::to_string(step) + ": " +
+                             shown(text));
+    }
+}
+
+std::string manyLines(std::size_t count, const std::string& line) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, FoldLinesEditTest,
+    testing::Values(
+        LinesEditCase{"a line end typed inside a line", "abc\ndef", {{1, 1, "\n"}}},
+        LinesEditCase{"a line end deleted joins two lines", "ab\n  cd\n", {{2, 3, ""}}},
+        LinesEditCase{"CR typed, then LF after it", "ab\ncd", {{1, 1, "\r"}, {2, 2, "\n"}}},
+        LinesEditCase{"LF typed after a lone CR makes a CRLF", "a\r b", {{2, 2, "\n"}}},
+        LinesEditCase{"the LF of a CRLF deleted leaves a lone CR", "a\r\nb\r\n", {{2, 3, ""}}},
+        LinesEditCase{"the CR of a CRLF deleted", "a\r\nb", {{1, 2, ""}}},
+        LinesEditCase{"a byte typed between CR and LF splits them", "a\r\nb", {{2, 2, "x"}}},
+        LinesEditCase{"a CR replacing the byte before a kept LF", "ab\ncd", {{1, 2, "\r"}}},
+        LinesEditCase{"a CR at the very end, then LF", "ab", {{2, 2, "\r"}, {3, 3, "\n"}}},
+        LinesEditCase{"edits at 0", "  x\ny", {{0, 0, "a"}, {0, 1, ""}, {0, 0, "\n"}}},
+        LinesEditCase{"edits at the end", "ab\n", {{3, 3, "c"}, {3, 4, ""}, {2, 3, ""}}},
+        LinesEditCase{
+            "the text emptied, then filled", "ab\n\ncd\r", {{0, 7, ""}, {0, 0, "a\r\n b"}}},
+        LinesEditCase{"the first solid byte deleted: the next one is on the same line",
+                      "ab c\nd",
+                      {{0, 1, ""}, {0, 1, ""}, {0, 1, ""}}},
+        LinesEditCase{
+            "indentation edited before a kept solid byte", "  \t x\n", {{0, 1, ""}, {1, 1, "\t"}}},
+        LinesEditCase{"blank lines after the edit point back before it",
+                      "a\nb\n\n \n\t\nc\n",
+                      {{2, 3, ""}, {0, 1, " "}, {0, 1, "z"}}},
+        LinesEditCase{"a solid byte typed in a run of blank lines",
+                      "a\n\n\n\n\nb",
+                      {{3, 3, "x"}, {3, 4, ""}}},
+        LinesEditCase{"a line end typed in a run of blank lines", "a\n\n \n\nb", {{3, 3, "\n"}}},
+        LinesEditCase{"several lines replaced by others", "a\nb\nc\nd", {{1, 6, "\r\r\nX \n"}}},
+        LinesEditCase{"a replacement changing no length", "a\nb\n\nc", {{2, 3, " "}, {2, 3, "\n"}}},
+        LinesEditCase{"many lines pasted, then deleted",
+                      "a\nb",
+                      {{1, 1, manyLines(3000, " x\r\n")}, {1, 12001, ""}}},
+        LinesEditCase{"most of a long text deleted", manyLines(5000, "x\n"), {{3, 9999, "\n"}}}));
+
+TEST(FoldLinesEditTest, AnEditThatDoesNotFitTheLinesMakesThemAfresh) {
+    FoldLines lines("abc");
+    const std::string text = "x\n y";
+    lines.edit({5, 9, 2}, text);
+    expectFreshLines(lines, text, "past the old end");
+    lines.edit({0, 1, 3}, "ab");
+    expectFreshLines(lines, "ab", "a length that does not add up");
+}
+
+// Random edits over texts of solid bytes, blanks and every kind of line end, each compared
+// with lines made afresh.
+TEST(FoldLinesEditTest, RandomEditsKeepTheLinesOfAFreshBuild) {
+    std::mt19937 random(20261221);
+    const auto below = [&random](std::size_t bound) {
+        return static_cast<std::uint32_t>(
+            std::uniform_int_distribution<std::size_t>(0, bound - 1)(random));
+    };
+    const std::string_view bytes = "a \t\r\n";
+    std::string text;
+    FoldLines lines;
+    for (int step = 0; step < 20000; ++step) {
+        const std::string before = text;
+        const std::uint32_t start = below(text.size() + 1);
+        // Long texts lose more than they gain, so they stay short.
+        const std::uint32_t removed = std::min<std::uint32_t>(
+            below(text.size() > 40 ? 8 : 4), static_cast<std::uint32_t>(text.size()) - start);
+        std::string with;
+        for (std::uint32_t count = below(5); count > 0; --count)
+            with += bytes[below(bytes.size())];
+        replace(text, lines, {start, start + removed, with});
+        ASSERT_TRUE(lines == FoldLines(text))
+            << "step " << step << ": [" << start << ", " << start + removed << ") of "
+            << shown(before) << " became " << shown(with);
+        // The editor's edit between the texts too, which is the shortest replacement.
+        if (step % 7 == 0) {
+            FoldLines again(before);
+            again.edit(findEdit(before, text), text);
+            ASSERT_TRUE(again == FoldLines(text)) << "found edit, step " << step;
+        }
+    }
+}
 
 // --- Levels from candidates -----------------------------------------------------------------
 
