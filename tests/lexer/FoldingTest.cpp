@@ -612,6 +612,19 @@ std::string numberedLines(const std::string& line, int count) {
     return text;
 }
 
+// Appends every sample of the golden-file test, as (language, text).
+void appendSamples(std::vector<std::pair<std::string, std::string>>& cases) {
+    for (const auto& folder :
+         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
+        const std::string language = folder.path().filename().string();
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".golden" && extension != ".new")
+                cases.push_back({language, readFile(file.path())});
+        }
+    }
+}
+
 TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
     std::vector<std::pair<std::string, std::string>> cases = {
         {"python", "import os\n\nclass A:\n    \"\"\"Doc\n    string.\"\"\"\n\n    def f(self, "
@@ -635,15 +648,7 @@ TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
     };
     // And every sample of the golden-file test.
     const std::size_t written = cases.size();
-    for (const auto& folder :
-         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
-        const std::string language = folder.path().filename().string();
-        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-            const std::string extension = file.path().extension().string();
-            if (extension != ".golden" && extension != ".new")
-                cases.push_back({language, readFile(file.path())});
-        }
-    }
+    appendSamples(cases);
     ASSERT_GT(cases.size(), written) << "the samples were not found";
     PackLookup lookup;
     for (const auto& [language, text] : cases) {
@@ -674,15 +679,7 @@ TEST(FoldRangeTest, ARangedWalkFindsTheFoldsOfTheNodesOverlappingTheRange) {
         {"json", "[1,\n[2,\n3],\n\n[4,\n5]]\n"},
         {"python", "def (:\n  ]]] else\n\tclass 'x\n  return ((\n"},
     };
-    for (const auto& folder :
-         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
-        const std::string language = folder.path().filename().string();
-        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-            const std::string extension = file.path().extension().string();
-            if (extension != ".golden" && extension != ".new")
-                cases.push_back({language, readFile(file.path())});
-        }
-    }
+    appendSamples(cases);
     PackLookup lookup;
     for (const auto& [language, text] : cases) {
         const Grammar* grammar = lookup.getGrammar(language);
