@@ -17,7 +17,8 @@ namespace brindle::test {
 namespace {
 
 const std::filesystem::path kCli = BRINDLE_CLI_PATH;
-const std::filesystem::path kSamples = kSourceDir / "tests/tools/samples";
+const std::filesystem::path kTests = kSourceDir / "tests";
+const std::filesystem::path kSamples = kTests / "tools/samples";
 
 ProgramResult brindle(std::vector<std::string> arguments,
                       const std::filesystem::path& plugin = kPluginPath) {
@@ -83,26 +84,26 @@ TEST(BrindlePlugin, RealFilesGetTheStylesOfTheirLanguage) {
         const char* style;
     };
     const Case cases[] = {
-        {"sample.py", "treesitter.python", "import", "SCE_TS_KEYWORD"},
-        {"sample.py", "treesitter.python", "# in euros", "SCE_TS_COMMENT"},
-        {"sample.py", "treesitter.python", "0.0", "SCE_TS_NUMBER"},
-        {"sample.py", "treesitter.python", "\"\"\"Inventory", "SCE_TS_STRING"},
-        {"sample.c", "treesitter.c", "/* A ring", "SCE_TS_COMMENT"},
-        {"sample.c", "treesitter.c", "ring_push", "SCE_TS_FUNCTION"},
-        {"sample.js", "treesitter.javascript", "const", "SCE_TS_KEYWORD"},
-        {"sample.js", "treesitter.javascript", "\"the cat", "SCE_TS_STRING"},
-        {"sample.lua", "treesitter.lua", "-- A tiny", "SCE_TS_COMMENT"},
-        {"sample.lua", "treesitter.lua", "function", "SCE_TS_KEYWORD"},
-        {"sample.rs", "treesitter.rust", "//! Temp", "SCE_TS_COMMENTDOC"},
-        {"sample.rs", "treesitter.rust", "#[derive", "SCE_TS_PREPROCESSOR"},
-        {"sample.yaml", "treesitter.yaml", "# Build", "SCE_TS_COMMENT"},
-        {"sample.yaml", "treesitter.yaml", "100", "SCE_TS_NUMBER"},
-        {"sample.html", "treesitter.html", "<!-- the", "SCE_TS_COMMENT"},
-        {"sample.html", "treesitter.html", "title", "SCE_TS_TAG"},
+        {"tools/samples/sample.py", "treesitter.python", "import", "SCE_TS_KEYWORD"},
+        {"tools/samples/sample.py", "treesitter.python", "# in euros", "SCE_TS_COMMENT"},
+        {"tools/samples/sample.py", "treesitter.python", "0.0", "SCE_TS_NUMBER"},
+        {"tools/samples/sample.py", "treesitter.python", "\"\"\"Inventory", "SCE_TS_STRING"},
+        {"tools/samples/sample.c", "treesitter.c", "/* A ring", "SCE_TS_COMMENT"},
+        {"tools/samples/sample.c", "treesitter.c", "ring_push", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.js", "treesitter.javascript", "const", "SCE_TS_KEYWORD"},
+        {"tools/samples/sample.js", "treesitter.javascript", "\"the cat", "SCE_TS_STRING"},
+        {"tools/samples/sample.lua", "treesitter.lua", "-- A tiny", "SCE_TS_COMMENT"},
+        {"tools/samples/sample.lua", "treesitter.lua", "function", "SCE_TS_KEYWORD"},
+        {"tools/samples/sample.rs", "treesitter.rust", "//! Temp", "SCE_TS_COMMENTDOC"},
+        {"tools/samples/sample.rs", "treesitter.rust", "#[derive", "SCE_TS_PREPROCESSOR"},
+        {"tools/samples/sample.yaml", "treesitter.yaml", "# Build", "SCE_TS_COMMENT"},
+        {"tools/samples/sample.yaml", "treesitter.yaml", "100", "SCE_TS_NUMBER"},
+        {"tools/samples/sample.html", "treesitter.html", "<!-- the", "SCE_TS_COMMENT"},
+        {"tools/samples/sample.html", "treesitter.html", "title", "SCE_TS_TAG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.text);
-        const std::filesystem::path file = kSamples / c.file;
+        const std::filesystem::path file = kTests / c.file;
         const ProgramResult result = brindle({"dump", file.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const Dump dump = readDump(result.out);
@@ -125,84 +126,84 @@ TEST(BrindlePlugin, EachLanguageGivesItsTellingTokensTheirStyles) {
         const char* style;
     };
     const Case cases[] = {
-        {"sample.go", "func main", "main", "SCE_TS_FUNCTION"},
-        {"sample.go", "fmt.Println", "Println", "SCE_TS_FUNCTION"},
-        {"sample.go", "fmt.Println", "fmt", "SCE_TS_DEFAULT"},
-        {"sample.go", "func (c *Counter) Add", "Add", "SCE_TS_FUNCTION"},
-        {"sample.go", "c.total += 1", "total", "SCE_TS_VARIABLE"},
-        {"sample.go", "len(counter", "len", "SCE_TS_FUNCTION"},
-        {"sample.go", "type Counter struct", "Counter", "SCE_TS_TYPE"},
-        {"sample.go", "nil", "nil", "SCE_TS_CONSTANT"},
-        {"sample.go", "1 << 20", "<<", "SCE_TS_OPERATOR"},
-        {"sample.go", "NewCounter() *Counter {", "{", "SCE_TS_PUNCTUATION"},
-        {"sample.cpp", "class Histogram", "Histogram", "SCE_TS_TYPE"},
-        {"sample.cpp", "int Histogram<Key>::total", "total", "SCE_TS_FUNCTION"},
-        {"sample.cpp", "lengths.add(", "add", "SCE_TS_FUNCTION"},
-        {"sample.cpp", "namespace stats", "namespace", "SCE_TS_KEYWORD"},
-        {"sample.cpp", "'\\n'", "'\\n'", "SCE_TS_STRING"},
-        {"sample.cpp", "std::cout <<", "<<", "SCE_TS_OPERATOR"},
-        {"sample.cpp", "nullptr", "nullptr", "SCE_TS_CONSTANT"},
-        {"sample.cpp", "0x2A", "0x2A", "SCE_TS_NUMBER"},
-        {"sample.cpp", "std::size_t", "::", "SCE_TS_PUNCTUATION"},
-        {"sample.ts", "interface Job", "interface", "SCE_TS_KEYWORD"},
-        {"sample.ts", "name: string", "string", "SCE_TS_TYPE"},
-        {"sample.ts", "MAX_JOBS = 100", "MAX_JOBS", "SCE_TS_CONSTANT"},
-        {"sample.ts", "push(job: Job)", "push", "SCE_TS_FUNCTION"},
-        {"sample.ts", "this.jobs", "jobs", "SCE_TS_VARIABLE"},
-        {"sample.ts", "`build ${", "`build", "SCE_TS_STRING"},
-        {"sample.tsx", "function TaskList", "TaskList", "SCE_TS_FUNCTION"},
-        {"sample.tsx", "<ul className", "ul", "SCE_TS_TAG"},
-        {"sample.tsx", "</li>", "li", "SCE_TS_TAG"},
-        {"sample.tsx", "tasks: Task[]", "Task", "SCE_TS_TYPE"},
-        {"sample.sh", "#!/bin/sh", "#!/bin/sh", "SCE_TS_COMMENT"},
-        {"sample.sh", "copy_one() {", "copy_one", "SCE_TS_FUNCTION"},
-        {"sample.sh", "mkdir -p", "mkdir", "SCE_TS_FUNCTION"},
-        {"sample.sh", "if [", "if", "SCE_TS_KEYWORD"},
-        {"sample.sh", "'done'", "'done'", "SCE_TS_STRING"},
-        {"sample.java", "class WordCounter", "WordCounter", "SCE_TS_TYPE"},
-        {"sample.java", "void add(", "add", "SCE_TS_FUNCTION"},
-        {"sample.java", "counts.merge", "merge", "SCE_TS_FUNCTION"},
-        {"sample.java", "MAX_WORDS =", "MAX_WORDS", "SCE_TS_CONSTANT"},
-        {"sample.java", "@Override", "Override", "SCE_TS_PREPROCESSOR"},
-        {"sample.java", "10_000", "10_000", "SCE_TS_NUMBER"},
-        {"sample.java", "counts.size() >=", ">=", "SCE_TS_OPERATOR"},
-        {"sample.java", "counts.size()", ".", "SCE_TS_PUNCTUATION"},
-        {"sample.py", "class Item", "Item", "SCE_TS_TYPE"},
-        {"sample.py", "def label", "label", "SCE_TS_FUNCTION"},
-        {"sample.py", "json.dumps", "dumps", "SCE_TS_FUNCTION"},
-        {"sample.py", "self.name", "name", "SCE_TS_VARIABLE"},
-        {"sample.py", "None", "None", "SCE_TS_CONSTANT"},
-        {"sample.lua", "Queue = {}", "{", "SCE_TS_PUNCTUATION"},
-        {"sample.lua", "function Queue.new", "new", "SCE_TS_FUNCTION"},
-        {"sample.lua", "setmetatable", "setmetatable", "SCE_TS_FUNCTION"},
-        {"sample.json", "\"name\"", "\"name\"", "SCE_TS_VARIABLE"},
-        {"sample.json", "\"brindle-sample\"", "\"brindle-sample\"", "SCE_TS_STRING"},
-        {"sample.json", "\\t", "\\t", "SCE_TS_STRING"},
-        {"sample.json", "null", "null", "SCE_TS_CONSTANT"},
-        {"sample.json", "0.75", "0.75", "SCE_TS_NUMBER"},
-        {"sample.json", "{", "{", "SCE_TS_PUNCTUATION"},
-        {"sample.css", "@media", "@media", "SCE_TS_KEYWORD"},
-        {"sample.css", "max-width: 72em", "max-width", "SCE_TS_VARIABLE"},
-        {"sample.css", "72em", "72", "SCE_TS_NUMBER"},
-        {"sample.css", "var(--accent)", "var", "SCE_TS_FUNCTION"},
-        {"sample.css", "\"Fira Sans\"", "\"Fira Sans\"", "SCE_TS_STRING"},
-        {"sample.js", "function countWords", "countWords", "SCE_TS_FUNCTION"},
-        {"sample.js", "counts.set", "set", "SCE_TS_FUNCTION"},
-        {"sample.js", "this.#total", "this", "SCE_TS_VARIABLE"},
-        {"sample.rs", "fn warmest", "warmest", "SCE_TS_FUNCTION"},
-        {"sample.rs", "struct Celsius", "Celsius", "SCE_TS_TYPE"},
-        {"sample.c", "typedef struct", "struct", "SCE_TS_KEYWORD"},
-        {"sample.c", "CAPACITY 16", "CAPACITY", "SCE_TS_CONSTANT"},
-        {"sample.yaml", "name: brindle", "name", "SCE_TS_VARIABLE"},
-        {"sample.html", "<title>", "title", "SCE_TS_TAG"},
-        {"sample.html", "querySelector", "querySelector", "SCE_TS_FUNCTION"},
+        {"examples/go/wordcount.go", "func main", "main", "SCE_TS_FUNCTION"},
+        {"examples/go/wordcount.go", "fmt.Println", "Println", "SCE_TS_FUNCTION"},
+        {"examples/go/wordcount.go", "fmt.Println", "fmt", "SCE_TS_DEFAULT"},
+        {"examples/go/wordcount.go", "func (c *Counter) Add", "Add", "SCE_TS_FUNCTION"},
+        {"examples/go/wordcount.go", "c.total += 1", "total", "SCE_TS_VARIABLE"},
+        {"examples/go/wordcount.go", "len(counter", "len", "SCE_TS_FUNCTION"},
+        {"examples/go/wordcount.go", "type Counter struct", "Counter", "SCE_TS_TYPE"},
+        {"examples/go/wordcount.go", "nil", "nil", "SCE_TS_CONSTANT"},
+        {"examples/go/wordcount.go", "1 << 20", "<<", "SCE_TS_OPERATOR"},
+        {"examples/go/wordcount.go", "NewCounter() *Counter {", "{", "SCE_TS_PUNCTUATION"},
+        {"examples/cpp/histogram.cpp", "class Histogram", "Histogram", "SCE_TS_TYPE"},
+        {"examples/cpp/histogram.cpp", "int Histogram<Key>::total", "total", "SCE_TS_FUNCTION"},
+        {"examples/cpp/histogram.cpp", "lengths.add(", "add", "SCE_TS_FUNCTION"},
+        {"examples/cpp/histogram.cpp", "namespace stats", "namespace", "SCE_TS_KEYWORD"},
+        {"examples/cpp/histogram.cpp", "'\\n'", "'\\n'", "SCE_TS_STRING"},
+        {"examples/cpp/histogram.cpp", "std::cout <<", "<<", "SCE_TS_OPERATOR"},
+        {"examples/cpp/histogram.cpp", "nullptr", "nullptr", "SCE_TS_CONSTANT"},
+        {"examples/cpp/histogram.cpp", "0x2A", "0x2A", "SCE_TS_NUMBER"},
+        {"examples/cpp/histogram.cpp", "std::size_t", "::", "SCE_TS_PUNCTUATION"},
+        {"examples/typescript/queue.ts", "interface Job", "interface", "SCE_TS_KEYWORD"},
+        {"examples/typescript/queue.ts", "name: string", "string", "SCE_TS_TYPE"},
+        {"examples/typescript/queue.ts", "MAX_JOBS = 100", "MAX_JOBS", "SCE_TS_CONSTANT"},
+        {"examples/typescript/queue.ts", "push(job: Job)", "push", "SCE_TS_FUNCTION"},
+        {"examples/typescript/queue.ts", "this.jobs", "jobs", "SCE_TS_VARIABLE"},
+        {"examples/typescript/queue.ts", "`build ${", "`build", "SCE_TS_STRING"},
+        {"examples/tsx/tasks.tsx", "function TaskList", "TaskList", "SCE_TS_FUNCTION"},
+        {"examples/tsx/tasks.tsx", "<ul className", "ul", "SCE_TS_TAG"},
+        {"examples/tsx/tasks.tsx", "</li>", "li", "SCE_TS_TAG"},
+        {"examples/tsx/tasks.tsx", "tasks: Task[]", "Task", "SCE_TS_TYPE"},
+        {"examples/bash/backup.sh", "#!/bin/sh", "#!/bin/sh", "SCE_TS_COMMENT"},
+        {"examples/bash/backup.sh", "copy_one() {", "copy_one", "SCE_TS_FUNCTION"},
+        {"examples/bash/backup.sh", "mkdir -p", "mkdir", "SCE_TS_FUNCTION"},
+        {"examples/bash/backup.sh", "if [", "if", "SCE_TS_KEYWORD"},
+        {"examples/bash/backup.sh", "'done'", "'done'", "SCE_TS_STRING"},
+        {"examples/java/WordCounter.java", "class WordCounter", "WordCounter", "SCE_TS_TYPE"},
+        {"examples/java/WordCounter.java", "void add(", "add", "SCE_TS_FUNCTION"},
+        {"examples/java/WordCounter.java", "counts.merge", "merge", "SCE_TS_FUNCTION"},
+        {"examples/java/WordCounter.java", "MAX_WORDS =", "MAX_WORDS", "SCE_TS_CONSTANT"},
+        {"examples/java/WordCounter.java", "@Override", "Override", "SCE_TS_PREPROCESSOR"},
+        {"examples/java/WordCounter.java", "10_000", "10_000", "SCE_TS_NUMBER"},
+        {"examples/java/WordCounter.java", "counts.size() >=", ">=", "SCE_TS_OPERATOR"},
+        {"examples/java/WordCounter.java", "counts.size()", ".", "SCE_TS_PUNCTUATION"},
+        {"tools/samples/sample.py", "class Item", "Item", "SCE_TS_TYPE"},
+        {"tools/samples/sample.py", "def label", "label", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.py", "json.dumps", "dumps", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.py", "self.name", "name", "SCE_TS_VARIABLE"},
+        {"tools/samples/sample.py", "None", "None", "SCE_TS_CONSTANT"},
+        {"tools/samples/sample.lua", "Queue = {}", "{", "SCE_TS_PUNCTUATION"},
+        {"tools/samples/sample.lua", "function Queue.new", "new", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.lua", "setmetatable", "setmetatable", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.json", "\"name\"", "\"name\"", "SCE_TS_VARIABLE"},
+        {"tools/samples/sample.json", "\"brindle-sample\"", "\"brindle-sample\"", "SCE_TS_STRING"},
+        {"tools/samples/sample.json", "\\t", "\\t", "SCE_TS_STRING"},
+        {"tools/samples/sample.json", "null", "null", "SCE_TS_CONSTANT"},
+        {"tools/samples/sample.json", "0.75", "0.75", "SCE_TS_NUMBER"},
+        {"tools/samples/sample.json", "{", "{", "SCE_TS_PUNCTUATION"},
+        {"tools/samples/sample.css", "@media", "@media", "SCE_TS_KEYWORD"},
+        {"tools/samples/sample.css", "max-width: 72em", "max-width", "SCE_TS_VARIABLE"},
+        {"tools/samples/sample.css", "72em", "72", "SCE_TS_NUMBER"},
+        {"tools/samples/sample.css", "var(--accent)", "var", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.css", "\"Fira Sans\"", "\"Fira Sans\"", "SCE_TS_STRING"},
+        {"tools/samples/sample.js", "function countWords", "countWords", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.js", "counts.set", "set", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.js", "this.#total", "this", "SCE_TS_VARIABLE"},
+        {"tools/samples/sample.rs", "fn warmest", "warmest", "SCE_TS_FUNCTION"},
+        {"tools/samples/sample.rs", "struct Celsius", "Celsius", "SCE_TS_TYPE"},
+        {"tools/samples/sample.c", "typedef struct", "struct", "SCE_TS_KEYWORD"},
+        {"tools/samples/sample.c", "CAPACITY 16", "CAPACITY", "SCE_TS_CONSTANT"},
+        {"tools/samples/sample.yaml", "name: brindle", "name", "SCE_TS_VARIABLE"},
+        {"tools/samples/sample.html", "<title>", "title", "SCE_TS_TAG"},
+        {"tools/samples/sample.html", "querySelector", "querySelector", "SCE_TS_FUNCTION"},
     };
     std::map<std::string, std::pair<std::string, Dump>> dumps;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.token + " in " + c.context);
         auto found = dumps.find(c.file);
         if (found == dumps.end()) {
-            const std::filesystem::path file = kSamples / c.file;
+            const std::filesystem::path file = kTests / c.file;
             const ProgramResult result = brindle({"dump", file.string()});
             ASSERT_EQ(result.exitCode, 0) << result.err;
             found =
@@ -297,13 +298,16 @@ TEST(BrindlePlugin, BlocksOpenFolds) {
         bool header;
     };
     const Case cases[] = {
-        {"sample.py", "class Item:", true},           {"sample.py", "    def label", true},
-        {"sample.py", "        return f", false},     {"sample.c", "typedef struct {", true},
-        {"sample.lua", "function Queue.new()", true}, {"sample.rs", "fn main() {", true},
+        {"tools/samples/sample.py", "class Item:", true},
+        {"tools/samples/sample.py", "    def label", true},
+        {"tools/samples/sample.py", "        return f", false},
+        {"tools/samples/sample.c", "typedef struct {", true},
+        {"tools/samples/sample.lua", "function Queue.new()", true},
+        {"tools/samples/sample.rs", "fn main() {", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.line);
-        const std::filesystem::path file = kSamples / c.file;
+        const std::filesystem::path file = kTests / c.file;
         const ProgramResult result = brindle({"dump", file.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string level = levelOfLineWith(readFile(file), readDump(result.out), c.line);
