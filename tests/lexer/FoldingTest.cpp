@@ -657,10 +657,7 @@ TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
             const Grammar* grammar =
                 generic ? lookup.generic(language) : lookup.getGrammar(language);
             ASSERT_TRUE(grammar);
-            ParserPtr parser(ts_parser_new());
-            ts_parser_set_language(parser.get(), grammar->language);
-            const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, text.data(),
-                                                      static_cast<uint32_t>(text.size())));
+            const TreePtr tree = parse(*grammar, text);
             ASSERT_TRUE(tree);
             ReferenceFolds reference(text);
             reference.add({ts_tree_root_node(tree.get()), 0, grammar->foldsQuery.get()});
@@ -684,10 +681,7 @@ TEST(FoldRangeTest, ARangedWalkFindsTheFoldsOfTheNodesOverlappingTheRange) {
     for (const auto& [language, text] : cases) {
         const Grammar* grammar = lookup.getGrammar(language);
         ASSERT_TRUE(grammar);
-        ParserPtr parser(ts_parser_new());
-        ts_parser_set_language(parser.get(), grammar->language);
-        const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, text.data(),
-                                                  static_cast<uint32_t>(text.size())));
+        const TreePtr tree = parse(*grammar, text);
         ASSERT_TRUE(tree);
         const TSNode root = ts_tree_root_node(tree.get());
         const FoldLines lines(text);

@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TreePtr parse(const Grammar& grammar, const std::string& text) {
-    ParserPtr parser(ts_parser_new());
-    ts_parser_set_language(parser.get(), grammar.language);
-    return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
-                                          static_cast<std::uint32_t>(text.size())));
-}
-
 // A JSON array of n one-digit numbers: "[0, 1, 2, ...]".
 std::string numbers(int n) {
     std::string text = "[";

@@ -175,14 +175,6 @@ TEST(SortSpans, GivesTheStableOrderWhateverTheDisorder) {
 
 // --- Collecting spans from a query ---------------------------------------------------------
 
-// A tree of the grammar's language for the text; the text must outlive it.
-TreePtr parse(const Grammar& grammar, const std::string& text) {
-    ParserPtr parser(ts_parser_new());
-    ts_parser_set_language(parser.get(), grammar.language);
-    return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
-                                          static_cast<uint32_t>(text.size())));
-}
-
 struct Collected {
     std::vector<HighlightSpan> spans;
     // The style of the last span of each exact range, in collection order.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/Grammar.h"
+#include "grammar/TreeSitterHandles.h"
 #include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/RecordingDocument.h"
@@ -20,6 +21,18 @@ namespace brindle::test {
 
 // A style for each exact node range (rangeKey), as the locals tests give definitions theirs.
 using RangeStyles = std::unordered_map<std::uint64_t, std::uint8_t>;
+
+// A tree of the language for the text; the text must outlive it.
+inline TreePtr parse(const TSLanguage* language, std::string_view text) {
+    ParserPtr parser(ts_parser_new());
+    ts_parser_set_language(parser.get(), language);
+    return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                          static_cast<std::uint32_t>(text.size())));
+}
+
+inline TreePtr parse(const Grammar& grammar, std::string_view text) {
+    return parse(grammar.language, text);
+}
 
 // A grammar of the pack, or null (with a test failure) when it does not load.
 inline std::unique_ptr<Grammar> loadPackGrammar(const std::u16string& language) {

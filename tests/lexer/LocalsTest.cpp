@@ -498,13 +498,6 @@ QueryPtr compileQuery(const Grammar& grammar, std::string_view source) {
     return query;
 }
 
-TreePtr parse(const Grammar& grammar, const std::string& text) {
-    const ParserPtr parser(ts_parser_new());
-    ts_parser_set_language(parser.get(), grammar.language);
-    return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
-                                          static_cast<std::uint32_t>(text.size())));
-}
-
 TEST(LocalsQueryTest, OnlyTheExactNamesCountAndPredicatesDoNotFilter) {
     const auto grammar = loadPackGrammar(u"javascript");
     const QueryPtr query = compileQuery(*grammar, R"(

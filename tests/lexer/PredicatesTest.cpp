@@ -42,13 +42,6 @@ QueryPtr compileQuery(const TSLanguage* language, const std::string& source) {
     return query;
 }
 
-TreePtr parse(const TSLanguage* language, const std::string& text) {
-    ParserPtr parser(ts_parser_new());
-    ts_parser_set_language(parser.get(), language);
-    return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
-                                          static_cast<uint32_t>(text.size())));
-}
-
 // Runs the query over the tree and gives one character per match, in cursor order: '+' when
 // the match passes its predicates, '-' when it is dropped. The cached filter (one for the
 // whole run, as the highlighting pass keeps it) and the uncached one must agree on each.
@@ -84,7 +77,7 @@ void checkCases(const std::u16string& language, const std::vector<PredicateCase>
         if (!query)
             continue;
         const std::string text = row.text;
-        const TreePtr tree = parse(grammar.language, text);
+        const TreePtr tree = test::parse(grammar.language, text);
         EXPECT_EQ(
             verdicts(query.get(), tree.get(), text.data(), static_cast<uint32_t>(text.size())),
             row.expected);
@@ -218,7 +211,7 @@ TEST(PredicatesTest, NodeOutsideTheTextGivesEmptyText) {
     const Grammar& grammar = packGrammar(u"json");
     ASSERT_NE(grammar.language, nullptr);
     const std::string text = R"(["abc", "de"])"; // strings at [1, 6) and [8, 12)
-    const TreePtr tree = parse(grammar.language, text);
+    const TreePtr tree = test::parse(grammar.language, text);
     const QueryPtr isEmpty = compileQuery(grammar.language, "((string) @s (#eq? @s))");
     const QueryPtr matchesEmpty =
         compileQuery(grammar.language, "((string) @s (#match? @s \"^$\"))");
@@ -365,7 +358,7 @@ class Parser(Base):
         const Grammar& grammar = packGrammar(sample.language);
         ASSERT_NE(grammar.highlightsQuery, nullptr);
         const std::string text = sample.text;
-        const TreePtr tree = parse(grammar.language, text);
+        const TreePtr tree = test::parse(grammar.language, text);
         const std::string result = verdicts(grammar.highlightsQuery.get(), tree.get(), text.data(),
                                             static_cast<uint32_t>(text.size()));
         // The samples are chosen so that the filter has work both ways.
@@ -402,7 +395,7 @@ TEST(PredicatesTest, IsLocalTests) {
     const Grammar& grammar = packGrammar(u"json");
     ASSERT_NE(grammar.language, nullptr);
     const std::string text = "[1, 2, 3, [4, 5]]"; // 1 at 1, 2 at 4, 3 at 7, 4 at 11, 5 at 14
-    const TreePtr tree = parse(grammar.language, text);
+    const TreePtr tree = test::parse(grammar.language, text);
     LocalNodes locals;
     locals.ranges = {rangeKey(1, 2), rangeKey(7, 8), rangeKey(11, 12), rangeKey(14, 15)};
     struct Row {
@@ -452,7 +445,7 @@ std::vector<std::string> keptCaptures(const std::u16string& language, const std:
                                       std::string_view captureName) {
     const Grammar& grammar = packGrammar(language);
     const TSQuery* query = grammar.highlightsQuery.get();
-    const TreePtr tree = parse(grammar.language, text);
+    const TreePtr tree = test::parse(grammar.language, text);
     QueryPredicates predicates(query);
     QueryCursorPtr cursor(ts_query_cursor_new());
     ts_query_cursor_exec(cursor.get(), query, ts_tree_root_node(tree.get()));
@@ -558,7 +551,7 @@ TEST(RegexBudgetTest, ASpentPassGivesUpEverySearch) {
                                        "((string_content) @t (#eq? @t \"b\"))");
     ASSERT_NE(query, nullptr);
     const std::string text = R"(["a", "b"])";
-    const TreePtr tree = parse(grammar.language, text);
+    const TreePtr tree = test::parse(grammar.language, text);
     const auto length = static_cast<uint32_t>(text.size());
 
     RegexBudget pass;
@@ -623,7 +616,7 @@ TEST(RegexBudgetTest, ThePacksQueriesStayFarInsideTheBounds) {
                                std::istreambuf_iterator<char>());
         ASSERT_FALSE(text.empty());
         const auto length = static_cast<uint32_t>(text.size());
-        const TreePtr tree = parse(grammar.language, text);
+        const TreePtr tree = test::parse(grammar.language, text);
         RegexBudget pass;
         pass.startPass(length);
         const std::uint64_t allowance = pass.remaining();
