@@ -52,28 +52,10 @@ struct Keystroke {
     std::uint32_t screenEnd = 0;
 };
 
-TSPoint pointOf(const std::string& text, std::uint32_t offset) {
-    TSPoint point{0, 0};
-    for (std::uint32_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++point.row;
-            point.column = 0;
-        } else {
-            ++point.column;
-        }
-    }
-    return point;
-}
-
 Keystroke keystroke(const std::string& before, const std::string& after) {
     Keystroke made{before, after};
     const TextEdit edit = findEdit(before, after);
-    made.edit.start_byte = edit.start;
-    made.edit.old_end_byte = edit.oldEnd;
-    made.edit.new_end_byte = edit.newEnd;
-    made.edit.start_point = pointOf(before, edit.start);
-    made.edit.old_end_point = pointOf(before, edit.oldEnd);
-    made.edit.new_end_point = pointOf(after, edit.newEnd);
+    made.edit = inputEditOf(edit, before, after);
     const std::size_t lineStart = after.rfind('\n', edit.start == 0 ? 0 : edit.start - 1);
     made.screenStart =
         static_cast<std::uint32_t>(lineStart == std::string::npos ? 0 : lineStart + 1);

@@ -63,6 +63,44 @@ std::size_t commonSuffix(const char* aEnd, const char* bEnd, std::size_t limit) 
 
 } // namespace
 
+namespace {
+
+// The point of offset `to`, counted on from the point of offset `from` (rows end at LF, as the
+// runtime counts them; columns are bytes).
+TSPoint advancePoint(TSPoint point, std::string_view text, std::uint32_t from, std::uint32_t to) {
+    const char* at = text.data() + from;
+    const char* const end = text.data() + to;
+    const char* lineStart = nullptr;
+    // An empty stretch may come with no text at all (a null data pointer), which memchr must
+    // not be given.
+    while (at < end) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (found == nullptr)
+            break;
+        ++point.row;
+        at = static_cast<const char*>(found) + 1;
+        lineStart = at;
+    }
+    if (lineStart != nullptr)
+        point.column = static_cast<std::uint32_t>(end - lineStart);
+    else
+        point.column += to - from;
+    return point;
+}
+
+} // namespace
+
+TSInputEdit inputEditOf(const TextEdit& edit, std::string_view oldText, std::string_view newText) {
+    TSInputEdit input{};
+    input.start_byte = edit.start;
+    input.old_end_byte = edit.oldEnd;
+    input.new_end_byte = edit.newEnd;
+    input.start_point = advancePoint({0, 0}, oldText, 0, edit.start);
+    input.old_end_point = advancePoint(input.start_point, oldText, edit.start, edit.oldEnd);
+    input.new_end_point = advancePoint(input.start_point, newText, edit.start, edit.newEnd);
+    return input;
+}
+
 TextEdit findEdit(std::string_view oldText, std::string_view newText) {
     const std::size_t shorter = std::min(oldText.size(), newText.size());
     const std::size_t prefix = commonPrefix(oldText.data(), newText.data(), shorter);

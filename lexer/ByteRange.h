@@ -1,6 +1,8 @@
 // A half-open range of document bytes, and the edit that turns one text into another.
 #pragma once
 
+#include <tree_sitter/api.h>
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -64,5 +66,9 @@ struct TextEdit {
 
 // The edit from oldText to newText (start == oldEnd == newEnd when they are equal).
 TextEdit findEdit(std::string_view oldText, std::string_view newText);
+
+// The runtime's record of the edit that turned oldText into newText: its bytes, and its points
+// (rows end at LF, as the runtime counts them; columns are bytes).
+TSInputEdit inputEditOf(const TextEdit& edit, std::string_view oldText, std::string_view newText);
 
 } // namespace brindle

@@ -31,29 +31,6 @@ std::atomic<std::uint64_t> lastStamp{0};
 // The runtime's heap per syntax node, roughly: what the cache counts for a tree.
 constexpr std::size_t kTreeBytesPerNode = 48;
 
-// The point of offset `to`, counted on from the point of offset `from` (rows end at LF, as the
-// runtime counts them; columns are bytes).
-TSPoint advancePoint(TSPoint point, std::string_view text, std::uint32_t from, std::uint32_t to) {
-    const char* at = text.data() + from;
-    const char* const end = text.data() + to;
-    const char* lineStart = nullptr;
-    // An empty stretch may come with no text at all (a null data pointer), which memchr must
-    // not be given.
-    while (at < end) {
-        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-        if (found == nullptr)
-            break;
-        ++point.row;
-        at = static_cast<const char*>(found) + 1;
-        lineStart = at;
-    }
-    if (lineStart != nullptr)
-        point.column = static_cast<std::uint32_t>(end - lineStart);
-    else
-        point.column += to - from;
-    return point;
-}
-
 // The smallest range holding both.
 ByteRange hull(ByteRange a, ByteRange b) {
     return {std::min(a.start, b.start), std::max(a.end, b.end)};
@@ -369,16 +346,7 @@ void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
                     old.start > edit.oldEnd)
                     continue;
                 const std::string_view oldBytes = oldText.substr(old.start, old.end - old.start);
-                const TextEdit siteEdit = findEdit(oldBytes, bytes);
-                TSInputEdit input{};
-                input.start_byte = siteEdit.start;
-                input.old_end_byte = siteEdit.oldEnd;
-                input.new_end_byte = siteEdit.newEnd;
-                input.start_point = advancePoint({0, 0}, oldBytes, 0, siteEdit.start);
-                input.old_end_point =
-                    advancePoint(input.start_point, oldBytes, siteEdit.start, siteEdit.oldEnd);
-                input.new_end_point =
-                    advancePoint(input.start_point, bytes, siteEdit.start, siteEdit.newEnd);
+                const TSInputEdit input = inputEditOf(findEdit(oldBytes, bytes), oldBytes, bytes);
                 ts_tree_edit(old.tree.get(), &input);
                 reused = std::move(old.tree);
                 break;
@@ -405,13 +373,7 @@ bool DocumentState::editPass(std::string_view text) {
 
     // The kept tree, edited to the new offsets, guides the parse; an unedited copy of it stays
     // for the queries that tell what the old text had around the change.
-    TSInputEdit input{};
-    input.start_byte = edit.start;
-    input.old_end_byte = edit.oldEnd;
-    input.new_end_byte = edit.newEnd;
-    input.start_point = advancePoint({0, 0}, oldText, 0, edit.start);
-    input.old_end_point = advancePoint(input.start_point, oldText, edit.start, edit.oldEnd);
-    input.new_end_point = advancePoint(input.start_point, text, edit.start, edit.newEnd);
+    const TSInputEdit input = inputEditOf(edit, oldText, text);
     const TreePtr old(ts_tree_copy(tree.get()));
     ts_tree_edit(tree.get(), &input);
     TreePtr parsed(ts_parser_parse_string(parser.get(), tree.get(), text.data(), length));
