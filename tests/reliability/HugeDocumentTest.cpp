@@ -7,10 +7,10 @@
 #include "host/StyleNames.h"
 #include "lexer/Folding.h"
 #include "lexer/TreeSitterILexer.h"
+#include "styles/PackLanguages.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
 #include "tools/common/HostDocument.h"
-#include "styles/PackLanguages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -97,6 +97,20 @@ protected:
             ASSERT_GE(level & 0xFFF, kFoldBaseLevel);
             ASSERT_LE(level & ~kFoldHeaderFlag, 0xFFF);
         }
+    }
+
+    // A document of `size` NUL bytes in the language, styled whole and then in pieces as the
+    // editor does while scrolling: every byte gets a style.
+    static void styleNulBytes(const std::string& language, std::size_t size) {
+        SCOPED_TRACE(language);
+        const std::string nuls(size, '\0');
+        RecordingDocument document(nuls);
+        LexerPtr lexer = HugeDocuments::lexer(language);
+        ASSERT_NE(lexer, nullptr);
+        styleAndFold(*lexer, document);
+        lexer->Lex(100, 1000, 0, &document);
+        lexer->Lex(nuls.size() - 10, 10, 0, &document);
+        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
     }
 
     inline static PluginFolder* folder_ = nullptr;
@@ -188,33 +202,14 @@ TEST_F(HugeDocuments, TenMegabytesOnOneLine) {
 const std::set<std::string> kSlowOnNulBytes = {"bash"};
 
 TEST_F(HugeDocumentsSlow, OnlyNulBytesInTheGrammarsSlowOnThem) {
-    const std::string nuls(64 * 1024, '\0');
-    for (const std::string& language : kSlowOnNulBytes) {
-        SCOPED_TRACE(language);
-        RecordingDocument document(nuls);
-        LexerPtr lexer = HugeDocuments::lexer(language);
-        ASSERT_NE(lexer, nullptr);
-        styleAndFold(*lexer, document);
-        lexer->Lex(100, 1000, 0, &document);
-        lexer->Lex(nuls.size() - 10, 10, 0, &document);
-        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
-    }
+    for (const std::string& language : kSlowOnNulBytes)
+        styleNulBytes(language, 64 * 1024);
 }
 
 TEST_F(HugeDocuments, OnlyNulBytesInEveryLanguage) {
-    const std::string nuls(256 * 1024, '\0');
     for (const std::string& language : catalog_->listedLanguages()) {
-        SCOPED_TRACE(language);
-        if (kSlowOnNulBytes.count(language))
-            continue;
-        RecordingDocument document(nuls);
-        LexerPtr lexer = HugeDocuments::lexer(language);
-        ASSERT_NE(lexer, nullptr);
-        styleAndFold(*lexer, document);
-        // Styled in pieces as well, as the editor does while scrolling.
-        lexer->Lex(100, 1000, 0, &document);
-        lexer->Lex(nuls.size() - 10, 10, 0, &document);
-        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
+        if (!kSlowOnNulBytes.count(language))
+            styleNulBytes(language, 256 * 1024);
     }
 }
 
