@@ -41,8 +41,7 @@ StyledDocument styleDocument(ILexer5& lexer, std::string text, ByteRange range) 
     // The style before the range is where the editor's lexers resume; nothing is styled yet,
     // so it is the default style.
     const int initialStyle = range.start > 0 ? styled.styleAt(range.start - 1) : 0;
-    lexer.Lex(static_cast<PositionU>(range.start), length, initialStyle, &document);
-    lexer.Fold(static_cast<PositionU>(range.start), length, initialStyle, &document);
+    styleAsEditor(lexer, document, range.start, range.start + length, initialStyle);
 
     styled.firstLine = document.LineFromPosition(range.start);
     styled.lastLine = document.LineFromPosition(range.end);
