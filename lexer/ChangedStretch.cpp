@@ -180,9 +180,8 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
     });
     // The bytes of an old error node that no error node of the new tree covers changed: the
     // error went, or shrank.
-    std::sort(scanned.begin(), scanned.end(), [](const ByteRange& a, const ByteRange& b) {
-        return a.start < b.start;
-    });
+    std::sort(scanned.begin(), scanned.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
     forEachErrorNode(oldRoot, [&](TSNode error) {
         ByteRange moved = cut(edit.rangeToNew(bytesOf(error)));
         for (const ByteRange& range : scanned) {

@@ -614,36 +614,58 @@ FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {
 }
 
 const std::vector<int>& DocumentState::foldLevels() {
+    return foldLevelsTo(SIZE_MAX);
+}
+
+const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
     if (!valid) {
         levels_.clear();
         return levels_;
     }
+    if (!linesValid) {
+        lines.assign(text_);
+        linesValid = true;
+    }
     if (!tree) {
         // Given up: every line at the base level.
         if (!foldValid) {
-            lines.assign(text_);
-            linesValid = false;
             levels_.assign(lines.count(), kFoldBaseLevel);
             foldValid = true;
         }
         return levels_;
     }
-    // A line's level depends only on the trees and the text: the levels of every line are made
-    // once after a parse from the folds of the trees, which edits keep up to date.
+    const auto length = static_cast<std::uint32_t>(text_.size());
+    if (!hostFoldsValid) {
+        hostFolds.clear();
+        hostFoldNodes.clear();
+        foldCovered = 0;
+        hostFoldsValid = true;
+    }
+    // Work follows the request: the levels of lines up to lastLine depend only on the folds
+    // that start on them, so the folds of the nodes starting before the next line are enough.
+    // The walk goes on from where an earlier request left it.
+    const std::uint32_t need = lastLine < lines.count() - 1 ? lines.starts()[lastLine + 1] : length;
+    if (need > foldCovered) {
+        std::vector<FoldCandidate> found;
+        std::vector<ByteRange> nodes;
+        collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQueryOf(grammar),
+                              found, {foldCovered, std::max(need, 1u)}, &nodes);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (nodes[i].start >= foldCovered && nodes[i].start < need) {
+                hostFolds.push_back(found[i]);
+                hostFoldNodes.push_back(nodes[i]);
+            }
+        }
+        foldCovered = need;
+        foldValid = false;
+    }
+    // A line's level depends only on the trees and the text: the levels are made from the
+    // folds of the trees, which edits keep up to date.
     if (!foldValid) {
-        if (!linesValid) {
-            lines.assign(text_);
-            linesValid = true;
-        }
-        if (!hostFoldsValid) {
-            hostFolds.clear();
-            hostFoldNodes.clear();
-            collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines,
-                                  foldQueryOf(grammar), hostFolds, {}, &hostFoldNodes);
-            hostFoldsValid = true;
-        }
         std::vector<FoldCandidate> withSites;
         for (KeptSite& site : sites) {
+            if (site.start >= foldCovered)
+                continue;
             if (!site.foldsValid) {
                 site.folds.clear();
                 collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
@@ -716,8 +738,21 @@ void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
     }
     hostFoldNodes.resize(kept);
     hostFolds.resize(kept);
+    // The folds are those of the nodes starting before foldCovered: it moves with the bytes
+    // after the edit, and back to the edit's start when it lay inside the replaced bytes.
+    if (foldCovered > edit.start)
+        foldCovered =
+            foldCovered >= edit.oldEnd ? foldCovered - edit.oldEnd + edit.newEnd : edit.start;
+    std::vector<FoldCandidate> found;
+    std::vector<ByteRange> nodes;
     collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text, lines, foldQueryOf(grammar),
-                          hostFolds, range, &hostFoldNodes);
+                          found, range, &nodes);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (nodes[i].start < foldCovered) {
+            hostFolds.push_back(found[i]);
+            hostFoldNodes.push_back(nodes[i]);
+        }
+    }
     for (KeptSite& site : sites) {
         if (site.foldsValid && site.start >= edit.newEnd && site.start > edit.start) {
             for (FoldCandidate& fold : site.folds)

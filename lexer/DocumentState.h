@@ -157,6 +157,9 @@ public:
     // its line ends), made on first demand from the tree and the injected trees. Empty when
     // there are no valid results.
     const std::vector<int>& foldLevels();
+    // The same, exact for the lines up to lastLine (the folds of later lines are looked for when
+    // a later request reaches them); the other lines' levels may lack folds.
+    const std::vector<int>& foldLevelsTo(std::size_t lastLine);
 
     // The tree of the last successful parse (borrowed; valid until the next update), or null.
     const TSTree* syntaxTree() const { return tree.get(); }
@@ -225,6 +228,8 @@ private:
     std::vector<FoldCandidate> hostFolds;
     std::vector<ByteRange> hostFoldNodes;
     bool hostFoldsValid = false;
+    // hostFolds are the folds of the nodes that start before this byte.
+    std::uint32_t foldCovered = 0;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;

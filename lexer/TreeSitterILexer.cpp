@@ -212,11 +212,15 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const DocumentState::Progress progress = state->advance(view, whole ? kWholeWork : kSliceWork);
     if (progress == DocumentState::Progress::pending) {
         // The parse goes on in the next call; the editor's buffer keeps what it shows (after an
-        // edit, the old styles moved with the text). Asking for the range again makes a host
-        // that styles only when it paints come back for it.
-        if (inRange)
+        // edit, the old styles moved with the text). The styled end goes back to the start of
+        // the request, so that the editor asks again: a request for the whole document comes
+        // with the styled end at its end when a language is chosen, and nothing else would
+        // call. A host that styles only when it paints comes back once the range is redrawn.
+        if (inRange) {
+            document.StartStyling(static_cast<Position>(startPos));
             document.ChangeLexerState(static_cast<Position>(startPos),
                                       static_cast<Position>(endPos));
+        }
         return;
     }
     if (progress != DocumentState::Progress::ready || !inRange)
@@ -286,7 +290,8 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // just before handed over. The lines are the document's own: whatever line numbers the
     // host answers, no line outside them is set, so an absurd answer cannot make this loop
     // run for ever.
-    const std::vector<int>& levels = state->foldLevels();
+    const std::vector<int>& levels =
+        state->foldLevelsTo(static_cast<std::size_t>(std::max<Position>(lastLine, 0)));
     if (levels.empty())
         return;
     const auto lineCount = static_cast<Position>(levels.size());

@@ -180,19 +180,20 @@ TEST_F(BoundedWorkTest, AParsePastItsLimitIsGivenUpAndShowsPlain) {
 TEST_F(BoundedWorkTest, ALongParseGoesOnOverSeveralCalls) {
     std::string text;
     for (int i = 0; text.size() < 400'000; ++i)
-        text += "def f" + std::to_string(i) + "(a, b='x'):\n    return a + " + std::to_string(i) +
-                "\n";
+        text +=
+            "def f" + std::to_string(i) + "(a, b='x'):\n    return a + " + std::to_string(i) + "\n";
     RecordingDocument document(text);
     LexerPtr made = lexer("python");
     ASSERT_NE(made, nullptr);
     made->Lex(0, 2000, 0, &document);
-    EXPECT_EQ(document.styles().find_first_not_of(RecordingDocument::kUnstyled),
-              std::string::npos)
+    EXPECT_EQ(document.styles().find_first_not_of(RecordingDocument::kUnstyled), std::string::npos)
         << "nothing is written while the parse is unfinished";
-    EXPECT_TRUE(std::any_of(document.calls().begin(), document.calls().end(),
-                            [](const RecordingDocument::Call& call) {
-                                return call.operation == "ChangeLexerState";
-                            }));
+    // The styled end goes back to the request's start, so that the editor calls again.
+    EXPECT_EQ(document.calls(),
+              (std::vector<RecordingDocument::Call>{{"Length", {}},
+                                                    {"BufferPointer", {}},
+                                                    {"StartStyling", {0}},
+                                                    {"ChangeLexerState", {0, 2000}}}));
     // Typed meanwhile: the parse starts again over the new text.
     document.insertText(10, "x");
     const std::size_t calls = tools::styleAsEditor(*made, document, 0, 2000);

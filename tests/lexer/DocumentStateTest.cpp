@@ -378,6 +378,45 @@ TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
     EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
 }
 
+// Folds looked for only as far as requests reach, and painting only as far as a request asks:
+// along a sequence of edits, each followed by a request for the lines around a random line (as
+// the editor asks for its screen), the levels up to that line and the styles up to its end equal
+// a fresh pass, while the rest waits.
+TEST_P(DocumentStateEditsTest, RequestsOfAPrefixGiveAFreshPassOverIt) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(sample.path);
+    DocumentState state(grammar, catalog);
+    ASSERT_EQ(state.advance(original, UINT64_MAX), DocumentState::Progress::ready);
+    EditSequence edits(original, 977u);
+    std::mt19937 random(31);
+    for (int step = 0; step < 40; ++step) {
+        const std::string& text = edits.next();
+        if (text.empty())
+            continue;
+        ASSERT_EQ(state.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(text));
+        if (!sameTree(state.syntaxTree(), fresh.syntaxTree()))
+            continue;
+        const std::vector<int>& whole = fresh.foldLevels();
+        const std::size_t line = random() % whole.size();
+        const std::vector<int>& levels = state.foldLevelsTo(line);
+        ASSERT_GE(levels.size(), line + 1);
+        ASSERT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(line) + 1,
+                               levels.begin()))
+            << "step " << step << ", line " << line;
+        const auto end = static_cast<std::uint32_t>(random() % (text.size() + 1));
+        ASSERT_EQ(state.paintTo(end, end, UINT64_MAX), end);
+        ASSERT_EQ(std::string(state.styles().substr(0, end)),
+                  std::string(fresh.styles().substr(0, end)))
+            << "step " << step << ", first difference at "
+            << firstDifference(std::string(state.styles().substr(0, end)),
+                               std::string(fresh.styles().substr(0, end)));
+    }
+}
+
 // A fresh pass paints a stretch at a time; stretches of a few bytes, cut anywhere the locals
 // allow, give the styles of one stretch over the whole text.
 TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
