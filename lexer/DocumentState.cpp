@@ -43,6 +43,17 @@ const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* 
     return text->data() + byte;
 }
 
+// Whether the tree is at least kDeepTree levels deep at offset (counting no further).
+bool deepAt(TSNode root, std::uint32_t offset) {
+    constexpr int kDeepTree = 2048;
+    TreeCursor cursor(root);
+    for (int depth = 0; depth < kDeepTree; ++depth) {
+        if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
+            return false;
+    }
+    return true;
+}
+
 // The smallest range holding every range of a sorted list; empty for none.
 ByteRange hullOf(std::span<const ByteRange> ranges) {
     if (ranges.empty())
@@ -219,7 +230,12 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
         if (to > end && to - end > kSmallRemainder)
             to = end;
         if (first.start >= from) {
-            const std::uint64_t allowed = std::max(budget - spent, kLeastPaint);
+            std::uint64_t allowed = std::max(budget - spent, kLeastPaint);
+            // Every query run pays for the depth of the tree where it starts: in a tree nested
+            // thousands of levels deep the lazy paints are few and long, a quarter of the text
+            // each, as the painting stretches are.
+            if (deepAt(root, first.start))
+                allowed = std::max<std::uint64_t>(allowed, length / kStretchesPerText);
             if (to - first.start > allowed)
                 to = static_cast<std::uint32_t>(first.start + allowed);
         }

@@ -77,6 +77,7 @@ public:
     static constexpr std::uint32_t kPaintStretch = 32u << 10;
     static constexpr std::uint32_t kStretchesPerText = 4;
 
+
     DocumentState(const Grammar* grammar, GrammarLookup* grammars,
                   std::optional<std::uint32_t> paintStretch = std::nullopt);
     DocumentState(const DocumentState&) = delete;
@@ -243,6 +244,7 @@ private:
     std::uint64_t sliceLeft = 0;
     bool overLimit = false;
     std::string gaveUp_;
+
     // Working lists of a pass, kept for their capacity.
     std::vector<HighlightSpan> spans;
     std::vector<LocalCapture> localCaptures;
