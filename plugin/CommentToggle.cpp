@@ -41,9 +41,9 @@ std::size_t indentEndOf(std::string_view text, std::size_t lineStart, std::size_
 // A position moved by the edits before it. `stayAtInsertion`: a position at the very place of
 // an insertion stays before the inserted text (the start of a selection, which then covers it);
 // otherwise it follows the text. A position inside removed bytes goes to where they were.
-std::size_t mapped(std::size_t position, const std::vector<TextEdit>& edits, bool stayAtInsertion) {
+std::size_t mapped(std::size_t position, const std::vector<CommentEdit>& edits, bool stayAtInsertion) {
     std::ptrdiff_t shift = 0;
-    for (const TextEdit& edit : edits) {
+    for (const CommentEdit& edit : edits) {
         if (edit.start > position)
             break;
         if (edit.start == position && edit.length == 0 && stayAtInsertion)
@@ -56,7 +56,7 @@ std::size_t mapped(std::size_t position, const std::vector<TextEdit>& edits, boo
     return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(position) + shift);
 }
 
-TextSelection mappedSelection(TextSelection selection, const std::vector<TextEdit>& edits) {
+TextSelection mappedSelection(TextSelection selection, const std::vector<CommentEdit>& edits) {
     if (selection.anchor == selection.caret) {
         const std::size_t caret = mapped(selection.caret, edits, false);
         return {caret, caret};
@@ -90,7 +90,7 @@ bool isOneBlockComment(std::string_view text, std::size_t begin, std::size_t end
 }
 
 // The edits removing the block markers around [begin, end), with one space inside each.
-std::vector<TextEdit> unwrapped(std::string_view text, std::size_t begin, std::size_t end,
+std::vector<CommentEdit> unwrapped(std::string_view text, std::size_t begin, std::size_t end,
                                 const CommentMarkers& markers) {
     std::size_t startLength = markers.blockStart.size();
     std::size_t endStart = end - markers.blockEnd.size();
@@ -102,7 +102,7 @@ std::vector<TextEdit> unwrapped(std::string_view text, std::size_t begin, std::s
     return {{begin, startLength, {}}, {endStart, end - endStart, {}}};
 }
 
-std::optional<std::vector<TextEdit>> blockToggled(std::string_view text, std::size_t begin,
+std::optional<std::vector<CommentEdit>> blockToggled(std::string_view text, std::size_t begin,
                                                   std::size_t end, const CommentMarkers& markers) {
     if (isOneBlockComment(text, begin, end, markers))
         return unwrapped(text, begin, end, markers);
@@ -110,9 +110,9 @@ std::optional<std::vector<TextEdit>> blockToggled(std::string_view text, std::si
     if (text.substr(begin, end - begin).find(markers.blockEnd) != std::string_view::npos)
         return std::nullopt;
     if (begin == end)
-        return std::vector<TextEdit>{
+        return std::vector<CommentEdit>{
             {begin, 0, std::string(markers.blockStart) + "  " + std::string(markers.blockEnd)}};
-    return std::vector<TextEdit>{{begin, 0, std::string(markers.blockStart) + " "},
+    return std::vector<CommentEdit>{{begin, 0, std::string(markers.blockStart) + " "},
                                  {end, 0, " " + std::string(markers.blockEnd)}};
 }
 
@@ -139,7 +139,7 @@ std::vector<LineSpan> linesBetween(std::string_view text, std::size_t first, std
     return lines;
 }
 
-std::vector<TextEdit> lineToggled(std::string_view text, const std::vector<LineSpan>& lines,
+std::vector<CommentEdit> lineToggled(std::string_view text, const std::vector<LineSpan>& lines,
                                   std::string_view marker) {
     const bool allBlank =
         std::all_of(lines.begin(), lines.end(), [](const LineSpan& line) { return line.blank(); });
@@ -148,7 +148,7 @@ std::vector<TextEdit> lineToggled(std::string_view text, const std::vector<LineS
             return line.blank() || text.substr(line.indentEnd, line.contentEnd - line.indentEnd)
                                        .starts_with(marker);
         });
-    std::vector<TextEdit> edits;
+    std::vector<CommentEdit> edits;
     if (allCommented) {
         for (const LineSpan& line : lines) {
             if (line.blank())
@@ -184,7 +184,7 @@ std::optional<CommentToggle> toggleComment(std::string_view text, TextSelection 
         return std::nullopt;
     const std::size_t begin = std::min(selection.anchor, selection.caret);
     const std::size_t end = std::max(selection.anchor, selection.caret);
-    std::optional<std::vector<TextEdit>> edits;
+    std::optional<std::vector<CommentEdit>> edits;
     if (markers.hasBlock() && begin != end) {
         const auto [from, to] = trimmed(text, begin, end);
         if (isOneBlockComment(text, from, to, markers))
@@ -223,10 +223,10 @@ std::optional<CommentToggle> toggleComment(std::string_view text, TextSelection 
     return toggle;
 }
 
-std::string appliedEdits(std::string_view text, const std::vector<TextEdit>& edits) {
+std::string appliedEdits(std::string_view text, const std::vector<CommentEdit>& edits) {
     std::string out;
     std::size_t at = 0;
-    for (const TextEdit& edit : edits) {
+    for (const CommentEdit& edit : edits) {
         out.append(text.substr(at, edit.start - at));
         out += edit.text;
         at = edit.start + edit.length;

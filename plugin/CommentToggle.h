@@ -22,12 +22,12 @@ struct CommentMarkers {
 };
 
 // The bytes [start, start + length) of the text replaced by `text`.
-struct TextEdit {
+struct CommentEdit {
     std::size_t start = 0;
     std::size_t length = 0;
     std::string text;
 
-    bool operator==(const TextEdit&) const = default;
+    bool operator==(const CommentEdit&) const = default;
 };
 
 // A selection as the editor keeps it: the anchor where it began and the caret where it ends
@@ -43,7 +43,7 @@ struct TextSelection {
 // offset into the text before any edit), and the selection afterwards, in the text after all
 // of them.
 struct CommentToggle {
-    std::vector<TextEdit> edits;
+    std::vector<CommentEdit> edits;
     TextSelection selection;
 };
 
@@ -65,7 +65,7 @@ std::optional<CommentToggle> toggleComment(std::string_view text, TextSelection 
                                            const CommentMarkers& markers);
 
 // The text with the edits applied (edits as toggleComment returns them).
-std::string appliedEdits(std::string_view text, const std::vector<TextEdit>& edits);
+std::string appliedEdits(std::string_view text, const std::vector<CommentEdit>& edits);
 
 // Where a comment command looks for the language: for a bare caret, the first non-blank byte
 // of its line (where a line comment goes); for a selection, the first non-blank byte of the
