@@ -41,7 +41,8 @@ std::size_t indentEndOf(std::string_view text, std::size_t lineStart, std::size_
 // A position moved by the edits before it. `stayAtInsertion`: a position at the very place of
 // an insertion stays before the inserted text (the start of a selection, which then covers it);
 // otherwise it follows the text. A position inside removed bytes goes to where they were.
-std::size_t mapped(std::size_t position, const std::vector<CommentEdit>& edits, bool stayAtInsertion) {
+std::size_t mapped(std::size_t position, const std::vector<CommentEdit>& edits,
+                   bool stayAtInsertion) {
     std::ptrdiff_t shift = 0;
     for (const CommentEdit& edit : edits) {
         if (edit.start > position)
@@ -91,7 +92,7 @@ bool isOneBlockComment(std::string_view text, std::size_t begin, std::size_t end
 
 // The edits removing the block markers around [begin, end), with one space inside each.
 std::vector<CommentEdit> unwrapped(std::string_view text, std::size_t begin, std::size_t end,
-                                const CommentMarkers& markers) {
+                                   const CommentMarkers& markers) {
     std::size_t startLength = markers.blockStart.size();
     std::size_t endStart = end - markers.blockEnd.size();
     const std::size_t inner = begin + startLength;
@@ -103,7 +104,8 @@ std::vector<CommentEdit> unwrapped(std::string_view text, std::size_t begin, std
 }
 
 std::optional<std::vector<CommentEdit>> blockToggled(std::string_view text, std::size_t begin,
-                                                  std::size_t end, const CommentMarkers& markers) {
+                                                     std::size_t end,
+                                                     const CommentMarkers& markers) {
     if (isOneBlockComment(text, begin, end, markers))
         return unwrapped(text, begin, end, markers);
     // A block end inside would close the new comment early and leave the rest as code.
@@ -113,7 +115,7 @@ std::optional<std::vector<CommentEdit>> blockToggled(std::string_view text, std:
         return std::vector<CommentEdit>{
             {begin, 0, std::string(markers.blockStart) + "  " + std::string(markers.blockEnd)}};
     return std::vector<CommentEdit>{{begin, 0, std::string(markers.blockStart) + " "},
-                                 {end, 0, " " + std::string(markers.blockEnd)}};
+                                    {end, 0, " " + std::string(markers.blockEnd)}};
 }
 
 struct LineSpan {
@@ -140,7 +142,7 @@ std::vector<LineSpan> linesBetween(std::string_view text, std::size_t first, std
 }
 
 std::vector<CommentEdit> lineToggled(std::string_view text, const std::vector<LineSpan>& lines,
-                                  std::string_view marker) {
+                                     std::string_view marker) {
     const bool allBlank =
         std::all_of(lines.begin(), lines.end(), [](const LineSpan& line) { return line.blank(); });
     const bool allCommented =

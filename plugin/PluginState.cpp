@@ -2,6 +2,7 @@
 #include "plugin/PluginState.h"
 
 #include "plugin/About.h"
+#include "plugin/CommentCommand.h"
 #include "plugin/GrammarStatus.h"
 
 namespace brindle {
@@ -16,6 +17,7 @@ NppData storedWindows;
 FuncItem items[kMenuItemCount] = {
     {u"About Brindle", &aboutCommand, 0, false, nullptr},
     {u"Grammar status\u2026", &grammarStatusCommand, 0, false, nullptr},
+    {u"Comment/Uncomment", &commentCommand, 0, false, nullptr},
 };
 
 } // namespace
