@@ -53,8 +53,7 @@ TEST_F(CommentCommand, UsesTheMarkersOfTheLanguageAtTheCaret) {
         {"treesitter.html", html.c_str(), 20, "<p>x</p>\n<script>\n  // let a;\n</script>\n"},
         {"treesitter.html", html.c_str(), 2, "<!-- <p>x</p> -->\n<script>\n  let a;\n</script>\n"},
         // The line "<script>" is markup, although its end touches the script.
-        {"treesitter.html", html.c_str(), 17,
-         "<p>x</p>\n<!-- <script> -->\n  let a;\n</script>\n"},
+        {"treesitter.html", html.c_str(), 17, "<p>x</p>\n<!-- <script> -->\n  let a;\n</script>\n"},
         // JSDoc has no comments of its own: the JavaScript around it comments the line.
         {"treesitter.javascript", "/** @type {x} */\n", 5, "// /** @type {x} */\n"},
         {"treesitter.css", "p { color: red; }", 3, "/* p { color: red; } */"},
