@@ -11,9 +11,9 @@ namespace brindle {
 inline constexpr std::u16string_view kSettingsFileName = u"Brindle.ini";
 
 // Fields:
-//   detectByFirstLine  give a file without an extension that the editor opened as normal text
-//                      the language its first line names ("#!/usr/bin/env python3"). Off
-//                      unless the user turns it on.
+//   detectByFirstLine  give a file without an extension the Brindle language its first line
+//                      names ("#!/usr/bin/env python3"), of the languages the user chose
+//                      Brindle for. Off unless the user turns it on.
 struct PluginSettings {
     bool detectByFirstLine = false;
 

@@ -47,10 +47,10 @@ TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {
 
     int count = -1;
     FuncItem* items = plugin.getFuncsArray(&count);
-    ASSERT_EQ(count, 3);
+    ASSERT_EQ(count, 4);
     ASSERT_NE(items, nullptr);
     const std::u16string itemNames[] = {u"About Brindle", u"Grammar status\u2026",
-                                        u"Comment/Uncomment"};
+                                        u"Comment/Uncomment", u"Languages\u2026"};
     for (int item = 0; item < count; ++item) {
         const std::u16string& itemName = itemNames[item];
         EXPECT_EQ(std::u16string(items[item]._itemName), itemName);
@@ -67,7 +67,7 @@ TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {
     items[1]._cmdID = 22002;
     count = -1;
     EXPECT_EQ(plugin.getFuncsArray(&count), items);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(items[0]._cmdID, 22001);
     EXPECT_EQ(items[1]._cmdID, 22002);
 
