@@ -43,7 +43,8 @@ Layout layoutFor(std::size_t rowCount) {
     layout.width = std::max(2, layout.columns) * kColumnWidth + 2 * kMargin;
     layout.rowsTop = kMargin + kIntroHeight;
     layout.optionTop = layout.rowsTop + layout.rowsPerColumn * kRowHeight + 6;
-    layout.noteTop = layout.optionTop + kRowHeight + 6;
+    // The option may take two lines.
+    layout.noteTop = layout.optionTop + 2 * kRowHeight + 4;
     layout.buttonsTop = layout.noteTop + kNoteHeight + 4;
     layout.height = layout.buttonsTop + kButtonHeight + kMargin;
     return layout;
@@ -85,9 +86,9 @@ void fill(HWND dialog, const DialogState& state) {
         if (box != nullptr && row < request.rowsTicked.size() && request.rowsTicked[row])
             SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     }
-    HWND option =
-        addControl(dialog, L"BUTTON", request.option, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
-                   kMargin, layout.optionTop, inner, kRowHeight - 1, kOptionId);
+    HWND option = addControl(dialog, L"BUTTON", request.option,
+                             BS_AUTOCHECKBOX | BS_MULTILINE | BS_TOP | WS_TABSTOP | WS_GROUP,
+                             kMargin, layout.optionTop, inner, 2 * kRowHeight, kOptionId);
     if (option != nullptr && request.optionTicked)
         SendMessageW(option, BM_SETCHECK, BST_CHECKED, 0);
     addControl(dialog, L"STATIC", request.note, SS_LEFT, kMargin, layout.noteTop, inner,
