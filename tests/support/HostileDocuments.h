@@ -3,6 +3,7 @@
 // a test can choose its size. Header only: the tests and the benchmarks include it alike.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -57,20 +58,12 @@ inline std::string nestedBrackets(std::string_view language, std::size_t depth =
     return text;
 }
 
-// A bash script of `bytes` bytes (64 to 256 KiB make the runtime slow) whose commands are
-// interleaved with NUL bytes: a line of words, a run of NULs, a line of words, and so on.
+// A bash script of `bytes` bytes (64 to 256 KiB make the runtime slow: seconds to minutes for
+// one parse) that is a line of commands and then NUL bytes to its end, as a binary file opened
+// as a script is.
 inline std::string bashWithNulBytes(std::size_t bytes = 64u << 10) {
-    static constexpr std::string_view kLine = "echo value $x \"quoted\"\n";
-    std::string text;
-    text.reserve(bytes);
-    std::size_t turn = 0;
-    while (text.size() < bytes) {
-        if (turn++ % 2 == 0)
-            text += kLine;
-        else
-            text.append(16, '\0');
-    }
-    text.resize(bytes);
+    std::string text = "echo start $x \"quoted\"\n";
+    text.resize(std::max(bytes, text.size()), '\0');
     return text;
 }
 
