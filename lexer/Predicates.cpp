@@ -4,13 +4,10 @@
 #include "lexer/Predicates.h"
 
 #include "lexer/Locals.h"
-#include "lexer/RegexSyntax.h"
+#include "lexer/RegexSearch.h"
 #include "lexer/SimplePattern.h"
 
 #include <algorithm>
-#include <compare>
-#include <iterator>
-#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -21,97 +18,6 @@ namespace brindle {
 namespace {
 
 using Step = TSQueryPredicateStep;
-
-// The engine reads the subject through this iterator, which counts every character it looks at
-// against an allowance and, once the allowance is spent, stops the search by throwing
-// AllowanceSpent (Boost unwinds its own state and lets the exception through). Every step of
-// the engine's backtracking that can repeat without end looks at a character, so the count
-// bounds the work of a search whatever the expression. Otherwise a plain random-access iterator
-// over the bytes, so the engine keeps its fast paths.
-struct AllowanceSpent {};
-
-class MeteredIterator {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    MeteredIterator() = default;
-    MeteredIterator(const char* at, std::uint64_t* left) : at_(at), left_(left) {}
-
-    reference operator*() const {
-        if (*left_ == 0)
-            throw AllowanceSpent{};
-        --*left_;
-        return *at_;
-    }
-    reference operator[](difference_type n) const { return *(*this + n); }
-    MeteredIterator& operator++() {
-        ++at_;
-        return *this;
-    }
-    MeteredIterator operator++(int) {
-        MeteredIterator old = *this;
-        ++at_;
-        return old;
-    }
-    MeteredIterator& operator--() {
-        --at_;
-        return *this;
-    }
-    MeteredIterator operator--(int) {
-        MeteredIterator old = *this;
-        --at_;
-        return old;
-    }
-    MeteredIterator& operator+=(difference_type n) {
-        at_ += n;
-        return *this;
-    }
-    MeteredIterator& operator-=(difference_type n) {
-        at_ -= n;
-        return *this;
-    }
-    friend MeteredIterator operator+(MeteredIterator i, difference_type n) { return i += n; }
-    // The whole random-access set, though the engine uses only part of it: clang sees the
-    // rest unused.
-    [[maybe_unused]] friend MeteredIterator operator+(difference_type n, MeteredIterator i) {
-        return i += n;
-    }
-    [[maybe_unused]] friend MeteredIterator operator-(MeteredIterator i, difference_type n) {
-        return i -= n;
-    }
-    friend difference_type operator-(const MeteredIterator& a, const MeteredIterator& b) {
-        return a.at_ - b.at_;
-    }
-    friend bool operator==(const MeteredIterator& a, const MeteredIterator& b) {
-        return a.at_ == b.at_;
-    }
-    [[maybe_unused]] friend auto operator<=>(const MeteredIterator& a, const MeteredIterator& b) {
-        return a.at_ <=> b.at_;
-    }
-
-private:
-    const char* at_ = nullptr;
-    std::uint64_t* left_ = nullptr;
-};
-
-// Result groups the engine fills during a search; never read. Kept by the caller so that a
-// warmed-up object lets searches run without allocating.
-using SearchScratch = boost::match_results<MeteredIterator>;
-
-// The characters one search may look at: enough for every real expression, which looks at a
-// character a few times at most (anchored class sequences and word lists once, an unanchored
-// literal about once per start position), and far too few for backtracking without end.
-std::uint64_t searchAllowance(std::size_t subjectLength) noexcept {
-    return kRegexSearchBase + kRegexSearchPerByte * static_cast<std::uint64_t>(subjectLength);
-}
-
-enum class Search { Found, NotFound, Abandoned };
-
-enum class Compile { Compiled, Invalid, OutOfMemory };
 
 std::string_view stringValue(const TSQuery* query, std::uint32_t id) noexcept {
     std::uint32_t length = 0;
@@ -218,7 +124,7 @@ struct Evaluation {
     const char* text;
     std::uint32_t length;
     std::vector<CachedExpression>& expressions;
-    SearchScratch& scratch;
+    RegexScratch& scratch;
     bool fastPath;
     RegexBudget& pass;
     const LocalNodes* locals;
@@ -254,56 +160,13 @@ std::string_view argumentText(const Evaluation& evaluation, const Argument& argu
     return {};
 }
 
-// `source` must be followed by a zero byte, as every string of a query's string table is: Boost's
-// parser reads one byte past an expression that ends inside a class with a backslash. An
-// expression longer than kLongestRegex is refused like one that does not compile: the engine's
-// own limit on a search grows with the square of the expression's length.
-Compile compile(std::string_view source, boost::regex& expression) noexcept {
-    if (source.size() > kLongestRegex)
-        return Compile::Invalid;
-    try {
-        expression.assign(source.data(), source.data() + source.size(), kRegexSyntax);
-        return Compile::Compiled;
-    } catch (const std::bad_alloc&) {
-        return Compile::OutOfMemory;
-    } catch (...) {
-        return Compile::Invalid;
-    }
-}
-
-// Whether any part of the subject matches. The search may look at searchAllowance characters,
-// and no more than the pass has left; what it looked at is drawn from the pass. Over its
-// allowance it is Abandoned, as when Boost gives up with an exception (never by exhausting the
-// thread's stack) because the search grows too complex or needs too much memory. A pass with
-// nothing left abandons every search at once.
-Search engineSearch(const boost::regex& expression, std::string_view subject,
-                    SearchScratch& scratch, RegexBudget& pass) noexcept {
-    const std::uint64_t allowance = std::min(searchAllowance(subject.size()), pass.remaining());
-    if (allowance == 0)
-        return Search::Abandoned;
-    std::uint64_t left = allowance;
-    const char* first = subject.empty() ? "" : subject.data();
-    Search result = Search::Abandoned;
-    try {
-        result =
-            boost::regex_search(MeteredIterator(first, &left),
-                                MeteredIterator(first + subject.size(), &left), scratch, expression)
-                ? Search::Found
-                : Search::NotFound;
-    } catch (...) {
-        result = Search::Abandoned;
-    }
-    pass.draw(allowance - left);
-    return result;
-}
-
 // The search of a match test's expression (arguments[1], compiled on first use) in its
 // capture's text (arguments[0]); Abandoned also when the expression does not compile.
-Search searchExpression(Evaluation& evaluation, std::span<const Argument> arguments) noexcept {
+RegexSearch searchExpression(Evaluation& evaluation, std::span<const Argument> arguments) noexcept {
     CachedExpression& expression = evaluation.expressions[arguments[1].slot];
     if (expression.state == CachedExpression::State::Uncompiled) {
-        const Compile result = compile(expression.source, expression.regex);
-        if (result == Compile::Compiled) {
+        const RegexCompile result = compileRegex(expression.source, expression.regex);
+        if (result == RegexCompile::Compiled) {
             expression.state = CachedExpression::State::Compiled;
             // Decoded only once the engine has accepted the source, so that an expression it
             // refuses stays refused.
@@ -312,26 +175,26 @@ Search searchExpression(Evaluation& evaluation, std::span<const Argument> argume
             } catch (...) {
                 expression.simple.reset();
             }
-        } else if (result == Compile::Invalid) {
+        } else if (result != RegexCompile::OutOfMemory) {
             expression.state = CachedExpression::State::Invalid;
         }
     }
     if (expression.state != CachedExpression::State::Compiled)
-        return Search::Abandoned;
+        return RegexSearch::Abandoned;
     const std::string_view subject = argumentText(evaluation, arguments[0]);
     if (evaluation.fastPath && expression.simple) {
         if (const std::optional<bool> found = expression.simple->search(subject))
-            return *found ? Search::Found : Search::NotFound;
+            return *found ? RegexSearch::Found : RegexSearch::NotFound;
     }
-    return engineSearch(expression.regex, subject, evaluation.scratch, evaluation.pass);
+    return searchRegex(expression.regex, subject, evaluation.scratch, evaluation.pass);
 }
 
 bool evaluateMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
-    return searchExpression(evaluation, arguments) != Search::NotFound;
+    return searchExpression(evaluation, arguments) != RegexSearch::NotFound;
 }
 
 bool evaluateNotMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
-    return searchExpression(evaluation, arguments) != Search::Found;
+    return searchExpression(evaluation, arguments) != RegexSearch::Found;
 }
 
 bool evaluateEq(Evaluation& evaluation, std::span<const Argument> arguments) {
@@ -531,7 +394,7 @@ bool evaluateDecoded(const DecodedPredicates& decoded, std::uint32_t from, std::
 
 } // namespace
 
-bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
+bool evaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
                         std::uint32_t length, const LocalNodes* locals) noexcept {
     try {
         std::uint32_t n = 0;
@@ -541,7 +404,7 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
         DecodedPredicates decoded;
         std::vector<std::uint32_t> slotOfString;
         decodePattern(query, match.pattern_index, slotOfString, decoded);
-        SearchScratch scratch;
+        RegexScratch scratch;
         RegexBudget pass;
         Evaluation evaluation{match,   text,  length, decoded.expressions,
                               scratch, false, pass,   locals};
@@ -558,25 +421,17 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
 //   unlimited  the pass drawn on when no pass was given: only each search is bounded
 struct QueryPredicates::Cache {
     DecodedPredicates decoded;
-    SearchScratch scratch;
+    RegexScratch scratch;
     RegexBudget unlimited;
 };
 
-void RegexBudget::startPass(std::uint64_t textLength) noexcept {
-    remaining_ = kRegexPassBase + kRegexPassPerByte * textLength;
-}
-
-void RegexBudget::draw(std::uint64_t characters) noexcept {
-    remaining_ -= std::min(characters, remaining_);
-}
-
-QueryPredicates::QueryPredicates(const TSQuery* query, RegexBudget* pass) noexcept
-    : query_(query), pass_(pass) {
+QueryPredicates::QueryPredicates(const TSQuery* compiled, RegexBudget* budget) noexcept
+    : query(compiled), pass(budget) {
     if (query == nullptr)
         return;
     try {
-        auto cache = std::make_unique<Cache>();
-        DecodedPredicates& decoded = cache->decoded;
+        auto made = std::make_unique<Cache>();
+        DecodedPredicates& decoded = made->decoded;
         const std::uint32_t patternCount = ts_query_pattern_count(query);
         std::vector<std::uint32_t> slotOfString;
         decoded.firstOf.reserve(patternCount + 1);
@@ -586,14 +441,14 @@ QueryPredicates::QueryPredicates(const TSQuery* query, RegexBudget* pass) noexce
         }
         decoded.firstOf.push_back(static_cast<std::uint32_t>(decoded.predicates.size()));
         for (const DecodedPredicate& predicate : decoded.predicates) {
-            usesLocals_ =
-                usesLocals_ || ((predicate.row->evaluate == evaluateIs ||
-                                 predicate.row->evaluate == evaluateIsNot) &&
-                                decoded.arguments[predicate.firstArgument].text == "local");
+            anyLocalTest =
+                anyLocalTest || ((predicate.row->evaluate == evaluateIs ||
+                                  predicate.row->evaluate == evaluateIsNot) &&
+                                 decoded.arguments[predicate.firstArgument].text == "local");
         }
-        cache_ = std::move(cache);
+        cache = std::move(made);
     } catch (...) {
-        cache_.reset();
+        cache.reset();
     }
 }
 
@@ -601,9 +456,9 @@ QueryPredicates::~QueryPredicates() = default;
 
 bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                                std::uint32_t length) noexcept {
-    if (!cache_)
-        return EvaluatePredicates(query_, match, text, length, locals_);
-    DecodedPredicates& decoded = cache_->decoded;
+    if (!cache)
+        return evaluatePredicates(query, match, text, length, locals);
+    DecodedPredicates& decoded = cache->decoded;
     const std::uint32_t pattern = match.pattern_index;
     if (pattern >= decoded.firstOf.size() - 1)
         return true;
@@ -611,10 +466,10 @@ bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                           text,
                           length,
                           decoded.expressions,
-                          cache_->scratch,
+                          cache->scratch,
                           true,
-                          pass_ ? *pass_ : cache_->unlimited,
-                          locals_};
+                          pass ? *pass : cache->unlimited,
+                          locals};
     try {
         return evaluateDecoded(decoded, decoded.firstOf[pattern], decoded.firstOf[pattern + 1],
                                evaluation);
@@ -650,8 +505,8 @@ std::string_view patternPropertyView(const TSQuery* query, std::uint32_t pattern
     return {};
 }
 
-std::string GetPatternProperty(const TSQuery* query, std::uint32_t patternIndex,
-                               std::string_view key) noexcept {
+std::string patternProperty(const TSQuery* query, std::uint32_t patternIndex,
+                            std::string_view key) noexcept {
     try {
         return std::string(patternPropertyView(query, patternIndex, key));
     } catch (...) {
