@@ -66,14 +66,29 @@ struct Argument {
     std::uint32_t slot = 0;
 };
 
-// How the steps after a predicate's name must look for the predicate to count; a predicate of
-// another shape is ignored (it counts as satisfied). Steps beyond the arguments a shape takes
-// are never looked at.
-//   CaptureString    a capture, then a string: "#match? @c "expression""
-//   CaptureOperand   a capture, then a capture, a string, or nothing: "#eq? @c @d", "#eq? @c"
-//   CaptureStrings   a capture, then one or more strings and nothing else: "#any-of? @c "a" "b""
-//   Property         a string, the name of a property: "#is-not? local"
-enum class Shape : std::uint8_t { CaptureString, CaptureOperand, CaptureStrings, Property };
+// The shapes of the predicates' arguments (PredicateShape). The lexer reads a predicate whose
+// arguments have the shape's kinds, with the leniency the shape allows (a missing second
+// argument, arguments after those a shape of fixed length takes); it ignores any other (it
+// counts as satisfied).
+//   a capture, then an expression           "#match? @c "^[A-Z]""
+//   a capture, then a capture or a string   "#eq? @c @d", "#eq? @c "x"" (read: "#eq? @c")
+//   a capture, then one or more strings     "#any-of? @c "a" "b""
+//   a property name                         "#is-not? local"
+constexpr PredicateShape kCaptureExpression{
+    PredicateOperand::Capture,    PredicateOperand::String, false, false, true,
+    "a capture and an expression"};
+constexpr PredicateShape kCaptureOperand{PredicateOperand::Capture,
+                                         PredicateOperand::CaptureOrString,
+                                         false,
+                                         true,
+                                         false,
+                                         "a capture and a capture or a string"};
+constexpr PredicateShape kCaptureStrings{
+    PredicateOperand::Capture,          PredicateOperand::String, true, false, false,
+    "a capture and one or more strings"};
+constexpr PredicateShape kProperty{
+    PredicateOperand::String, PredicateOperand::None, false, false, false,
+    "the name of a property"};
 
 struct Evaluation;
 
@@ -86,7 +101,7 @@ using Evaluator = bool (*)(Evaluation& evaluation, std::span<const Argument> arg
 // and patternPropertyView reads their values.
 struct PredicateRow {
     std::string_view name;
-    Shape shape;
+    PredicateShape shape;
     Evaluator evaluate;
 };
 
@@ -224,7 +239,7 @@ bool evaluateNotAnyOf(Evaluation& evaluation, std::span<const Argument> argument
 // runs that only find what an edit touched): the predicate is then ignored.
 std::optional<std::pair<std::uint32_t, std::uint32_t>>
 countLocals(const Evaluation& evaluation, std::span<const Argument> arguments) {
-    if (arguments[0].text != "local" || evaluation.locals == nullptr)
+    if (arguments[0].text != kLocalProperty || evaluation.locals == nullptr)
         return std::nullopt;
     std::uint32_t locals = 0;
     for (std::uint16_t k = 0; k < evaluation.match.capture_count; ++k) {
@@ -249,14 +264,14 @@ bool evaluateIsNot(Evaluation& evaluation, std::span<const Argument> arguments) 
 // Every predicate the lexer knows. Names are compared as exact byte strings; any other name is
 // ignored.
 constexpr PredicateRow kPredicates[] = {
-    {"match?", Shape::CaptureString, evaluateMatch},
-    {"not-match?", Shape::CaptureString, evaluateNotMatch},
-    {"eq?", Shape::CaptureOperand, evaluateEq},
-    {"not-eq?", Shape::CaptureOperand, evaluateNotEq},
-    {"any-of?", Shape::CaptureStrings, evaluateAnyOf},
-    {"not-any-of?", Shape::CaptureStrings, evaluateNotAnyOf},
-    {"is?", Shape::Property, evaluateIs},
-    {"is-not?", Shape::Property, evaluateIsNot},
+    {"match?", kCaptureExpression, evaluateMatch},
+    {"not-match?", kCaptureExpression, evaluateNotMatch},
+    {"eq?", kCaptureOperand, evaluateEq},
+    {"not-eq?", kCaptureOperand, evaluateNotEq},
+    {"any-of?", kCaptureStrings, evaluateAnyOf},
+    {"not-any-of?", kCaptureStrings, evaluateNotAnyOf},
+    {"is?", kProperty, evaluateIs},
+    {"is-not?", kProperty, evaluateIsNot},
 };
 
 const PredicateRow* findRow(std::string_view name) noexcept {
@@ -275,53 +290,31 @@ Argument stringArgument(const TSQuery* query, const Step& step) noexcept {
     return {Argument::Kind::String, step.value_id, stringValue(query, step.value_id), 0};
 }
 
-// The arguments of the predicate whose name is step i, when the steps after it have the row's
-// shape; false (the predicate is ignored) otherwise.
+Argument argumentOf(const TSQuery* query, const Step& step) noexcept {
+    return isCapture(step) ? captureArgument(step) : stringArgument(query, step);
+}
+
+// The arguments of the predicate whose name is step i, when the steps after it up to its Done
+// step fit the shape (predicateFits); false (the predicate is ignored) otherwise.
 bool readArguments(const TSQuery* query, const Step* steps, std::uint32_t n, std::uint32_t i,
-                   Shape shape, std::vector<Argument>& arguments) {
-    // Every shape takes two steps after the name (the second may be the Done step of an eq
-    // test without an operand).
-    if (i + 3 > n)
+                   const PredicateShape& shape, std::vector<Argument>& arguments) {
+    std::uint32_t end = i + 1;
+    while (end < n && steps[end].type != TSQueryPredicateStepTypeDone)
+        ++end;
+    const std::span<const TSQueryPredicateStep> given(steps + i + 1, end - (i + 1));
+    if (!predicateFits(shape, given))
         return false;
-    const Step& first = steps[i + 1];
-    const Step& second = steps[i + 2];
-    switch (shape) {
-    case Shape::CaptureString:
-        if (!isCapture(first) || !isString(second))
-            return false;
-        arguments.push_back(captureArgument(first));
-        arguments.push_back(stringArgument(query, second));
+    arguments.push_back(argumentOf(query, given[0]));
+    if (shape.second == PredicateOperand::None)
         return true;
-    case Shape::CaptureOperand:
-        if (!isCapture(first))
-            return false;
-        arguments.push_back(captureArgument(first));
-        arguments.push_back(isString(second)    ? stringArgument(query, second)
-                            : isCapture(second) ? captureArgument(second)
-                                                : Argument{Argument::Kind::Nothing, 0, {}, 0});
-        return true;
-    case Shape::CaptureStrings: {
-        if (!isCapture(first) || !isString(second))
-            return false;
-        const std::size_t from = arguments.size();
-        arguments.push_back(captureArgument(first));
-        std::uint32_t k = i + 2;
-        for (; k < n && steps[k].type != TSQueryPredicateStepTypeDone; ++k) {
-            if (!isString(steps[k])) {
-                arguments.resize(from);
-                return false;
-            }
-            arguments.push_back(stringArgument(query, steps[k]));
-        }
+    if (given.size() == 1) {
+        arguments.push_back({Argument::Kind::Nothing, 0, {}, 0});
         return true;
     }
-    case Shape::Property:
-        if (!isString(first))
-            return false;
-        arguments.push_back(stringArgument(query, first));
-        return true;
-    }
-    return false;
+    const std::size_t taken = shape.repeats ? given.size() : 2;
+    for (std::size_t k = 1; k < taken; ++k)
+        arguments.push_back(argumentOf(query, given[k]));
+    return true;
 }
 
 // The decoded predicates of every pattern of a query, or of one pattern.
@@ -356,7 +349,7 @@ void decodePattern(const TSQuery* query, std::uint32_t pattern,
         const PredicateRow* row = findRow(stringValue(query, steps[i].value_id));
         const auto first = static_cast<std::uint32_t>(decoded.arguments.size());
         if (row && readArguments(query, steps, n, i, row->shape, decoded.arguments)) {
-            if (row->shape == Shape::CaptureString) {
+            if (row->shape.expression) {
                 // The string is an expression: one slot per distinct string id.
                 Argument& argument = decoded.arguments[first + 1];
                 if (slotOfString.size() <= argument.id)
@@ -393,6 +386,41 @@ bool evaluateDecoded(const DecodedPredicates& decoded, std::uint32_t from, std::
 }
 
 } // namespace
+
+const PredicateShape* predicateShape(std::string_view name) noexcept {
+    const PredicateRow* row = findRow(name);
+    return row ? &row->shape : nullptr;
+}
+
+bool operandFits(PredicateOperand operand, const TSQueryPredicateStep& step) noexcept {
+    switch (operand) {
+    case PredicateOperand::None:
+        return false;
+    case PredicateOperand::Capture:
+        return isCapture(step);
+    case PredicateOperand::String:
+        return isString(step);
+    case PredicateOperand::CaptureOrString:
+        return isCapture(step) || isString(step);
+    }
+    return false;
+}
+
+bool predicateFits(const PredicateShape& shape,
+                   std::span<const TSQueryPredicateStep> arguments) noexcept {
+    if (arguments.empty() || !operandFits(shape.first, arguments[0]))
+        return false;
+    if (shape.second == PredicateOperand::None)
+        return true;
+    if (arguments.size() == 1)
+        return shape.secondOptional;
+    const std::size_t read = shape.repeats ? arguments.size() : 2;
+    for (std::size_t k = 1; k < read; ++k) {
+        if (!operandFits(shape.second, arguments[k]))
+            return false;
+    }
+    return true;
+}
 
 bool evaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
                         std::uint32_t length, const LocalNodes* locals) noexcept {
@@ -444,7 +472,7 @@ QueryPredicates::QueryPredicates(const TSQuery* compiled, RegexBudget* budget) n
             anyLocalTest =
                 anyLocalTest || ((predicate.row->evaluate == evaluateIs ||
                                   predicate.row->evaluate == evaluateIsNot) &&
-                                 decoded.arguments[predicate.firstArgument].text == "local");
+                                 decoded.arguments[predicate.firstArgument].text == kLocalProperty);
         }
         cache = std::move(made);
     } catch (...) {

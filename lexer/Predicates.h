@@ -10,12 +10,55 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace brindle {
 
 struct LocalNodes;
+
+// What one argument of a predicate may be.
+enum class PredicateOperand : std::uint8_t { None, Capture, String, CaptureOrString };
+
+// The arguments a predicate takes: the one description the lexer reads predicates by and the
+// check command checks them against.
+//   first           the kind of the first argument
+//   second          the kind of the second; None for a predicate of one argument
+//   repeats         further arguments of the second's kind may follow, as many as wanted
+//   secondOptional  the lexer reads a missing second argument as the empty text (a check still
+//                   asks for it: "#eq? @c" compares with nothing)
+//   expression      the second argument is a regular expression
+//   words           the arguments for a person: "a capture and an expression"
+// A predicate of fixed length (not repeats) takes 1 argument when second is None, else 2; the
+// lexer does not look at arguments after those.
+struct PredicateShape {
+    PredicateOperand first;
+    PredicateOperand second;
+    bool repeats;
+    bool secondOptional;
+    bool expression;
+    std::string_view words;
+};
+
+// The one property "#is?" and "#is-not?" test: whether the captured nodes are locals (a
+// definition of the locals query, or a reference that resolves to one). Any other property is
+// ignored.
+inline constexpr std::string_view kLocalProperty = "local";
+
+// The shape of the predicate of that name as the query holds it ("eq?", without the "#"), or
+// null for a name the lexer does not evaluate: it ignores such a predicate. Names are compared
+// as exact byte strings. The shape lives as long as the program.
+const PredicateShape* predicateShape(std::string_view name) noexcept;
+
+// Whether the step can be the argument of that kind.
+bool operandFits(PredicateOperand operand, const TSQueryPredicateStep& step) noexcept;
+
+// Whether the lexer evaluates a predicate of the shape with these arguments (the steps between
+// its name and its Done step): their kinds fit, with the leniency of secondOptional and of the
+// unread arguments after a predicate of fixed length. False means the predicate is ignored.
+bool predicateFits(const PredicateShape& shape,
+                   std::span<const TSQueryPredicateStep> arguments) noexcept;
 
 // The predicate filter of one compiled query, with every regular expression compiled at most
 // once (including the fact that it failed to compile). The query is borrowed and must outlive
