@@ -84,6 +84,7 @@ DocumentState::~DocumentState() {
     tree.reset();
     parseBase.reset();
     siteParsers.clear();
+    verifyParser.reset();
     parser.reset();
 }
 
@@ -234,7 +235,9 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
             // Every query run pays for the depth of the tree where it starts: in a tree nested
             // thousands of levels deep the lazy paints are few and long, a quarter of the text
             // each, as the painting stretches are.
-            if (deepAt(root, first.start))
+            if (deepAt(root, first.start) ||
+                deepAt(root, static_cast<std::uint32_t>(
+                                 std::min<std::uint64_t>(first.start + allowed, length - 1))))
                 allowed = std::max<std::uint64_t>(allowed, length / kStretchesPerText);
             if (to - first.start > allowed)
                 to = static_cast<std::uint32_t>(first.start + allowed);
@@ -326,6 +329,11 @@ bool DocumentState::keepSite(const InjectionSite& site, std::string_view text, T
 
 bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     dropTree();
+    // A fresh parse needs no check against one.
+    if (verifyParser && verifying)
+        ts_parser_reset(verifyParser.get());
+    verifying = false;
+    toVerify = false;
     const auto length = static_cast<std::uint32_t>(text.size());
     tree = std::move(parsed);
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
@@ -622,7 +630,63 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     report.incremental = true;
     valid = true;
     stamp_ = ++lastStamp;
+    // The runtime's incremental tree can differ from a fresh parse where either tree has errors:
+    // such a text is parsed afresh once the editor is idle, and what differs is painted again.
+    if (verifyParser && verifying)
+        ts_parser_reset(verifyParser.get());
+    verifying = false;
+    verifyWork = 0;
+    toVerify = ts_node_has_error(oldRoot) || ts_node_has_error(root);
     return true;
+}
+
+bool DocumentState::verify(std::uint64_t work) {
+    if (!toVerify || !valid || !tree)
+        return false;
+    if (!verifyParser) {
+        verifyParser.reset(ts_parser_new());
+        if (!verifyParser || !ts_parser_set_language(verifyParser.get(), grammar->language)) {
+            toVerify = false;
+            return false;
+        }
+    }
+    verifying = true;
+    verifySliceLeft = work;
+    const TSInput input{&text_, readText, TSInputEncodingUTF8, nullptr};
+    const TSParseOptions options{this, &DocumentState::onVerifyProgress};
+    TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+    if (!fresh) {
+        if (verifyWork > parseLimit(text_.size())) {
+            // Past the limit a fresh parse is given up: the incremental tree stays.
+            ts_parser_reset(verifyParser.get());
+            verifying = false;
+            toVerify = false;
+        }
+        return false;
+    }
+    verifying = false;
+    toVerify = false;
+    const std::uint64_t before = stamp_;
+    // The fresh tree takes the incremental one's place as if after an edit that changed no
+    // byte: the ranges where the two differ, and the error nodes whose insides differ, are
+    // painted again, and sites and folds follow.
+    const std::string current(text_);
+    parseBase.reset(ts_tree_copy(tree.get()));
+    queries.budget().startPass(current.size());
+    const bool styled = editPass(current, std::move(fresh));
+    parseBase.reset();
+    releaseWorkingLists();
+    // What an edit pass schedules does not apply: the tree is a fresh parse now.
+    toVerify = false;
+    return styled && stamp_ != before;
+}
+
+bool DocumentState::onVerifyProgress(TSParseState* state) {
+    auto* self = static_cast<DocumentState*>(state->payload);
+    ++self->verifyWork;
+    if (self->verifyWork > parseLimit(self->text_.size()))
+        return true;
+    return self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0;
 }
 
 FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {

@@ -77,7 +77,6 @@ public:
     static constexpr std::uint32_t kPaintStretch = 32u << 10;
     static constexpr std::uint32_t kStretchesPerText = 4;
 
-
     DocumentState(const Grammar* grammar, GrammarLookup* grammars,
                   std::optional<std::uint32_t> paintStretch = std::nullopt);
     DocumentState(const DocumentState&) = delete;
@@ -114,6 +113,14 @@ public:
     // of the exact prefix: `end` when no byte before it is stale any more, else the first stale
     // byte. Requires results (advance returned ready).
     std::uint32_t paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget);
+
+    // Where the text of the results or the one before it has errors, the runtime's incremental
+    // tree may differ from a fresh parse. verify() parses the text afresh for at most `work`
+    // progress reports a call (resuming where the last call left off); once done, the fresh tree
+    // replaces the incremental one and whatever differs waits stale, to be painted. Returns
+    // whether the results changed. converging() tells whether a check is still to come.
+    bool verify(std::uint64_t work);
+    bool converging() const { return toVerify; }
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
@@ -190,6 +197,7 @@ private:
     bool editPass(std::string_view text, TreePtr parsed);
     void giveUp(std::string_view text);
     static bool onParseProgress(TSParseState* state);
+    static bool onVerifyProgress(TSParseState* state);
     void paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
                           std::string_view text);
     void paint(ByteRange range, std::string_view text);
@@ -244,6 +252,13 @@ private:
     std::uint64_t sliceLeft = 0;
     bool overLimit = false;
     std::string gaveUp_;
+    // The check of an incremental tree against a fresh parse of text_: whether one is to come,
+    // whether its parse is under way, the work it has spent, and what this call may spend.
+    ParserPtr verifyParser;
+    bool toVerify = false;
+    bool verifying = false;
+    std::uint64_t verifyWork = 0;
+    std::uint64_t verifySliceLeft = 0;
 
     // Working lists of a pass, kept for their capacity.
     std::vector<HighlightSpan> spans;

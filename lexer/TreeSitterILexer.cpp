@@ -225,13 +225,22 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     }
     if (progress != DocumentState::Progress::ready || !inRange)
         return;
+    // While the results wait for their check against a fresh parse, each call does a slice of
+    // it; what it finds different is painted like any stale byte.
+    if (state->converging())
+        state->verify(kSliceWork);
     const auto exactEnd =
         state->paintTo(static_cast<std::uint32_t>(endPos), static_cast<std::uint32_t>(startPos),
                        toEnd ? kWholePaint : kSlicePaint);
     const std::string_view styles = state->styles();
     if (styles.size() != length)
         return;
-    const std::uint32_t writeEnd = std::max<std::uint32_t>(exactEnd, 0);
+    std::uint32_t writeEnd = exactEnd;
+    // The last byte stays unstyled in the editor's eyes until the check is done, so that the
+    // editor keeps calling (idle styling goes on while its styled end is short of the end), and
+    // the call that finds a difference can repaint it wherever it lies.
+    if (state->converging() && writeEnd == length && writeEnd > startPos)
+        --writeEnd;
     writeStyles(document, styles,
                 std::min<std::uint32_t>(static_cast<std::uint32_t>(startPos), writeEnd), writeEnd);
     if (writeEnd < endPos)

@@ -5,6 +5,7 @@
 #include "catalog/GrammarCatalog.h"
 #include "lexer/ByteRange.h"
 #include "lexer/LexerTestSupport.h"
+#include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,45 @@ TEST_P(DocumentStateEditsTest, RequestsOfAPrefixGiveAFreshPassOverIt) {
             << "step " << step << ", first difference at "
             << firstDifference(std::string(state.styles().substr(0, end)),
                                std::string(fresh.styles().substr(0, end)));
+    }
+}
+
+// The same sequence through a lexer, driven as the editor drives it: after each edit, calls
+// from the edited line until the editor counts the document styled. Where the incremental tree
+// differed from a fresh parse, the lexer's check against one (made while the editor keeps
+// calling) puts the fresh tree in its place and repaints what differs: after every step the
+// editor's buffers equal a fresh pass, and the lexer's tree a fresh parse.
+TEST_F(PackTest, ATreeThatDiffersFromAFreshParseIsReplacedOnceTheEditorIsIdle) {
+    const Grammar* grammar = catalog->getGrammar("javascript");
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(kSourceDir / "tests/examples/javascript/events.js");
+    ASSERT_FALSE(original.empty());
+    tools::HostDocument document(original);
+    LexerPtr lexer(catalog->createLexer("treesitter.javascript"));
+    ASSERT_NE(lexer, nullptr);
+    tools::styleAsEditor(*lexer, document, 0, document.Length());
+    EditSequence edits(original, 7087u);
+    auto* lexerOf = static_cast<TreeSitterILexer*>(lexer.get());
+    // The sequence passes through a tree that differs from a fresh parse (the test above).
+    for (int step = 0; step < 42; ++step) {
+        const std::string previous = document.text();
+        const std::string& text = edits.next();
+        const TextEdit edit = findEdit(previous, text);
+        document.deleteText(edit.start, edit.oldEnd - edit.start);
+        document.insertText(edit.start,
+                            std::string_view(text).substr(edit.start, edit.newEnd - edit.start));
+        ASSERT_EQ(document.text(), text);
+        if (text.empty())
+            continue;
+        const Position from = document.LineStart(document.LineFromPosition(edit.start));
+        tools::styleAsEditor(*lexer, document, from, document.Length());
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(text));
+        ASSERT_TRUE(sameTree(lexerOf->syntaxTree(), fresh.syntaxTree())) << "step " << step;
+        ASSERT_EQ(document.styles(), std::string(fresh.styles()))
+            << "step " << step << ", first difference at "
+            << firstDifference(document.styles(), std::string(fresh.styles()));
+        ASSERT_EQ(document.levels(), fresh.foldLevels()) << "step " << step;
     }
 }
 
