@@ -1,7 +1,7 @@
 // Building the benchmark corpus from the repository's sample files.
 #include "bench/Corpus.h"
 
-#include "styles/PackLanguages.h"
+#include "folder/PackLanguages.h"
 
 #include <algorithm>
 #include <cctype>

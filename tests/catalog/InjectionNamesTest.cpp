@@ -3,7 +3,7 @@
 #include "catalog/InjectionNames.h"
 
 #include "catalog/GrammarCatalog.h"
-#include "host/LanguageMetadata.h"
+#include "folder/LanguageMetadata.h"
 #include "support/PluginFolder.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 // Choosing the language of a file.
 #include "tools/brindle/LanguageChoice.h"
 
-#include "styles/PackLanguages.h"
+#include "folder/PackLanguages.h"
 
 #include <algorithm>
 #include <fstream>

@@ -2,7 +2,7 @@
 // line by the metadata beside each grammar. Pure functions over plain data.
 #pragma once
 
-#include "host/LanguageMetadata.h"
+#include "folder/LanguageMetadata.h"
 
 #include <filesystem>
 #include <optional>
