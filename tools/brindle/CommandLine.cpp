@@ -33,6 +33,10 @@ constexpr CommandHelp kCommands[] = {
     {"check", "check [FOLDER]",
      "loads every grammar of the folder (default: the grammar folder beside the library) as\n"
      "the plug-in does: one line per grammar, ok or why not; exit 1 when any failed\n"},
+    {"scite-properties", "scite-properties [FOLDER] [--theme light|dark]",
+     "SciTE's properties for every grammar of the folder (default: the grammar folder beside\n"
+     "the library): which files each lexer takes, its fourteen styles in the light (default)\n"
+     "or dark palette, folding on; for the pack's folder, brindle.properties as shipped\n"},
     {"help", "help [COMMAND]", "this help, or the help of one command\n"},
 };
 
@@ -198,8 +202,10 @@ std::optional<std::string> checkCommand(const Options& options) {
             return withHint("unknown command " + options.files.front());
         return std::nullopt;
     }
-    if (command == "check" && options.files.size() > 1)
-        return withHint("check takes at most one FOLDER");
+    if ((command == "check" || command == "scite-properties") && options.files.size() > 1)
+        return withHint(command + " takes at most one FOLDER");
+    if (command == "scite-properties" && options.themeGiven && options.theme == Theme::Ansi)
+        return withHint("scite-properties takes --theme light or dark");
     if (command == "list" && !options.files.empty())
         return withHint(command + " takes no FILE");
     if (styling && options.files.empty())
@@ -212,8 +218,8 @@ std::optional<std::string> checkCommand(const Options& options) {
         return withHint("--range is for highlight and dump; html shows the whole file");
     if (command != "highlight" && options.colourGiven)
         return withHint("--color is for highlight");
-    if (command != "highlight" && options.themeGiven)
-        return withHint("--theme is for highlight");
+    if (command != "highlight" && command != "scite-properties" && options.themeGiven)
+        return withHint("--theme is for highlight and scite-properties");
     if (command != "highlight" && options.lineNumbers)
         return withHint("--line-numbers is for highlight; the html page always has them");
     if (!styling && (options.language || options.range || options.maxSizeGiven))

@@ -8,6 +8,7 @@
 #include "tools/brindle/LanguageChoice.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/PluginLibrary.h"
+#include "tools/brindle/ScitePropertiesCommand.h"
 #include "tools/brindle/StyledDocument.h"
 
 #include <algorithm>
@@ -67,8 +68,12 @@ fs::path defaultLibrary(const char* argv0) {
     return (folder / BRINDLE_BUILT_PLUGIN_RELATIVE).lexically_normal();
 }
 
+fs::path grammarFolderBeside(const fs::path& library) {
+    return library.parent_path() / "TreeSitterGrammars";
+}
+
 fs::path grammarFolderOf(const PluginLibrary& plugin) {
-    return plugin.path().parent_path() / "TreeSitterGrammars";
+    return grammarFolderBeside(plugin.path());
 }
 
 std::vector<std::string> languagesOf(const std::vector<std::string>& lexerNames) {
@@ -361,6 +366,19 @@ int run(int argc, char** argv) {
             return failure->exitCode;
         }
         return anyFailed ? kExitFailure : 0;
+    }
+    if (options.command == "scite-properties") {
+        const fs::path folder = options.files.empty() ? grammarFolderBeside(libraryPath)
+                                                      : fs::path(options.files.front());
+        std::string error;
+        const PaletteKind kind =
+            options.theme == Theme::Dark ? PaletteKind::Dark : PaletteKind::Light;
+        const std::optional<std::string> text = sciteFolderProperties(folder, kind, error);
+        const std::optional<Failure> failure =
+            text ? writeStandardOutput(*text) : Failure{kExitFailure, error};
+        if (failure)
+            report(*failure);
+        return failure ? failure->exitCode : 0;
     }
     std::string error;
     std::optional<PluginLibrary> plugin = PluginLibrary::load(libraryPath, error);
