@@ -98,7 +98,11 @@ TEST(NppXml, ThePackGivesOneLanguageAndOneStyleSetPerLexer) {
         }
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(languageNames(root), expected);
+    // The Language entries name the same lexers, the most used first (the style file's own
+    // tests check that order); the lexer types follow the plug-in's.
+    std::vector<std::string> languages = languageNames(root);
+    std::sort(languages.begin(), languages.end());
+    EXPECT_EQ(languages, expected);
     // Only about 15 languages fit Notepad++'s Language menu; the pack's injection-only ones
     // take none of them.
     EXPECT_LE(expected.size(), 15u);
@@ -237,6 +241,14 @@ TEST(NppXml, FailuresWriteNoFile) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
     EXPECT_EQ(runProgram(kGenerator, {"only-one-argument"}).exitCode, 2);
+    // Help asked for is no usage error, whatever stands beside it.
+    for (const std::vector<std::string>& asked :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h", "a", "b"}}) {
+        const ProgramResult result = runProgram(kGenerator, asked);
+        EXPECT_EQ(result.exitCode, 0) << asked[0];
+        EXPECT_TRUE(result.out.starts_with("usage: brindle-npp-xml ")) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {"--palette", "grey", "a", "b"}, {"--unknown", "a", "b"}, {"a", "b", "--palette"}}) {
         EXPECT_EQ(runProgram(kGenerator, wrong).exitCode, 2) << wrong[0];
