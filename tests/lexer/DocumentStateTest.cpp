@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -561,7 +562,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(samples()),
                          [](const testing::TestParamInfo<Sample>& row) {
-                             return row.param.language;
+                             // A language may have several examples: named by file too.
+                             std::string name =
+                                 row.param.language + "_" + row.param.path.stem().string();
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name;
                          });
 
 } // namespace
