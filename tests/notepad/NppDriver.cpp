@@ -42,14 +42,19 @@ constexpr unsigned kNppnReady = 1000 + 1;
 // Scintilla's messages.
 constexpr UINT SCI_INSERTTEXT = 2003;
 constexpr UINT SCI_GETLENGTH = 2006;
+constexpr UINT SCI_GETCHARAT = 2007;
 constexpr UINT SCI_GETSTYLEAT = 2010;
 constexpr UINT SCI_SETSAVEPOINT = 2014;
+constexpr UINT SCI_GOTOPOS = 2025;
 constexpr UINT SCI_GETENDSTYLED = 2028;
 constexpr UINT SCI_GETLINECOUNT = 2154;
 constexpr UINT SCI_GETDIRECTFUNCTION = 2184;
 constexpr UINT SCI_GETDIRECTPOINTER = 2185;
 constexpr UINT SCI_GETFOLDLEVEL = 2223;
 constexpr UINT SCI_GETLINEVISIBLE = 2228;
+constexpr UINT SCI_POSITIONFROMLINE = 2167;
+constexpr UINT SCI_POSITIONBEFORE = 2417;
+constexpr UINT SCI_POSITIONAFTER = 2418;
 constexpr UINT SCI_DELETERANGE = 2645;
 constexpr UINT SCI_FOLDALL = 2662;
 constexpr UINT SCI_SETIDLESTYLING = 2692;
@@ -195,6 +200,60 @@ bool writeVisibleLines(const View& view, const std::string& path) {
     return true;
 }
 
+bool writeText(const View& view, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const intptr_t length = view.call(SCI_GETLENGTH);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    for (intptr_t at = 0; at < length; ++at)
+        text[static_cast<std::size_t>(at)] = static_cast<char>(view.call(SCI_GETCHARAT, at));
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return true;
+}
+
+// Snippets that open and close strings, comments, blocks and tags in the pack's languages.
+const char* const kSnippets[] = {"x",     " ",
+                                 "\n",    "(",
+                                 ")",     "{",
+                                 "}",     "\"",
+                                 "'",     "#",
+                                 "//",    "/*",
+                                 "*/",    ":",
+                                 ";",     "1",
+                                 "<a>",   "</a>",
+                                 "-- ",   "def f():\n    ",
+                                 "\t",    "if ",
+                                 "end\n", "[",
+                                 "]",     "fn main() {\n"};
+
+void randomEdits(const View& view, unsigned seed, int count, bool painted) {
+    unsigned state = seed * 2654435761u + 1;
+    auto next = [&state](unsigned below) {
+        state = state * 1664525u + 1013904223u;
+        return below == 0 ? 0u : (state >> 8) % below;
+    };
+    for (int i = 0; i < count; ++i) {
+        const intptr_t length = view.call(SCI_GETLENGTH);
+        // A character's start: edits never split a UTF-8 sequence.
+        intptr_t at = static_cast<intptr_t>(next(static_cast<unsigned>(length) + 1));
+        if (at < length)
+            at = view.call(SCI_POSITIONBEFORE, at + 1);
+        if (next(10) < 6 || length == 0) {
+            const char* snippet = kSnippets[next(sizeof kSnippets / sizeof kSnippets[0])];
+            view.call(SCI_INSERTTEXT, at, reinterpret_cast<intptr_t>(snippet));
+        } else {
+            intptr_t end = at;
+            for (unsigned n = 1 + next(6); n > 0 && end < length; --n)
+                end = view.call(SCI_POSITIONAFTER, end);
+            view.call(SCI_DELETERANGE, at, end - at);
+        }
+        if (painted)
+            paint(view);
+    }
+}
+
 // --- The probe lexer ---------------------------------------------------------------------------
 
 struct LexCall {
@@ -326,6 +385,13 @@ struct Typing {
     int interval = 0;
 };
 Typing typing;
+// wait-styled: polled from the timer until the document is styled to its end.
+struct StyledWait {
+    std::string label;
+    double deadline = 0;
+};
+StyledWait styledWait;
+double mark = 0;
 double probeSince = 0;
 std::vector<double> openTimes;
 
@@ -415,11 +481,13 @@ int runStep(const std::string& line) {
         const auto args = words(line, 3);
         view.call(SCI_DELETERANGE, std::stoll(args[1]), std::stoll(args[2]));
     } else if (command == "type") {
-        // type LABEL POSITION INTERVAL TEXT: one key a step, each painted, each timed.
+        // type LABEL LINE INTERVAL TEXT: at the start of the line, shown on screen, one key a
+        // step, each painted and timed.
         const auto args = words(line, 5);
         typing = Typing{};
         typing.label = args[1];
-        typing.position = std::stoll(args[2]);
+        typing.position = view.call(SCI_POSITIONFROMLINE, std::stoll(args[2]));
+        view.call(SCI_GOTOPOS, typing.position);
         typing.interval = std::stoi(args[3]);
         typing.text = unescape(args[4]);
         return 0;
@@ -446,6 +514,26 @@ int runStep(const std::string& line) {
             std::fprintf(out, "error time-activate %s\n", args[2].c_str());
         paint(currentView());
         std::fprintf(out, "time %s ms %.2f\n", args[1].c_str(), nowMs() - start);
+    } else if (command == "edits") {
+        // edits SEED COUNT [unpainted]: a burst of random insertions and deletions, each
+        // painted (or none of them), with no idle time between them: keys faster than the
+        // editor's idle styling, or edits faster than its painting.
+        const auto args = words(line, 4);
+        randomEdits(view, static_cast<unsigned>(std::stoul(args[1])), std::stoi(args[2]),
+                    args[3] != "unpainted");
+    } else if (command == "save-text") {
+        const std::string path = words(line, 2)[1];
+        if (!writeText(view, path))
+            std::fprintf(out, "error save-text %s\n", path.c_str());
+    } else if (command == "mark") {
+        mark = nowMs();
+    } else if (command == "wait-styled") {
+        // wait-styled LABEL TIMEOUT: until the editor styled the whole document; the time since
+        // the mark.
+        const auto args = words(line, 3);
+        styledWait.label = args[1];
+        styledWait.deadline = nowMs() + std::stoi(args[2]);
+        return 0;
     } else if (command == "idlestyling") {
         std::fprintf(out, "idlestyling was %lld\n",
                      static_cast<long long>(view.call(SCI_GETIDLESTYLING)));
@@ -522,7 +610,17 @@ void runScript() {
     while (true) {
         int wait = -1;
         try {
-            if (!typing.text.empty())
+            if (!styledWait.label.empty()) {
+                const View view = currentView();
+                const bool styled = view.call(SCI_GETENDSTYLED) >= view.call(SCI_GETLENGTH);
+                if (styled || nowMs() > styledWait.deadline) {
+                    std::fprintf(out, "time %s ms %.2f%s\n", styledWait.label.c_str(),
+                                 nowMs() - mark, styled ? "" : " (not styled in time)");
+                    styledWait = StyledWait{};
+                } else {
+                    wait = 5;
+                }
+            } else if (!typing.text.empty())
                 wait = typeKey();
             else if (nextStep < script.size())
                 wait = runStep(script[nextStep++]);
