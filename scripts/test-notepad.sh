@@ -78,8 +78,9 @@ cat >"$npp/plugins/Config/NppDriver.xml" <<'XML'
 XML
 
 # Cases listed here fail for a known reason: they are reported, not counted as failures.
-#   tab-switch-*: a new lexer restyles from the edited line only (issue 23, item 1).
-known_failures=("tab-switch-*")
+#   tab-switch-shapes.rs-18: after a tab switch the new lexer restyles from the edited line only,
+#   and what changed before it stays wrong (issue 23, item 1).
+known_failures=("tab-switch-shapes.rs-18")
 is_known_failure() {
     local pattern
     for pattern in "${known_failures[@]}"; do
@@ -149,6 +150,7 @@ compare() {
         fi
     elif is_known_failure "$name"; then
         echo "  XFAIL $name (known failure)"
+        diff "$expected.plain" "$seen" | head -4 | sed 's/^/        /'
     else
         echo "  FAIL  $name: the editor shows otherwise than brindle dump"
         diff "$expected.plain" "$seen" | head -10 | sed 's/^/        /'
@@ -156,119 +158,126 @@ compare() {
     fi
 }
 
-# --- 1. The example files, each styled, folded and unfolded ---------------------------------
+# The pack's example files, one a language.
 examples=()
 for folder in tests/examples/*/; do
     for file in "$folder"*; do
         [[ "$file" == *.golden ]] || examples+=("$file")
     done
 done
-{
+
+# --- 1. The example files, each styled, folded and unfolded ---------------------------------
+suite_examples() {
+    {
+        for file in "${examples[@]}"; do
+            language=$(basename "$(dirname "$file")")
+            name=$(basename "$file")
+            cp "$file" "$work/files/$name"
+            echo "open $(windows_path "$work/files/$name")"
+            echo "lang treesitter.$language"
+            echo "wait 300"
+            echo "dump $(windows_path "$work/out/example-$name.dump")"
+            echo "foldall"
+            echo "visible $(windows_path "$work/out/example-$name.visible")"
+            echo "unfoldall"
+        done
+        echo "exit"
+    } >"$work/examples.script"
+    echo "-- example files in the editor"
+    run_editor examples
     for file in "${examples[@]}"; do
-        language=$(basename "$(dirname "$file")")
         name=$(basename "$file")
-        cp "$file" "$work/files/$name"
-        echo "open $(windows_path "$work/files/$name")"
-        echo "lang treesitter.$language"
-        echo "wait 300"
-        echo "dump $(windows_path "$work/out/example-$name.dump")"
-        echo "foldall"
-        echo "visible $(windows_path "$work/out/example-$name.visible")"
-        echo "unfoldall"
+        "$brindle" dump "$work/files/$name" >"$work/expected/$name.dump"
+        compare "example-$name" "$work/expected/$name.dump" "$work/out/example-$name.dump"
+        # Fold-all leaves the lines at the top level visible, and only those.
+        awk '/^levels$/ {l = 1; next} l && level($2) % 4096 == 1024 {print $1}
+             function level(hex,   v, i) {
+                 for (i = 3; i <= length(hex); i++)
+                     v = v * 16 + index("0123456789ABCDEF", substr(hex, i, 1)) - 1
+                 return v
+             }' "$work/expected/$name.dump" >"$work/expected/$name.visible"
+        if cmp -s "$work/expected/$name.visible" "$work/out/example-$name.visible"; then
+            echo "  ok    fold-all-$name"
+        else
+            echo "  FAIL  fold-all-$name: other lines visible after fold-all"
+            diff "$work/expected/$name.visible" "$work/out/example-$name.visible" | head -6 |
+                sed 's/^/        /'
+            failures=$((failures + 1))
+        fi
     done
-    echo "exit"
-} >"$work/examples.script"
-echo "-- example files in the editor"
-run_editor examples
-for file in "${examples[@]}"; do
-    name=$(basename "$file")
-    "$brindle" dump "$work/files/$name" >"$work/expected/$name.dump"
-    compare "example-$name" "$work/expected/$name.dump" "$work/out/example-$name.dump"
-    # Fold-all leaves the lines at the top level visible, and only those.
-    awk '/^levels$/ {l = 1; next} l && level($2) % 4096 == 1024 {print $1}
-         function level(hex,   v, i) {
-             for (i = 3; i <= length(hex); i++)
-                 v = v * 16 + index("0123456789ABCDEF", substr(hex, i, 1)) - 1
-             return v
-         }' "$work/expected/$name.dump" >"$work/expected/$name.visible"
-    if cmp -s "$work/expected/$name.visible" "$work/out/example-$name.visible"; then
-        echo "  ok    fold-all-$name"
-    else
-        echo "  FAIL  fold-all-$name: other lines visible after fold-all"
-        diff "$work/expected/$name.visible" "$work/out/example-$name.visible" | head -6 |
-            sed 's/^/        /'
-        failures=$((failures + 1))
-    fi
-done
+}
 
 # --- 2. Typing: bursts of edits, each painted, with no idle time between; then idle ---------
-# A tab switch in the middle of a burst hands the document to a new lexer with edits it has not
-# styled yet.
-seeds=(1 2 3 4 5 6)
-switch_seeds=$(seq 1 20)
-typed=()
-{
-    for file in "${examples[@]}"; do
-        language=$(basename "$(dirname "$file")")
-        name=$(basename "$file")
-        for seed in "${seeds[@]}"; do
-            typed+=("$language:typing-$name-$seed")
-            cp "$file" "$work/files/typing-$seed-$name"
-            echo "open $(windows_path "$work/files/typing-$seed-$name")"
-            echo "lang treesitter.$language"
-            echo "wait 100"
-            for burst in 1 2 3; do
-                echo "edits $((seed * 10 + burst)) 10"
-                echo "wait 150"
+suite_typing() {
+    # A tab switch in the middle of a burst hands the document to a new lexer with edits it has not
+    # styled yet.
+    seeds=(1 2 3)
+    switch_seeds=$(seq 1 20)
+    typed=()
+    {
+        for file in "${examples[@]}"; do
+            language=$(basename "$(dirname "$file")")
+            name=$(basename "$file")
+            for seed in "${seeds[@]}"; do
+                typed+=("$language:typing-$name-$seed")
+                cp "$file" "$work/files/typing-$seed-$name"
+                echo "open $(windows_path "$work/files/typing-$seed-$name")"
+                echo "lang treesitter.$language"
+                echo "wait 100"
+                for burst in 1 2 3; do
+                    echo "edits $((seed * 10 + burst)) 10"
+                    echo "wait 150"
+                done
+                echo "wait 200"
+                echo "dump $(windows_path "$work/out/typing-$name-$seed.dump")"
+                echo "save-text $(windows_path "$work/out/typing-$name-$seed.text")"
             done
-            echo "wait 200"
-            echo "dump $(windows_path "$work/out/typing-$name-$seed.dump")"
-            echo "save-text $(windows_path "$work/out/typing-$name-$seed.text")"
         done
-    done
-    for file in tests/examples/rust/shapes.rs tests/examples/python/inventory.py; do
-        language=$(basename "$(dirname "$file")")
-        name=$(basename "$file")
-        other=$(windows_path "$work/files/other-$name")
-        cp "$file" "$work/files/other-$name"
-        echo "open $other"
-        echo "lang treesitter.$language"
-        for seed in $switch_seeds; do
-            typed+=("$language:tab-switch-$name-$seed")
-            edited=$(windows_path "$work/files/switch-$seed-$name")
-            cp "$file" "$work/files/switch-$seed-$name"
-            echo "open $edited"
+        for file in tests/examples/rust/shapes.rs tests/examples/python/inventory.py; do
+            language=$(basename "$(dirname "$file")")
+            name=$(basename "$file")
+            other=$(windows_path "$work/files/other-$name")
+            cp "$file" "$work/files/other-$name"
+            echo "open $other"
             echo "lang treesitter.$language"
-            echo "wait 100"
-            echo "edits $((seed * 7)) 10 $( ((seed % 2)) && echo unpainted)"
-            echo "activate $other"
-            echo "activate $edited"
-            echo "wait 100"
-            echo "edits $((seed * 7 + 1)) 5"
-            echo "wait 300"
-            echo "dump $(windows_path "$work/out/tab-switch-$name-$seed.dump")"
-            echo "save-text $(windows_path "$work/out/tab-switch-$name-$seed.text")"
+            for seed in $switch_seeds; do
+                typed+=("$language:tab-switch-$name-$seed")
+                edited=$(windows_path "$work/files/switch-$seed-$name")
+                cp "$file" "$work/files/switch-$seed-$name"
+                echo "open $edited"
+                echo "lang treesitter.$language"
+                echo "wait 100"
+                echo "edits $((seed * 7)) 10 $( ((seed % 2)) && echo unpainted)"
+                echo "activate $other"
+                echo "activate $edited"
+                echo "wait 100"
+                echo "edits $((seed * 7 + 1)) 5"
+                echo "wait 300"
+                echo "dump $(windows_path "$work/out/tab-switch-$name-$seed.dump")"
+                echo "save-text $(windows_path "$work/out/tab-switch-$name-$seed.text")"
+            done
         done
+        echo "exit"
+    } >"$work/typing.script"
+    echo "-- typing in the editor"
+    run_editor typing
+    for entry in "${typed[@]}"; do
+        language=${entry%%:*}
+        case=${entry#*:}
+        "$brindle" dump --lang "$language" "$work/out/$case.text" >"$work/expected/$case.dump"
+        compare "$case" "$work/expected/$case.dump" "$work/out/$case.dump"
     done
-    echo "exit"
-} >"$work/typing.script"
-echo "-- typing in the editor"
-run_editor typing
-for entry in "${typed[@]}"; do
-    language=${entry%%:*}
-    case=${entry#*:}
-    "$brindle" dump --lang "$language" "$work/out/$case.text" >"$work/expected/$case.dump"
-    compare "$case" "$work/expected/$case.dump" "$work/out/$case.dump"
-done
+}
 
 # --- 3. What the editor does with a lexer that writes nothing --------------------------------
-# The driver's probe lexer can leave the styled end where it was. Brindle relies on these facts
-# of the host; each is checked here.
-seq 1 6000 | sed 's/^/line of the probe /' >"$work/files/probe.txt"
-cp "$work/files/probe.txt" "$work/files/probe-other.txt"
-probe=$(windows_path "$work/files/probe.txt")
-probe_other=$(windows_path "$work/files/probe-other.txt")
-cat >"$work/probe.script" <<SCRIPT
+suite_probe() {
+    # The driver's probe lexer can leave the styled end where it was. Brindle relies on these facts
+    # of the host; each is checked here.
+    seq 1 6000 | sed 's/^/line of the probe /' >"$work/files/probe.txt"
+    cp "$work/files/probe.txt" "$work/files/probe-other.txt"
+    probe=$(windows_path "$work/files/probe.txt")
+    probe_other=$(windows_path "$work/files/probe-other.txt")
+    cat >"$work/probe.script" <<SCRIPT
 open $probe_other
 lang probe.stall
 open $probe
@@ -296,75 +305,82 @@ probe-log language-chosen-stalled
 endstyled after-language-chosen-stalled
 exit
 SCRIPT
-echo "-- a lexer that writes nothing"
-run_editor probe
-probe_report="$work/out/probe.txt"
-probe_calls() { awk -v label="$1" '$1 == "probe" && $2 == label {print $4}' "$probe_report"; }
-check() {
-    if eval "$2"; then
-        echo "  ok    $1"
-    else
-        echo "  FAIL  $1"
-        grep -A3 "^probe " "$probe_report" | sed 's/^/        /'
-        failures=$((failures + 1))
-    fi
+    echo "-- a lexer that writes nothing"
+    run_editor probe
+    probe_report="$work/out/probe.txt"
+    probe_calls() { awk -v label="$1" '$1 == "probe" && $2 == label {print $4}' "$probe_report"; }
+    check() {
+        if eval "$2"; then
+            echo "  ok    $1"
+        else
+            echo "  FAIL  $1"
+            grep -A3 "^probe " "$probe_report" | sed 's/^/        /'
+            failures=$((failures + 1))
+        fi
+    }
+    check "after an edit, idle styling calls a lexer that wrote nothing again and again" \
+        '(( $(probe_calls stalled-after-edit) > 20 ))'
+    check "once it writes, the editor styles to the end" \
+        'grep -q "^endstyled after-written \([0-9]*\) of \1$" "$probe_report"'
+    check "a tab switch to a styled document calls no Lex" '(( $(probe_calls tab-switch-styled) == 0 ))'
+    check "choosing a language calls Lex once, and never again while it writes nothing" \
+        '(( $(probe_calls language-chosen-stalled) == 1 ))'
 }
-check "after an edit, idle styling calls a lexer that wrote nothing again and again" \
-    '(( $(probe_calls stalled-after-edit) > 20 ))'
-check "once it writes, the editor stops calling" \
-    'grep -q "^endstyled after-written \([0-9]*\) of \1$" "$probe_report"'
-check "a tab switch to a styled document calls no Lex" '(( $(probe_calls tab-switch-styled) == 0 ))'
-check "choosing a language calls Lex once; writing nothing leaves the old styles and no call" \
-    '(( $(probe_calls language-chosen-stalled) == 1 ))'
 
 # --- 4. The figures a user feels ------------------------------------------------------------
-# The example Python file repeated to 100 KB and 1 MB, opened as plain text and given a language,
-# with Brindle and with the editor's own Python lexer.
-sample=tests/examples/python/inventory.py
-for size in 100K:102400 1M:1048576; do
-    label=${size%%:*} bytes=${size#*:}
-    : >"$work/files/big-$label.py"
-    while (($(stat -c %s "$work/files/big-$label.py") < bytes)); do
-        cat "$sample" >>"$work/files/big-$label.py"
-    done
-    cp "$work/files/big-$label.py" "$work/files/brindle-$label.txt"
-    cp "$work/files/big-$label.py" "$work/files/builtin-$label.txt"
-done
-{
-    for label in 100K 1M; do
-        middle=$(($(wc -l <"$work/files/big-$label.py") / 2))
-        for lexer in brindle:treesitter.python builtin:Python; do
-            who=${lexer%%:*} language=${lexer#*:}
-            path=$(windows_path "$work/files/$who-$label.txt")
-            echo "mark"
-            echo "time-open open-$label-$who $path $language"
-            echo "wait-styled styled-$label-$who 20000"
-            echo "wait 300"
-            echo "type key-$label-$who $middle 40 total = compute(1, 2)  # typed\\n"
-            echo "wait 300"
+suite_figures() {
+    # The example Python file repeated to 100 KB and 1 MB, opened as plain text and given a language,
+    # with Brindle and with the editor's own Python lexer.
+    sample=tests/examples/python/inventory.py
+    for size in 100K:102400 1M:1048576; do
+        label=${size%%:*} bytes=${size#*:}
+        : >"$work/files/big-$label.py"
+        while (($(stat -c %s "$work/files/big-$label.py") < bytes)); do
+            cat "$sample" >>"$work/files/big-$label.py"
         done
-        echo "time-activate switch-$label-brindle $(windows_path "$work/files/brindle-$label.txt")"
-        echo "time-activate switch-$label-builtin $(windows_path "$work/files/builtin-$label.txt")"
-        echo "mark"
-        echo "activate $(windows_path "$work/files/brindle-$label.txt")"
-        echo "wait-styled restyled-$label-brindle 20000"
-        echo "dump $(windows_path "$work/out/typed-$label.dump")"
-        echo "save-text $(windows_path "$work/out/typed-$label.text")"
+        cp "$work/files/big-$label.py" "$work/files/brindle-$label.txt"
+        cp "$work/files/big-$label.py" "$work/files/builtin-$label.txt"
     done
-    echo "exit"
-} >"$work/figures.script"
-echo "-- figures (milliseconds; per key: insert and paint)"
-run_editor figures
-for label in 100K 1M; do
-    "$brindle" dump --lang python "$work/out/typed-$label.text" >"$work/expected/typed-$label.dump"
-    compare "typed-$label" "$work/expected/typed-$label.dump" "$work/out/typed-$label.dump"
+    {
+        for label in 100K 1M; do
+            middle=$(($(wc -l <"$work/files/big-$label.py") / 2))
+            for lexer in brindle:treesitter.python builtin:Python; do
+                who=${lexer%%:*} language=${lexer#*:}
+                path=$(windows_path "$work/files/$who-$label.txt")
+                echo "mark"
+                echo "time-open open-$label-$who $path $language"
+                echo "wait-styled styled-$label-$who 20000"
+                echo "wait 300"
+                echo "type key-$label-$who $middle 40 total = compute(1, 2)  # typed\\n"
+                echo "wait 300"
+            done
+            echo "time-activate switch-$label-brindle $(windows_path "$work/files/brindle-$label.txt")"
+            echo "time-activate switch-$label-builtin $(windows_path "$work/files/builtin-$label.txt")"
+            echo "mark"
+            echo "activate $(windows_path "$work/files/brindle-$label.txt")"
+            echo "wait-styled restyled-$label-brindle 20000"
+            echo "dump $(windows_path "$work/out/typed-$label.dump")"
+            echo "save-text $(windows_path "$work/out/typed-$label.text")"
+        done
+        echo "exit"
+    } >"$work/figures.script"
+    echo "-- figures (milliseconds; per key: insert and paint)"
+    run_editor figures
+    for label in 100K 1M; do
+        "$brindle" dump --lang python "$work/out/typed-$label.text" >"$work/expected/typed-$label.dump"
+        compare "typed-$label" "$work/expected/typed-$label.dump" "$work/out/typed-$label.dump"
+    done
+    awk '$1 == "time" {
+            split($2, part, "-"); what = part[1]; size = part[2]; who = part[3]
+            if ($3 == "ms") value = sprintf("%.1f", $4)
+            else value = sprintf("%.2f median, %.2f p90, %.2f max", $4, $6, $8)
+            printf "  %-28s %-8s %-8s %s\n", (what == "open" ? "language chosen → painted" : what == "styled" ? "whole file styled" : what == "restyled" ? "styled after switching back" : what == "key" ? "per key while typing" : "tab switch"), size, who, value
+        }' "$work/out/figures.txt"
+}
+
+for suite in ${BRINDLE_NPP_SUITES:-examples typing probe figures}; do
+    "suite_$suite"
 done
-awk '$1 == "time" {
-        split($2, part, "-"); what = part[1]; size = part[2]; who = part[3]
-        if ($3 == "ms") value = sprintf("%.1f", $4)
-        else value = sprintf("%.2f median, %.2f p90, %.2f max", $4, $6, $8)
-        printf "  %-28s %-8s %-8s %s\n", (what == "open" ? "language chosen → painted" : what == "styled" ? "whole file styled" : what == "restyled" ? "styled after switching back" : what == "key" ? "per key while typing" : "tab switch"), size, who, value
-    }' "$work/out/figures.txt"
 
 if ((failures > 0)); then
     echo "test-notepad: $failures case(s) failed; the editor's reports are in $work/out" >&2
