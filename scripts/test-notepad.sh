@@ -5,6 +5,7 @@
 # of the same text (the Linux build's tools) or states its expectation:
 #   - each pack example file, opened and given its Brindle language: styles and levels;
 #   - fold-all on each: the lines left visible are the top-level ones;
+#   - started in light and in dark mode: the styles' colours are that mode's palette;
 #   - bursts of random edits painted with no idle time between, then idle: the final text;
 #   - a tab switch in the middle of such a burst (the new lexer takes over unstyled edits);
 #   - a lexer that writes nothing leaves the editor calling it (told, not compared);
@@ -137,6 +138,8 @@ run_editor() {
 }
 
 failures=0
+# The first lines of what differs, indented (diff's status is not a failure of the suite).
+show_difference() { { diff "$1" "$2" || true; } | head -"${3:-6}" | sed 's/^/        /'; }
 # compare CASE EXPECTED SEEN: styles and levels, the style names left out.
 compare() {
     local name=$1 expected=$2 seen=$3
@@ -150,10 +153,10 @@ compare() {
         fi
     elif is_known_failure "$name"; then
         echo "  XFAIL $name (known failure)"
-        diff "$expected.plain" "$seen" | head -4 | sed 's/^/        /'
+        show_difference "$expected.plain" "$seen" 4
     else
         echo "  FAIL  $name: the editor shows otherwise than brindle dump"
-        diff "$expected.plain" "$seen" | head -10 | sed 's/^/        /'
+        show_difference "$expected.plain" "$seen" 10
         failures=$((failures + 1))
     fi
 }
@@ -200,11 +203,50 @@ suite_examples() {
             echo "  ok    fold-all-$name"
         else
             echo "  FAIL  fold-all-$name: other lines visible after fold-all"
-            diff "$work/expected/$name.visible" "$work/out/example-$name.visible" | head -6 |
-                sed 's/^/        /'
+            show_difference "$work/expected/$name.visible" "$work/out/example-$name.visible"
             failures=$((failures + 1))
         fi
     done
+}
+
+# --- Light and dark mode: the colours the editor shows are the palette's ---------------------
+suite_modes() {
+    cp tests/examples/python/inventory.py "$work/files/modes.py"
+    local mode expected
+    for mode in light dark; do
+        {
+            echo "open $(windows_path "$work/files/modes.py")"
+            echo "lang treesitter.python"
+            echo "wait 200"
+            echo "darkmode"
+            echo "colours $(windows_path "$work/out/colours-$mode.txt")"
+            echo "exit"
+        } >"$work/$mode.script"
+        if [[ $mode == dark ]]; then
+            # The editor starts in dark mode when its settings say so; it wrote them at the
+            # end of the light run.
+            sed -i 's/<GUIConfig name="DarkMode" enable="no"/<GUIConfig name="DarkMode" enable="yes"/' \
+                "$npp/config.xml"
+        fi
+        echo "-- $mode mode"
+        run_editor "$mode"
+        expected="$linux_build/brindle.properties"
+        [[ $mode == dark ]] && expected="$linux_build/brindle-dark.properties"
+        sed -n 's/^style\.treesitter\.python\.\([1-9][0-9]*\)=fore:#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p' \
+            "$expected" | awk '$1 <= 13' | sort -n >"$work/expected/colours-$mode.txt"
+        grep -v '^0 ' "$work/out/colours-$mode.txt" >"$work/out/colours-$mode.seen"
+        if [[ $(grep -c '^darkmode 1$' "$work/out/$mode.txt") == $([[ $mode == dark ]] && echo 1 || echo 0) ]] &&
+            cmp -s "$work/expected/colours-$mode.txt" "$work/out/colours-$mode.seen"; then
+            echo "  ok    colours-$mode"
+        else
+            echo "  FAIL  colours-$mode: the editor's mode or colours are not the $mode palette's"
+            { grep darkmode "$work/out/$mode.txt" || true; } | sed 's/^/        /'
+            show_difference "$work/expected/colours-$mode.txt" "$work/out/colours-$mode.seen"
+            failures=$((failures + 1))
+        fi
+    done
+    sed -i 's/<GUIConfig name="DarkMode" enable="yes"/<GUIConfig name="DarkMode" enable="no"/' \
+        "$npp/config.xml"
 }
 
 # --- 2. Typing: bursts of edits, each painted, with no idle time between; then idle ---------
@@ -314,7 +356,7 @@ SCRIPT
             echo "  ok    $1"
         else
             echo "  FAIL  $1"
-            grep -A3 "^probe " "$probe_report" | sed 's/^/        /'
+            { grep -A3 "^probe " "$probe_report" || true; } | sed 's/^/        /'
             failures=$((failures + 1))
         fi
     }
@@ -378,7 +420,7 @@ suite_figures() {
         }' "$work/out/figures.txt"
 }
 
-for suite in ${BRINDLE_NPP_SUITES:-examples typing probe figures}; do
+for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures}; do
     "suite_$suite"
 done
 

@@ -53,6 +53,7 @@ constexpr UINT SCI_GETDIRECTPOINTER = 2185;
 constexpr UINT SCI_GETFOLDLEVEL = 2223;
 constexpr UINT SCI_GETLINEVISIBLE = 2228;
 constexpr UINT SCI_POSITIONFROMLINE = 2167;
+constexpr UINT SCI_STYLEGETFORE = 2481;
 constexpr UINT SCI_POSITIONBEFORE = 2417;
 constexpr UINT SCI_POSITIONAFTER = 2418;
 constexpr UINT SCI_DELETERANGE = 2645;
@@ -546,6 +547,19 @@ int runStep(const std::string& line) {
                      static_cast<long long>(view.call(SCI_GETLENGTH)));
     } else if (command == "lexer") {
         std::fprintf(out, "lexer %s\n", lexerName(view).c_str());
+    } else if (command == "colours") {
+        // colours PATH: the text colour of the lexer's fourteen styles, as RRGGBB.
+        const std::string path = words(line, 2)[1];
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            for (int style = 0; style < 14; ++style) {
+                const auto bgr = static_cast<unsigned>(view.call(SCI_STYLEGETFORE, style));
+                std::fprintf(file, "%d %02X%02X%02X\n", style, bgr & 0xFF, (bgr >> 8) & 0xFF,
+                             (bgr >> 16) & 0xFF);
+            }
+            std::fclose(file);
+        } else {
+            std::fprintf(out, "error colours %s\n", path.c_str());
+        }
     } else if (command == "darkmode") {
         std::fprintf(out, "darkmode %lld\n",
                      static_cast<long long>(SendMessageW(static_cast<HWND>(npp._nppHandle),
