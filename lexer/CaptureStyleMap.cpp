@@ -7,12 +7,7 @@ namespace brindle {
 
 namespace {
 
-struct Entry {
-    const char* name;
-    int style;
-};
-
-constexpr Entry kTable[] = {
+constexpr CaptureStyleRow kTable[] = {
     {"keyword", SCE_TS_KEYWORD},
     {"keyword.function", SCE_TS_KEYWORD},
     {"keyword.operator", SCE_TS_KEYWORD},
@@ -82,24 +77,32 @@ constexpr Entry kTable[] = {
 
 } // namespace
 
-CaptureStyleMap::CaptureStyleMap() {
-    styles_.reserve(std::size(kTable));
-    for (const Entry& entry : kTable)
-        styles_.emplace(entry.name, static_cast<std::uint8_t>(entry.style));
+std::span<const CaptureStyleRow> captureStyleTable() noexcept {
+    return kTable;
 }
 
-std::uint8_t CaptureStyleMap::styleFor(std::string_view captureName) const {
+CaptureStyleMap::CaptureStyleMap() {
+    styleByName.reserve(std::size(kTable));
+    for (const CaptureStyleRow& row : kTable)
+        styleByName.emplace(row.name, row.style);
+}
+
+std::optional<std::uint8_t> CaptureStyleMap::matchedStyle(std::string_view captureName) const {
     // Each cut is a view of a shorter prefix of the name; no copy is made.
     for (std::string_view prefix = captureName;;) {
-        if (const auto found = styles_.find(prefix); found != styles_.end())
+        if (const auto found = styleByName.find(prefix); found != styleByName.end())
             return found->second;
         const std::size_t dot = prefix.rfind('.');
         if (dot == std::string_view::npos)
-            return SCE_TS_DEFAULT;
+            return std::nullopt;
         prefix = prefix.substr(0, dot);
         if (prefix.empty())
-            return SCE_TS_DEFAULT;
+            return std::nullopt;
     }
+}
+
+std::uint8_t CaptureStyleMap::styleFor(std::string_view captureName) const {
+    return matchedStyle(captureName).value_or(std::uint8_t{SCE_TS_DEFAULT});
 }
 
 std::vector<std::uint8_t> CaptureStyleMap::stylesForQuery(const TSQuery* query) const {

@@ -1,8 +1,10 @@
-// Highlight capture names to style numbers: a fixed table of 65 names with a fallback that
+// Highlight capture names to style numbers: a fixed table of names with a fallback that
 // drops the last dotted component until a name matches.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,13 +14,25 @@
 
 namespace brindle {
 
+// One row of the table: a capture name and the style it paints.
+struct CaptureStyleRow {
+    std::string_view name;
+    std::uint8_t style;
+};
+
+// The table itself, in its own order; it lives as long as the program.
+std::span<const CaptureStyleRow> captureStyleTable() noexcept;
+
 class CaptureStyleMap {
 public:
     // Fills the map with the fixed table.
     CaptureStyleMap();
 
     // The style of the longest leading part of the name that ends at a full stop (or the whole
-    // name) and is in the table; 0 when none is. Never fails.
+    // name) and is in the table; nullopt when none is. Never fails.
+    std::optional<std::uint8_t> matchedStyle(std::string_view captureName) const;
+
+    // matchedStyle, or the default style (0) when no row matches. Never fails.
     std::uint8_t styleFor(std::string_view captureName) const;
 
     // styleFor of every capture name of the query, indexed by capture id: names are turned
@@ -32,7 +46,7 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    std::unordered_map<std::string, std::uint8_t, Hash, std::equal_to<>> styles_;
+    std::unordered_map<std::string, std::uint8_t, Hash, std::equal_to<>> styleByName;
 };
 
 } // namespace brindle
