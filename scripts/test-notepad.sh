@@ -178,7 +178,7 @@ suite_examples() {
             cp "$file" "$work/files/$name"
             echo "open $(windows_path "$work/files/$name")"
             echo "lang treesitter.$language"
-            echo "wait 300"
+            echo "wait-styled settled 10000"
             echo "dump $(windows_path "$work/out/example-$name.dump")"
             echo "foldall"
             echo "visible $(windows_path "$work/out/example-$name.visible")"
@@ -270,7 +270,7 @@ suite_typing() {
                     echo "edits $((seed * 10 + burst)) 10"
                     echo "wait 150"
                 done
-                echo "wait 200"
+                echo "wait-styled settled 10000"
                 echo "dump $(windows_path "$work/out/typing-$name-$seed.dump")"
                 echo "save-text $(windows_path "$work/out/typing-$name-$seed.text")"
             done
@@ -294,7 +294,7 @@ suite_typing() {
                 echo "activate $edited"
                 echo "wait 100"
                 echo "edits $((seed * 7 + 1)) 5"
-                echo "wait 300"
+                echo "wait-styled settled 10000"
                 echo "dump $(windows_path "$work/out/tab-switch-$name-$seed.dump")"
                 echo "save-text $(windows_path "$work/out/tab-switch-$name-$seed.text")"
             done
