@@ -1,7 +1,7 @@
 // The SciTE properties of a grammar folder, from the folder's listing and the pack's table.
 #include "tools/brindle/ScitePropertiesCommand.h"
 
-#include "host/LanguageMetadata.h"
+#include "folder/LanguageMetadata.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf16Conversion.h"
 #include "styles/PackLanguages.h"
