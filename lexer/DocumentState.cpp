@@ -7,6 +7,7 @@
 #include "lexer/ChangedStretch.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
+#include "lexer/PlainDocuments.h"
 
 #include <algorithm>
 #include <atomic>
@@ -198,8 +199,10 @@ bool DocumentState::onParseProgress(TSParseState* state) {
 // (no tree, so no folds): the editor stays usable, and the next edit tries again.
 void DocumentState::giveUp(std::string_view text) {
     dropTree();
-    gaveUp_ = "the parse of " + std::to_string(text.size()) + " bytes was given up after " +
-              std::to_string(parseWork) + " hundred steps of the parser";
+    gaveUp_ = "shown plain: the parse of its " + std::to_string(text.size()) +
+              " bytes was given up after " + std::to_string(parseWork * 100) +
+              " steps of the parser, the limit for its length";
+    recordPlainDocument(grammar->name, gaveUp_);
     text_.assign(text);
     styles_.assign(text.size(), '\0');
     stale.clear();

@@ -4,6 +4,7 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
+#include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
 
 #include <algorithm>
@@ -96,7 +97,9 @@ void BRINDLE_METHOD TreeSitterILexer::Fold(PositionU startPos, Position lengthDo
     }
 }
 
-void* BRINDLE_METHOD TreeSitterILexer::PrivateCall(int, void*) {
+void* BRINDLE_METHOD TreeSitterILexer::PrivateCall(int operation, void*) {
+    if (operation == kPrivateCallPlainReason && !state->gaveUp().empty())
+        return const_cast<char*>(state->gaveUp().c_str());
     return nullptr;
 }
 

@@ -92,8 +92,8 @@ public:
     // parses for kSliceWork progress reports and paints about kSlicePaint bytes past its start;
     // a request for the whole document (the editor restyling a buffer, or a feature that reads
     // every style right after) gets the larger kWholeWork and kWholePaint, so that a document
-    // of half a megabyte or so is done in that one call (a quarter of a second). Either way what is left waits for the next
-    // call, and the styled end stops where the styles are exact.
+    // of half a megabyte or so is done in that one call (a quarter of a second). Either way what is
+    // left waits for the next call, and the styled end stops where the styles are exact.
     static constexpr std::uint64_t kSliceWork = 300;
     static constexpr std::uint64_t kSlicePaint = 64u << 10;
     static constexpr std::uint64_t kWholeWork = 6'000;

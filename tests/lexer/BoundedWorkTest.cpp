@@ -2,9 +2,11 @@
 // a time), the stale bytes a request paints, a parse done in slices over several calls or given
 // up past its limit, and what the editor's buffer holds handed on with a document's state.
 #include "catalog/GrammarCatalog.h"
+#include "host/PrivateCalls.h"
 #include "lexer/ChangedStretch.h"
 #include "lexer/DocumentState.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/PlainDocuments.h"
 #include "lexer/StaleRanges.h"
 #include "tools/common/HostDocument.h"
 
@@ -163,6 +165,14 @@ TEST_F(BoundedWorkTest, AParsePastItsLimitIsGivenUpAndShowsPlain) {
         LexerPtr made = lexer(c.language);
         ASSERT_NE(made, nullptr);
         tools::styleAsEditor(*made, document, 0, document.Length());
+        // The lexer says why, and so does the record the Grammar status command shows.
+        const auto* why =
+            static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find("given up"), std::string::npos) << why;
+        ASSERT_FALSE(plainDocuments().empty());
+        EXPECT_EQ(plainDocuments().back().language, c.language);
+        EXPECT_EQ(plainDocuments().back().reason, why);
         EXPECT_EQ(document.styledEnd(), document.Length());
         EXPECT_EQ(document.levels(), std::vector<int>(3, kFoldBaseLevel));
         EXPECT_TRUE(document.faults().empty());
@@ -171,6 +181,7 @@ TEST_F(BoundedWorkTest, AParsePastItsLimitIsGivenUpAndShowsPlain) {
         document.insertText(0, "let a = 1;\n");
         tools::styleAsEditor(*made, document, 0, document.Length());
         EXPECT_EQ(document.styles(), freshStyles(c.language, document.text()));
+        EXPECT_EQ(made->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
     }
 }
 
