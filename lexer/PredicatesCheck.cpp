@@ -7,7 +7,9 @@
 #include "lexer/RegexSearch.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <span>
 
 namespace brindle {
 
