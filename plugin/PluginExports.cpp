@@ -6,6 +6,8 @@
 #include "host/NppPluginInterface.h"
 #include "platform/ModulePath.h"
 #include "plugin/Editor.h"
+#include "plugin/FirstLineDetection.h"
+#include "plugin/PluginSettings.h"
 #include "plugin/PluginState.h"
 #include "plugin/StyleFileKeeper.h"
 
@@ -23,6 +25,7 @@ BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL setInfo(NppData windows) {
     try {
         EditorWindows editor(windows);
         placeStyleFile(editor, GrammarCatalog::instance(), platform::modulePath(pluginModule()));
+        currentPluginSettings() = readPluginSettings(editor.pluginConfigFolder().value_or(u""));
     } catch (...) {
         // Without a style file the editor refuses the plug-in, as it would have anyway.
     }
@@ -40,12 +43,14 @@ BRINDLE_EXPORT FuncItem* BRINDLE_PLUGIN_CALL getFuncsArray(int* count) {
     return menuItems();
 }
 
-// Only the switch of dark mode is acted on: the style file and the open views change palette.
+// A file opened and a buffer activated may get the language of its first line; a switch of dark
+// mode changes the palette of the style file and the open views.
 BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification* notification) {
     try {
         if (notification == nullptr)
             return;
         const auto* header = reinterpret_cast<const NotificationHeader*>(notification);
+        firstLineNotification(header->code, header->idFrom);
         if (header->code != NPPN_DARKMODECHANGED)
             return;
         EditorWindows editor(hostWindows());

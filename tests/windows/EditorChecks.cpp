@@ -187,7 +187,7 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
     if (editor->hasDesktop()) {
         int count = 0;
         FuncItem* items = exports.getFuncsArray(&count);
-        if (items != nullptr && count == 2) {
+        if (items != nullptr && count >= 2) {
             const std::optional<ShownBox> about = editor->runCommand(items[0]._pFunc);
             checks.expect(about && about->caption == u"Brindle" &&
                               about->text.starts_with(u"Brindle - Tree-sitter"),
