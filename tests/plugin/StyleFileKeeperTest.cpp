@@ -146,11 +146,13 @@ TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
     EXPECT_FALSE(fs::exists(folders.userFile));
 }
 
-// setInfo's part, with a grammar folder beside the library.
+// setInfo's part, with a grammar folder beside the library. Libraries whose names no entry
+// function can end with (U+00E9, U+0163, a control character) are not listed, so the file stays
+// the same UTF-8 XML as for the folder without them.
 TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFolder) {
     EditorFolders folders;
     const fs::path grammarDir = folders.library.parent_path() / "TreeSitterGrammars";
-    for (const char* language : {"c", "jsdoc", "lua"}) {
+    for (const char* language : {"c", "jsdoc", "lua", "\xC3\xA9", "\xC5\xA3", "\x01"}) {
         folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
                                (std::string("tree-sitter-") + language + ".dll"),
                            "");

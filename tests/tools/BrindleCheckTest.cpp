@@ -1,7 +1,7 @@
 // brindle check over a grammar folder: one line per grammar with ok or the reason and its
 // place, exit 1 when any failed; by default the folder beside the library.
 #include "RunProgram.h"
-#include "styles/PackLanguages.h"
+#include "folder/PackLanguages.h"
 #include "support/FailureKindsFolder.h"
 #include "support/TestPaths.h"
 #include "tools/brindle/CheckCommand.h"
@@ -22,6 +22,16 @@ std::vector<std::string> linesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The report without its notes, the lines indented under a grammar's line.
+std::string withoutNotes(const std::string& report) {
+    std::string kept;
+    for (const std::string& line : linesOf(report)) {
+        if (line.rfind("  ", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
 }
 
 TEST(BrindleCheck, SaysForEachGrammarWhatFailedAndWhere) {
@@ -180,6 +190,37 @@ TEST(BrindleCheck, ForeignLibrariesByTheirFirstBytes) {
     for (const Row& row : rows)
         EXPECT_EQ(tools::foreignLibraryReason(row.head, row.system, row.processor), row.reason)
             << row.system << " " << row.processor << " " << row.head.substr(0, 4);
+}
+
+// A library whose name no entry function can end with is refused with the reason, and not
+// loaded: "tree-sitter-\u0163.dll" is not taken for C, whose real library beside it is ok.
+// The names are shown as a terminal can take them.
+TEST(BrindleCheck, NamesOutsideTheRuleAreRefused) {
+    TempFolder temp;
+    for (const char* language : {"c", "\xC5\xA3", "\xC3\xA9", "x\x1B[31m"}) {
+        temp.copy(kGrammarDir / "tree-sitter-c.dll",
+                  std::string("grammars/tree-sitter-") + language + ".dll");
+        temp.copy(kGrammarDir / "c-highlights.scm",
+                  std::string("grammars/") + language + "-highlights.scm");
+    }
+    temp.write("grammars/\xFF-highlights.scm", "(comment) @comment\n"); // no library, not UTF-8
+    const ProgramResult result = runProgram(kCli, {"check", (temp.path() / "grammars").string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const std::string why = "refused: a language name may hold only ASCII letters, digits, '_' "
+                            "and '-' (its library exports tree_sitter_<name>)";
+    // Notes (C's own highlights have one) are not what this is about.
+    EXPECT_EQ(withoutNotes(result.out), "c: ok\n"
+                                        "x\\x1B[31m: tree-sitter-x\\x1B[31m.dll: " +
+                                            why +
+                                            "\n"
+                                            "\xC3\xA9: tree-sitter-\xC3\xA9.dll: " +
+                                            why +
+                                            "\n"
+                                            "\xC5\xA3: tree-sitter-\xC5\xA3.dll: " +
+                                            why +
+                                            "\n"
+                                            "\\xFF: tree-sitter-\\xFF.dll: " +
+                                            why + "\n");
 }
 
 TEST(BrindleCheck, AFolderWithoutGrammarsIsAnError) {
