@@ -6,6 +6,7 @@
 #   - each pack example file, opened and given its Brindle language: styles and levels;
 #   - fold-all on each: the lines left visible are the top-level ones;
 #   - started in light and in dark mode: the styles' colours are that mode's palette;
+#   - Brindle's Comment/Uncomment from the Plugins menu: the text it leaves, and back;
 #   - bursts of random edits painted with no idle time between, then idle: the final text;
 #   - a tab switch in the middle of such a burst (the new lexer takes over unstyled edits);
 #   - a lexer that writes nothing leaves the editor calling it (told, not compared);
@@ -249,6 +250,52 @@ suite_modes() {
         "$npp/config.xml"
 }
 
+# --- Brindle's Comment/Uncomment, from the Plugins menu as a user clicks it ----------------
+# Each case: a file, its language, the selection (anchor and caret, in bytes) and the text the
+# command must leave; the command run once more must give the file back.
+suite_comments() {
+    local cases=(
+        "lines.py|python|6|21|x = 1\n# if x:\n#     y = 2\n"
+        "caret.rs|rust|0|0|// fn main() {}\nlet a = 1;\n"
+        "script.html|html|18|18|<p>a</p>\n<script>\n// let a = 1;\n</script>\n"
+        "markup.html|html|0|0|<!-- <p>a</p> -->\n<script>\nlet a = 1;\n</script>\n"
+    )
+    printf 'x = 1\nif x:\n    y = 2\n' >"$work/files/lines.py"
+    printf 'fn main() {}\nlet a = 1;\n' >"$work/files/caret.rs"
+    printf '<p>a</p>\n<script>\nlet a = 1;\n</script>\n' >"$work/files/script.html"
+    cp "$work/files/script.html" "$work/files/markup.html"
+    local entry name language anchor caret
+    {
+        for entry in "${cases[@]}"; do
+            IFS='|' read -r name language anchor caret _ <<<"$entry"
+            echo "open $(windows_path "$work/files/$name")"
+            echo "lang treesitter.$language"
+            echo "wait-styled settled 10000"
+            echo "select $anchor $caret"
+            echo "menu-item Comment/Uncomment"
+            echo "save-text $(windows_path "$work/out/comment-$name.once")"
+            echo "menu-item Comment/Uncomment"
+            echo "save-text $(windows_path "$work/out/comment-$name.twice")"
+        done
+        echo "exit"
+    } >"$work/comments.script"
+    echo "-- Comment/Uncomment"
+    run_editor comments
+    local expected
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name language anchor caret expected <<<"$entry"
+        printf '%b' "$expected" >"$work/expected/comment-$name"
+        if cmp -s "$work/expected/comment-$name" "$work/out/comment-$name.once" &&
+            cmp -s "$work/files/$name" "$work/out/comment-$name.twice"; then
+            echo "  ok    comment-$name"
+        else
+            echo "  FAIL  comment-$name: commented, then uncommented:"
+            sed 's/^/        /' "$work/out/comment-$name.once" "$work/out/comment-$name.twice"
+            failures=$((failures + 1))
+        fi
+    done
+}
+
 # --- 2. Typing: bursts of edits, each painted, with no idle time between; then idle ---------
 suite_typing() {
     # A tab switch in the middle of a burst hands the document to a new lexer with edits it has not
@@ -424,7 +471,7 @@ suite_figures() {
         }' "$work/out/figures.txt"
 }
 
-for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures}; do
+for suite in ${BRINDLE_NPP_SUITES:-examples modes comments typing probe figures}; do
     "suite_$suite"
 done
 

@@ -53,6 +53,7 @@ constexpr UINT SCI_GETDIRECTPOINTER = 2185;
 constexpr UINT SCI_GETFOLDLEVEL = 2223;
 constexpr UINT SCI_GETLINEVISIBLE = 2228;
 constexpr UINT SCI_POSITIONFROMLINE = 2167;
+constexpr UINT SCI_SETSEL = 2160;
 constexpr UINT SCI_STYLEGETFORE = 2481;
 constexpr UINT SCI_POSITIONBEFORE = 2417;
 constexpr UINT SCI_POSITIONAFTER = 2418;
@@ -253,6 +254,29 @@ void randomEdits(const View& view, unsigned seed, int count, bool painted) {
         if (painted)
             paint(view);
     }
+}
+
+// The command id of a menu item by its text (without the '&' of its shortcut letter), searched
+// through every menu of the menu bar; 0 when there is none.
+UINT menuCommandOf(HMENU bar, const std::wstring& text) {
+    const int count = GetMenuItemCount(bar);
+    for (int index = 0; index < count; ++index) {
+        if (HMENU sub = GetSubMenu(bar, index)) {
+            if (const UINT found = menuCommandOf(sub, text))
+                return found;
+            continue;
+        }
+        wchar_t buffer[256] = {};
+        GetMenuStringW(bar, static_cast<UINT>(index), buffer, 255, MF_BYPOSITION);
+        std::wstring name;
+        for (const wchar_t* at = buffer; *at != L'\0' && *at != L'\t'; ++at) {
+            if (*at != L'&')
+                name += *at;
+        }
+        if (name == text)
+            return GetMenuItemID(bar, index);
+    }
+    return 0;
 }
 
 // --- The probe lexer ---------------------------------------------------------------------------
@@ -567,6 +591,18 @@ int runStep(const std::string& line) {
     } else if (command == "menu") {
         SendMessageW(static_cast<HWND>(npp._nppHandle), NPPM_MENUCOMMAND, 0,
                      std::stoi(words(line, 2)[1]));
+    } else if (command == "select") {
+        // select ANCHOR CARET, in bytes.
+        const auto args = words(line, 3);
+        view.call(SCI_SETSEL, std::stoll(args[1]), std::stoll(args[2]));
+    } else if (command == "menu-item") {
+        // menu-item TEXT: runs the menu item of that text, as a click does.
+        const std::string text = words(line, 2)[1];
+        const UINT id = menuCommandOf(GetMenu(static_cast<HWND>(npp._nppHandle)), widen(text));
+        if (id == 0)
+            std::fprintf(out, "error menu-item %s: no such item\n", text.c_str());
+        else
+            SendMessageW(static_cast<HWND>(npp._nppHandle), WM_COMMAND, id, 0);
     } else if (command == "invalidate") {
         InvalidateRect(view.window, nullptr, FALSE);
     } else if (command == "probe-stall") {
