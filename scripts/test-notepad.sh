@@ -6,7 +6,6 @@
 #   - each pack example file, opened and given its Brindle language: styles and levels;
 #   - fold-all on each: the lines left visible are the top-level ones;
 #   - started in light and in dark mode: the styles' colours are that mode's palette;
-#   - Brindle's Comment/Uncomment from the Plugins menu: the text it leaves, and back;
 #   - bursts of random edits painted with no idle time between, then idle: the final text;
 #   - a tab switch in the middle of such a burst (the new lexer takes over unstyled edits);
 #   - a lexer that writes nothing leaves the editor calling it (told, not compared);
@@ -250,52 +249,6 @@ suite_modes() {
         "$npp/config.xml"
 }
 
-# --- Brindle's Comment/Uncomment, from the Plugins menu as a user clicks it ----------------
-# Each case: a file, its language, the selection (anchor and caret, in bytes) and the text the
-# command must leave; the command run once more must give the file back.
-suite_comments() {
-    local cases=(
-        "lines.py|python|6|21|x = 1\n# if x:\n#     y = 2\n"
-        "caret.rs|rust|0|0|// fn main() {}\nlet a = 1;\n"
-        "script.html|html|18|18|<p>a</p>\n<script>\n// let a = 1;\n</script>\n"
-        "markup.html|html|0|0|<!-- <p>a</p> -->\n<script>\nlet a = 1;\n</script>\n"
-    )
-    printf 'x = 1\nif x:\n    y = 2\n' >"$work/files/lines.py"
-    printf 'fn main() {}\nlet a = 1;\n' >"$work/files/caret.rs"
-    printf '<p>a</p>\n<script>\nlet a = 1;\n</script>\n' >"$work/files/script.html"
-    cp "$work/files/script.html" "$work/files/markup.html"
-    local entry name language anchor caret
-    {
-        for entry in "${cases[@]}"; do
-            IFS='|' read -r name language anchor caret _ <<<"$entry"
-            echo "open $(windows_path "$work/files/$name")"
-            echo "lang treesitter.$language"
-            echo "wait-styled settled 10000"
-            echo "select $anchor $caret"
-            echo "menu-item Comment/Uncomment"
-            echo "save-text $(windows_path "$work/out/comment-$name.once")"
-            echo "menu-item Comment/Uncomment"
-            echo "save-text $(windows_path "$work/out/comment-$name.twice")"
-        done
-        echo "exit"
-    } >"$work/comments.script"
-    echo "-- Comment/Uncomment"
-    run_editor comments
-    local expected
-    for entry in "${cases[@]}"; do
-        IFS='|' read -r name language anchor caret expected <<<"$entry"
-        printf '%b' "$expected" >"$work/expected/comment-$name"
-        if cmp -s "$work/expected/comment-$name" "$work/out/comment-$name.once" &&
-            cmp -s "$work/files/$name" "$work/out/comment-$name.twice"; then
-            echo "  ok    comment-$name"
-        else
-            echo "  FAIL  comment-$name: commented, then uncommented:"
-            sed 's/^/        /' "$work/out/comment-$name.once" "$work/out/comment-$name.twice"
-            failures=$((failures + 1))
-        fi
-    done
-}
-
 # --- 2. Typing: bursts of edits, each painted, with no idle time between; then idle ---------
 suite_typing() {
     # A tab switch in the middle of a burst hands the document to a new lexer with edits it has not
@@ -471,7 +424,118 @@ suite_figures() {
         }' "$work/out/figures.txt"
 }
 
-for suite in ${BRINDLE_NPP_SUITES:-examples modes comments typing probe figures}; do
+# --- 5. Brindle's commands: Comment/Uncomment, Languages... and the first-line choice ----------
+suite_commands() {
+    # check_file NAME EXPECTED SEEN: the text the editor holds after a command.
+    check_file() {
+        if cmp -s "$2" "$3"; then
+            echo "  ok    $1"
+        else
+            echo "  FAIL  $1"
+            show_difference "$2" "$3"
+            failures=$((failures + 1))
+        fi
+    }
+    local html='<p>x</p>\n<script>\n  let a = 1;\n</script>\n'
+    # name, file's extension, its text, the language chosen (- : the editor's own), anchor and
+    # caret, the text after the command. Lua is past the few languages the editor's own toggle
+    # knows; C keeps the editor's own lexer and gets the editor's own toggle.
+    local cases=(
+        "script-in-html|html|$html|treesitter.html|22 22|<p>x</p>\n<script>\n  // let a = 1;\n</script>\n"
+        "markup-in-html|html|$html|treesitter.html|0 0|<!-- <p>x</p> -->\n<script>\n  let a = 1;\n</script>\n"
+        "python-lines|py|def f():\n    return 1\n|treesitter.python|0 20|# def f():\n#     return 1\n"
+        "lua-line|lua|x = 1\n|treesitter.lua|0 0|-- x = 1\n"
+        "css-block|css|p {}\n|treesitter.css|0 0|/* p {} */\n"
+        "editors-own-c|c|int x;\n|-|0 0|// int x;\n"
+    )
+    local entry name extension text language selection after
+    {
+        for entry in "${cases[@]}"; do
+            IFS='|' read -r name extension text language selection after <<<"$entry"
+            printf -- "$text" >"$work/files/comment-$name.$extension"
+            printf -- "$text" >"$work/expected/comment-$name-undone.text"
+            printf -- "$after" >"$work/expected/comment-$name.text"
+            echo "open $(windows_path "$work/files/comment-$name.$extension")"
+            [[ $language == - ]] || echo "lang $language"
+            echo "wait 100"
+            echo "select $selection"
+            echo "plugin-command Comment/Uncomment"
+            echo "save-text $(windows_path "$work/out/comment-$name.text")"
+            # IDM_EDIT_UNDO: one undo takes the whole toggle back.
+            echo "menu 42003"
+            echo "save-text $(windows_path "$work/out/comment-$name-undone.text")"
+        done
+        echo "exit"
+    } >"$work/comments.script"
+    echo "-- Brindle's commands"
+    run_editor comments
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name _ <<<"$entry"
+        check_file "comment-$name" "$work/expected/comment-$name.text" "$work/out/comment-$name.text"
+        check_file "comment-$name-undone" "$work/expected/comment-$name-undone.text" \
+            "$work/out/comment-$name-undone.text"
+    done
+
+    # The Languages dialog: tick Lua and Python and the first-line option, OK. Its rows are the
+    # pack's languages by name, with the ids 1000 on; the option is 999.
+    local config="$npp/plugins/Config"
+    cp "$config/Brindle.xml" "$work/Brindle.xml.before"
+    rm -f "$config/Brindle.ini"
+    local rows=() row lua_row python_row
+    mapfile -t rows < <(ls tests/examples | LC_ALL=C sort)
+    for row in "${!rows[@]}"; do
+        [[ ${rows[$row]} == lua ]] && lua_row=$((1000 + row))
+        [[ ${rows[$row]} == python ]] && python_row=$((1000 + row))
+    done
+    cat >"$work/languages.script" <<SCRIPT
+plugin-command-posted Languages
+wait 1500
+dialog-click $lua_row Brindle languages
+dialog-click $python_row Brindle languages
+dialog-click 999 Brindle languages
+wait 300
+dialog-click 1 Brindle languages
+wait 500
+exit
+SCRIPT
+    run_editor languages
+    local ext_of
+    ext_of() { sed -n "s/.*<LexerType name=\"treesitter\.$1\"[^>]* ext=\"\([^\"]*\)\".*/\1/p" "$config/Brindle.xml"; }
+    check_ext() { [[ "$(ext_of lua)" == lua && "$(ext_of python)" == "py pyw pyi" && -z "$(ext_of rust)" ]]; }
+    if check_ext && grep -qx 'detect-by-first-line=yes' "$config/Brindle.ini" 2>/dev/null; then
+        echo "  ok    languages-dialog-writes-user-extensions"
+    else
+        echo "  FAIL  languages-dialog-writes-user-extensions: lua '$(ext_of lua)'," \
+            "python '$(ext_of python)', rust '$(ext_of rust)'"
+        failures=$((failures + 1))
+    fi
+    # After a restart the editor opens those files with Brindle's lexers, and a script without an
+    # extension by its first line; Rust, not ticked, keeps the editor's own lexer.
+    printf 'x = 1\n' >"$work/files/ticked.lua"
+    printf '#!/usr/bin/env python3\nprint(1)\n' >"$work/files/tool"
+    printf 'fn main() {}\n' >"$work/files/unticked.rs"
+    {
+        for file in ticked.lua tool unticked.rs; do
+            echo "open $(windows_path "$work/files/$file")"
+            echo "wait 200"
+            echo "lexer"
+        done
+        echo "exit"
+    } >"$work/restarted.script"
+    run_editor restarted
+    local seen
+    seen=$(grep '^lexer ' "$work/out/restarted.txt" | tr '\n' ' ')
+    if [[ "$seen" == "lexer treesitter.lua lexer treesitter.python lexer rust " ]]; then
+        echo "  ok    ticked-languages-open-with-brindle-after-a-restart"
+    else
+        echo "  FAIL  ticked-languages-open-with-brindle-after-a-restart: $seen"
+        failures=$((failures + 1))
+    fi
+    cp "$work/Brindle.xml.before" "$config/Brindle.xml"
+    rm -f "$config/Brindle.ini"
+}
+
+for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures commands}; do
     "suite_$suite"
 done
 
