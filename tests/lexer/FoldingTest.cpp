@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DocumentCase{"Python: a decorated definition",
                                  "python",
                                  "@d\ndef f():\n    pass\n",
-                                 {H + 1024, H + 1025, 1026, 1024}},
+                                 {1024, H + 1024, 1025, 1024}},
                     DocumentCase{"Python: try, except and finally",
                                  "python",
                                  "try:\n    a()\nexcept E:\n    b()\nfinally:\n    c()\n",
