@@ -2,9 +2,12 @@
 #include "plugin/StyleFileKeeper.h"
 
 #include "catalog/GrammarCatalog.h"
+#include "grammar/LanguageNames.h"
 #include "platform/FileSystem.h"
 #include "platform/FileWriting.h"
 #include "styles/StyleFile.h"
+
+#include <algorithm>
 
 namespace brindle {
 
@@ -54,9 +57,37 @@ StyleFilePlaces styleFilePlaces(const std::u16string& libraryPath,
     return places;
 }
 
+std::map<std::string, StyleSet> styleSetsIn(const std::u16string& grammarFolder,
+                                            const std::vector<std::string>& languages,
+                                            const std::vector<std::string>& injectionOnly) {
+    // Queries are small; one past this size is not read (and its language lists every style).
+    constexpr std::size_t kMaxQueryBytes = 16u << 20;
+    std::map<std::string, LanguageQueries> queries;
+    for (const std::vector<std::string>* names : {&languages, &injectionOnly}) {
+        for (const std::string& language : *names) {
+            const std::u16string stem =
+                grammarFolder + platform::kPathSeparator + widenName(language);
+            const std::optional<std::string> highlights =
+                platform::readFileBytes(stem + u"-highlights.scm", kMaxQueryBytes);
+            if (!highlights)
+                continue;
+            queries[language] = {
+                *highlights,
+                platform::readFileBytes(stem + u"-injections.scm", kMaxQueryBytes).value_or("")};
+        }
+    }
+    std::map<std::string, StyleSet> styles = producedStyles(queries);
+    // Only the listed languages have lexer types.
+    std::erase_if(styles, [&languages](const auto& entry) {
+        return std::find(languages.begin(), languages.end(), entry.first) == languages.end();
+    });
+    return styles;
+}
+
 StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
-                               const std::vector<std::string>& languages, PaletteKind palette) {
-    const StyleFileOptions options{palette, false, {}};
+                               const std::vector<std::string>& languages, PaletteKind palette,
+                               const std::map<std::string, StyleSet>& styles) {
+    const StyleFileOptions options{palette, false, {}, styles};
     const std::u16string loaded = places.loadedFile();
     if (loaded.empty()) {
         if (places.userFile.empty() || !platform::makeFolders(parentOf(places.userFile)))
@@ -67,7 +98,7 @@ StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
                    ? StyleFileOutcome::Written
                    : StyleFileOutcome::Failed;
     }
-    const std::optional<std::string> before = platform::readFileBytes(loaded);
+    const std::optional<std::string> before = platform::readFileBytes(loaded, kMaxStyleFileBytes);
     if (!before)
         return StyleFileOutcome::Failed;
     const std::optional<std::string> completed =
@@ -85,7 +116,7 @@ StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKi
     const std::u16string loaded = places.loadedFile();
     if (loaded.empty())
         return StyleFileOutcome::Failed;
-    const std::optional<std::string> before = platform::readFileBytes(loaded);
+    const std::optional<std::string> before = platform::readFileBytes(loaded, kMaxStyleFileBytes);
     if (!before)
         return StyleFileOutcome::Failed;
     const std::optional<PaletteSwitch> switched = styleFileWithPalette(*before, palette);
@@ -114,8 +145,9 @@ void placeStyleFile(Editor& editor, GrammarCatalog& catalog, const std::u16strin
     // Discovery would run at the editor's first GetLexerCount anyway, on the same folder: the
     // file then names exactly the lexers the editor is offered.
     catalog.discoverFromLibraryPath(libraryPath);
-    keepStyleFile(styleFilePlaces(libraryPath, *folder), catalog.listedLanguages(),
-                  paletteOf(editor));
+    keepStyleFile(
+        styleFilePlaces(libraryPath, *folder), catalog.listedLanguages(), paletteOf(editor),
+        styleSetsIn(catalog.folder(), catalog.listedLanguages(), catalog.injectionOnly()));
 }
 
 void followDarkMode(Editor& editor, const std::u16string& libraryPath) {

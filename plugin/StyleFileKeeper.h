@@ -4,8 +4,11 @@
 #pragma once
 
 #include "plugin/Editor.h"
+#include "styles/QueryStyles.h"
 #include "styles/StylePalette.h"
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,11 @@ class GrammarCatalog;
 
 // The style file's name in both places the editor looks.
 inline constexpr std::u16string_view kStyleFileName = u"Brindle.xml";
+
+// The largest style file read: the pack's thirty languages take some 150 KB, and the editor
+// parses this file at every start, so a file of several megabytes is not one the plug-in
+// keeps; it is left as it is and counts as unreadable.
+inline constexpr std::size_t kMaxStyleFileBytes = 4u << 20;
 
 // Fields (full paths, empty when unknown):
 //   programFile  <editor folder>\plugins\Config\Brindle.xml, where the editor looks first.
@@ -44,8 +52,18 @@ enum class StyleFileOutcome {
 // place, in the palette, when neither place holds one; otherwise completes the loaded one with
 // the languages it lacks and switches its untouched entries to the palette. A user's file is
 // never replaced as a whole: only the additions and those colours change.
+// `styles` gives, per language, the styles its lexer type lists (all fourteen for one not
+// there).
 StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
-                               const std::vector<std::string>& languages, PaletteKind palette);
+                               const std::vector<std::string>& languages, PaletteKind palette,
+                               const std::map<std::string, StyleSet>& styles = {});
+
+// The styles each language of the grammar folder can show (producedStyles of the queries there),
+// read from the folder's "<language>-highlights.scm" and "-injections.scm" of these languages
+// and of those that serve injections only.
+std::map<std::string, StyleSet> styleSetsIn(const std::u16string& grammarFolder,
+                                            const std::vector<std::string>& languages,
+                                            const std::vector<std::string>& injectionOnly);
 
 // Switches the loaded file's untouched entries to the palette and gives the views that show a
 // Brindle lexer the new colours of the styles that changed, so the switch shows at once.

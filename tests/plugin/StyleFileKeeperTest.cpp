@@ -134,6 +134,50 @@ TEST(StyleFileKeeper, WhatCannotBeReadOrWrittenIsLeftAsItWas) {
     }
 }
 
+// The loaded file is the user's: kept behind their link, never replaced when read-only, and one
+// too large to be a style file is not even read.
+TEST(StyleFileKeeper, TheUsersFileIsWrittenThroughItsLinkAndLeftWhenReadOnlyOrHuge) {
+    const std::string mine = styleFileText({"c"}, {});
+    const std::string completed = *styleFileWithLanguages(mine, kLanguages, {});
+    {
+        EditorFolders folders;
+        const fs::path real = folders.temp.write("dotfiles/Brindle.xml", mine);
+        fs::create_directories(folders.userFolder);
+        fs::create_symlink(real, folders.userFile);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Updated);
+        EXPECT_TRUE(fs::is_symlink(folders.userFile));
+        EXPECT_EQ(readFile(real), completed);
+    }
+    {
+        EditorFolders folders;
+        folders.temp.write("appdata/plugins/Config/Brindle.xml", mine);
+        fs::permissions(folders.userFile, fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Failed);
+        EXPECT_EQ(fs::status(folders.userFile).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(readFile(folders.userFile), mine);
+    }
+    {
+        // A comment pads the user's file past the limit: nothing added, nothing switched.
+        EditorFolders folders;
+        std::string huge = mine;
+        huge.insert(huge.find("<NotepadPlus>"),
+                    "<!-- " + std::string(kMaxStyleFileBytes, 'x') + " -->\n");
+        folders.temp.write("appdata/plugins/Config/Brindle.xml", huge);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark),
+                  StyleFileOutcome::Failed);
+        FakeEditor editor;
+        editor.folder = widePath(folders.userFolder);
+        editor.dark = true;
+        editor.lexers = {"treesitter.c"};
+        followDarkMode(editor, widePath(folders.library));
+        EXPECT_TRUE(editor.colours.empty());
+        EXPECT_TRUE(readFile(folders.userFile) == huge);
+    }
+}
+
 TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser writes into read-only folders";
@@ -146,19 +190,34 @@ TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
     EXPECT_FALSE(fs::exists(folders.userFile));
 }
 
-// setInfo's part, with a grammar folder beside the library.
+// setInfo's part, with a grammar folder beside the library: each language lists the styles its
+// queries give, with those of the languages it injects (here C injects the injection-only
+// JSDoc, and Lua injects C).
 TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFolder) {
     EditorFolders folders;
-    const fs::path grammarDir = folders.library.parent_path() / "TreeSitterGrammars";
-    for (const char* language : {"c", "jsdoc", "lua"}) {
-        folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
-                               (std::string("tree-sitter-") + language + ".dll"),
-                           "");
-        folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
-                               (std::string(language) + "-highlights.scm"),
-                           "");
+    const fs::path grammarDir =
+        fs::relative(folders.library.parent_path() / "TreeSitterGrammars", folders.temp.path());
+    const struct {
+        const char* language;
+        const char* highlights;
+        const char* injections;
+    } grammars[] = {
+        {"c", "(comment) @comment",
+         "((comment) @injection.content "
+         "(#set! injection.language \"jsdoc\"))"},
+        {"jsdoc", "(tag) @comment.documentation", nullptr},
+        {"lua", "(number) @number",
+         "((string) @injection.content "
+         "(#set! injection.language \"c\"))"},
+    };
+    for (const auto& grammar : grammars) {
+        const std::string language = grammar.language;
+        folders.temp.write(grammarDir / ("tree-sitter-" + language + ".dll"), "");
+        folders.temp.write(grammarDir / (language + "-highlights.scm"), grammar.highlights);
+        if (grammar.injections != nullptr)
+            folders.temp.write(grammarDir / (language + "-injections.scm"), grammar.injections);
     }
-    folders.temp.write(fs::relative(grammarDir, folders.temp.path()) / "jsdoc.injection-only", "");
+    folders.temp.write(grammarDir / "jsdoc.injection-only", "");
 
     FakeEditor silent;
     GrammarCatalog untouched;
@@ -172,8 +231,10 @@ TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFold
     GrammarCatalog catalog;
     placeStyleFile(editor, catalog, widePath(folders.library));
     EXPECT_TRUE(catalog.isDiscovered());
-    EXPECT_EQ(readFile(folders.userFile),
-              styleFileText({"c", "lua"}, {PaletteKind::Dark, false, {}}));
+    StyleFileOptions options{PaletteKind::Dark, false, {}, {}};
+    options.styles["c"] = StyleSet().set(SCE_TS_DEFAULT).set(SCE_TS_COMMENT).set(SCE_TS_COMMENTDOC);
+    options.styles["lua"] = StyleSet(options.styles["c"]).set(SCE_TS_NUMBER);
+    EXPECT_EQ(readFile(folders.userFile), styleFileText({"c", "lua"}, options));
 }
 
 TEST(StyleFileKeeper, DarkModeSwitchesUntouchedEntriesAndTheViewsShowingBrindle) {

@@ -3,11 +3,13 @@
 
 #include "FakeEditor.h"
 #include "host/EditorMessages.h"
+#include "platform/FileSystem.h"
 #include "styles/StyleFile.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -30,6 +32,24 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::error_code ignored;
     fs::create_directories(path.parent_path(), ignored);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The styles each language of the plug-in's grammar folder lists, from the queries there (the
+// platform layer lists and reads the folder: GCC 12's std::filesystem for Windows cannot
+// enumerate one this deep under wine).
+std::map<std::string, StyleSet> styleSetsOf(const fs::path& grammars) {
+    std::map<std::string, LanguageQueries> queries;
+    const std::u16string folder = grammars.u16string();
+    const std::u16string suffix = u"-highlights.scm";
+    for (const std::u16string& name :
+         platform::listFolder(folder, u"*" + suffix).value_or(std::vector<std::u16string>{})) {
+        const std::u16string stem = name.substr(0, name.size() - suffix.size());
+        const std::u16string path = folder + platform::kPathSeparator + stem;
+        queries[fs::path(stem).string()] = {
+            platform::readFileBytes(path + suffix).value_or(""),
+            platform::readFileBytes(path + u"-injections.scm").value_or("")};
+    }
+    return producedStyles(queries);
 }
 
 std::string narrow(const std::u16string& text) {
@@ -94,8 +114,10 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
         return;
     }
     Checks checks(dump);
-    const StyleFileOptions light{PaletteKind::Light, false, {}};
-    const StyleFileOptions dark{PaletteKind::Dark, false, {}};
+    const std::map<std::string, StyleSet> styles =
+        styleSetsOf(library.parent_path() / "TreeSitterGrammars");
+    const StyleFileOptions light{PaletteKind::Light, false, {}, styles};
+    const StyleFileOptions dark{PaletteKind::Dark, false, {}, styles};
     const fs::path programFile = library.parent_path().parent_path() / "Config" / "Brindle.xml";
     const fs::path root = work / "editor-windows";
     const auto setInfo = [&](const fs::path& folder, bool darkMode) {
