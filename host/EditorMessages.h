@@ -11,11 +11,17 @@ inline constexpr std::uint32_t kNppMessageBase = 0x0400 + 1000;
 // wParam: the buffer's size in UTF-16 units; lParam: the buffer. Fills in the editor's plug-in
 // configuration folder (answered during setInfo).
 inline constexpr std::uint32_t NPPM_GETPLUGINSCONFIGDIR = kNppMessageBase + 46;
+// Answers the editor's version: the major number in the high 16 bits, the minor in the low.
+inline constexpr std::uint32_t NPPM_GETNPPVERSION = kNppMessageBase + 50;
+// Answers the background colour of the editor's default style as a COLORREF (0x00BBGGRR).
+inline constexpr std::uint32_t NPPM_GETEDITORDEFAULTBACKGROUNDCOLOR = kNppMessageBase + 92;
 // Answers TRUE while dark mode is on (Notepad++ 8.4.1 and later; older ones answer 0).
 inline constexpr std::uint32_t NPPM_ISDARKMODEENABLED = kNppMessageBase + 107;
 
 // Notepad++'s notification codes start at 1000.
 inline constexpr unsigned int kNppNotificationBase = 1000;
+// Sent after the Style Configurator changed styles (a colour, a font, a theme).
+inline constexpr unsigned int NPPN_WORDSTYLESUPDATED = kNppNotificationBase + 12;
 // Sent when the user switched dark mode on or off.
 inline constexpr unsigned int NPPN_DARKMODECHANGED = kNppNotificationBase + 27;
 

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace brindle::platform {
@@ -56,14 +57,15 @@ std::u16string replacedTarget(const std::u16string& path, DWORD& attributes) {
         const DWORD length = GetFinalPathNameByHandleW(
             file.get(), reinterpret_cast<wchar_t*>(target.data()),
             static_cast<DWORD>(target.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
-        if (length < target.size()) {
+        if (length > 0 && length < target.size()) {
             target.resize(length);
             break;
         }
-        // Too short: the answer is the size needed, the terminating NUL included.
-        target.resize(length);
+        // Too short: Windows answers the size needed (its NUL included), wine 0 with
+        // ERROR_MORE_DATA; paths are at most 32767 units long.
+        if ((length == 0 && GetLastError() != ERROR_MORE_DATA) || target.size() >= 1u << 16)
+            return {};
+        target.resize(std::max<std::size_t>(length, target.size() * 2));
     }
     attributes = GetFileAttributesW(wideText(target));
     if (attributes == INVALID_FILE_ATTRIBUTES ||

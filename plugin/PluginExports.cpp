@@ -40,16 +40,20 @@ BRINDLE_EXPORT FuncItem* BRINDLE_PLUGIN_CALL getFuncsArray(int* count) {
     return menuItems();
 }
 
-// Only the switch of dark mode is acted on: the style file and the open views change palette.
+// The switch of dark mode changes the palette of the style file and the open views; a change
+// in the Style Configurator is noted for the colours of the mode shown.
 BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification* notification) {
     try {
         if (notification == nullptr)
             return;
         const auto* header = reinterpret_cast<const NotificationHeader*>(notification);
-        if (header->code != NPPN_DARKMODECHANGED)
+        if (header->code != NPPN_DARKMODECHANGED && header->code != NPPN_WORDSTYLESUPDATED)
             return;
         EditorWindows editor(hostWindows());
-        followDarkMode(editor, platform::modulePath(pluginModule()));
+        if (header->code == NPPN_DARKMODECHANGED)
+            followDarkMode(editor, platform::modulePath(pluginModule()));
+        else
+            noteStylesChanged(editor, platform::modulePath(pluginModule()));
     } catch (...) {
     }
 }

@@ -5,6 +5,7 @@
 #include "grammar/LanguageNames.h"
 #include "platform/FileSystem.h"
 #include "platform/FileWriting.h"
+#include "styles/ModeColours.h"
 #include "styles/StyleFile.h"
 
 #include <algorithm>
@@ -18,7 +19,13 @@ std::u16string parentOf(const std::u16string& path) {
     return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }
 
+// The palette for the editor's default background: the dark one on a dark background, whatever
+// the mode (a dark theme in light mode too); by the mode when the editor tells no background.
 PaletteKind paletteOf(Editor& editor) {
+    if (const std::optional<Rgb> background = editor.defaultBackground())
+        return contrastRatio(*background, 0xFFFFFF) > contrastRatio(*background, 0x000000)
+                   ? PaletteKind::Dark
+                   : PaletteKind::Light;
     return editor.darkMode() ? PaletteKind::Dark : PaletteKind::Light;
 }
 
@@ -30,6 +37,27 @@ StyleFileOutcome replaceIfChanged(const std::u16string& file, const std::string&
     return platform::writeFileAtomically(file, after, platform::ExistingFile::Replace)
                ? StyleFileOutcome::Updated
                : StyleFileOutcome::Failed;
+}
+
+// The memory of the user's colours per mode, beside the style file it is about.
+std::u16string memoryFileOf(const std::u16string& styleFile) {
+    return parentOf(styleFile) + platform::kPathSeparator + std::u16string(kModeMemoryFileName);
+}
+
+ModeMemory readMemory(const std::u16string& styleFile) {
+    constexpr std::size_t kMaxMemoryBytes = 4u << 20;
+    const std::optional<std::string> text =
+        platform::readFileBytes(memoryFileOf(styleFile), kMaxMemoryBytes);
+    return text ? parseModeMemory(*text) : ModeMemory{};
+}
+
+// Without its memory the style file is still right for the mode; only the user's choices of
+// the other mode would be taken for this one's next time.
+void writeMemory(const std::u16string& styleFile, const ModeMemory& memory) {
+    const std::u16string file = memoryFileOf(styleFile);
+    const std::string text = modeMemoryText(memory);
+    if (platform::readFileBytes(file, text.size() + 1) != text)
+        platform::writeFileAtomically(file, text, platform::ExistingFile::Replace);
 }
 
 } // namespace
@@ -92,23 +120,33 @@ StyleFileOutcome keepStyleFile(const StyleFilePlaces& places,
     if (loaded.empty()) {
         if (places.userFile.empty() || !platform::makeFolders(parentOf(places.userFile)))
             return StyleFileOutcome::Failed;
+        // A new file holds nothing of the user's but the choices remembered from before it.
+        const std::optional<ModeSwitch> fresh = styleFileForMode(
+            styleFileText(languages, options), readMemory(places.userFile), palette, true);
         // Keep, not replace: a file that appeared meanwhile is the user's.
-        return platform::writeFileAtomically(places.userFile, styleFileText(languages, options),
-                                             platform::ExistingFile::Keep)
-                   ? StyleFileOutcome::Written
-                   : StyleFileOutcome::Failed;
+        if (!fresh || !platform::writeFileAtomically(places.userFile, fresh->text,
+                                                     platform::ExistingFile::Keep))
+            return StyleFileOutcome::Failed;
+        writeMemory(places.userFile, fresh->memory);
+        return StyleFileOutcome::Written;
     }
     const std::optional<std::string> before = platform::readFileBytes(loaded, kMaxStyleFileBytes);
     if (!before)
         return StyleFileOutcome::Failed;
+    // What the user changed is learnt from the file as it was, before languages are added.
+    const std::optional<ModeMemory> learned = learnedChoices(*before, readMemory(loaded));
     const std::optional<std::string> completed =
         styleFileWithLanguages(*before, languages, options);
-    if (!completed)
+    if (!learned || !completed)
         return StyleFileOutcome::Failed;
-    const std::optional<PaletteSwitch> switched = styleFileWithPalette(*completed, palette);
+    const std::optional<ModeSwitch> switched =
+        styleFileForMode(*completed, *learned, palette, true);
     if (!switched)
         return StyleFileOutcome::Failed;
-    return replaceIfChanged(loaded, *before, switched->text);
+    const StyleFileOutcome outcome = replaceIfChanged(loaded, *before, switched->text);
+    if (outcome != StyleFileOutcome::Failed)
+        writeMemory(loaded, switched->memory);
+    return outcome;
 }
 
 StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKind palette,
@@ -119,10 +157,15 @@ StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKi
     const std::optional<std::string> before = platform::readFileBytes(loaded, kMaxStyleFileBytes);
     if (!before)
         return StyleFileOutcome::Failed;
-    const std::optional<PaletteSwitch> switched = styleFileWithPalette(*before, palette);
+    const std::optional<ModeMemory> learned = learnedChoices(*before, readMemory(loaded));
+    if (!learned)
+        return StyleFileOutcome::Failed;
+    const std::optional<ModeSwitch> switched = styleFileForMode(*before, *learned, palette, false);
     if (!switched)
         return StyleFileOutcome::Failed;
     const StyleFileOutcome outcome = replaceIfChanged(loaded, *before, switched->text);
+    if (outcome != StyleFileOutcome::Failed)
+        writeMemory(loaded, switched->memory);
     // The editor keeps the styles it loaded at start-up and does not read the file again, so
     // the views get the new colours directly. They follow the mode even when the file could
     // not be written.
@@ -155,6 +198,26 @@ void followDarkMode(Editor& editor, const std::u16string& libraryPath) {
     if (!folder)
         return;
     switchStyleFilePalette(styleFilePlaces(libraryPath, *folder), paletteOf(editor), editor);
+}
+
+void noteStylesChanged(Editor& editor, const std::u16string& libraryPath) {
+    const std::optional<std::u16string> folder = editor.pluginConfigFolder();
+    if (!folder)
+        return;
+    const StyleFilePlaces places = styleFilePlaces(libraryPath, *folder);
+    const std::u16string loaded = places.loadedFile();
+    if (loaded.empty())
+        return;
+    ModeMemory memory = readMemory(loaded);
+    // The user changes what they see: the colours of the mode last written.
+    const PaletteKind shown = memory.fileMode.value_or(paletteOf(editor));
+    if (memory.editedIn != shown) {
+        memory.editedIn = shown;
+        writeMemory(loaded, memory);
+    }
+    // A theme of the other kind of background was chosen: its palette.
+    if (paletteOf(editor) != shown)
+        switchStyleFilePalette(places, paletteOf(editor), editor);
 }
 
 } // namespace brindle

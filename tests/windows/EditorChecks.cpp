@@ -185,17 +185,23 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
     editor->dark = true;
     NotificationHeader header{editor->handles()._nppHandle, 0, NPPN_DARKMODECHANGED};
     exports.beNotified(reinterpret_cast<SCNotification*>(&header));
-    const std::optional<PaletteSwitch> expected = styleFileWithPalette(mine, PaletteKind::Dark);
-    checks.expectFile(switching / "Brindle.xml", expected->text,
-                      "dark mode switches the untouched entries of the file");
+    // The user's keyword colour was chosen in light mode: dark mode shows its palette's.
+    checks.expectFile(switching / "Brindle.xml", styleFileText(languages, dark),
+                      "dark mode switches the file to the dark palette");
     std::vector<std::tuple<int, int, std::uint32_t>> colours;
     for (int view = 0; view < 2; ++view) {
-        for (const RestyledStyle& restyled : expected->restyled) {
-            if (restyled.lexerName == editor->viewLexers[view] && restyled.foregroundApplied)
-                colours.emplace_back(view, restyled.style, scintillaColour(restyled.foreground));
+        const std::string language = editor->viewLexers[view].substr(kLexerPrefix.size());
+        const auto listed = styles.find(language);
+        // The default style follows the theme, not its colour.
+        for (int style = 1; style < kStyleCount; ++style) {
+            if (listed == styles.end() || listed->second.test(static_cast<std::size_t>(style)))
+                colours.emplace_back(view, style,
+                                     scintillaColour(palette(PaletteKind::Dark)
+                                                         .styles[static_cast<std::size_t>(style)]
+                                                         .foreground));
         }
     }
-    checks.expect(editor->colours == colours && colours.size() == 2 * 13 - 1,
+    checks.expect(editor->colours == colours && !colours.empty(),
                   "dark mode sets the new colours on both views (" +
                       std::to_string(editor->colours.size()) + " set, " +
                       std::to_string(colours.size()) + " expected)");

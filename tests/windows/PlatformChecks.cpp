@@ -157,8 +157,8 @@ void checkPlatform(const fs::path& pluginFolder, const fs::path& library,
                "failed");
         expect(dump, "what the writes left", show(platform::listFolder(wide(folder), u"Brindle*")),
                "[Brindle.xml]");
-        // A file the user made read-only is not replaced; a writable one keeps its permissions
-        // (on Windows the read-only attribute is the one permission there is).
+        // A file the user made read-only is not replaced (on Windows the read-only attribute).
+        // Writes through symbolic links are checked on POSIX only: wine makes none.
         const fs::path readOnly = folder / "read-only.xml";
         std::ofstream(readOnly, std::ios::binary) << "mine";
         fs::permissions(readOnly, fs::perms::owner_read, ignored);
@@ -171,26 +171,6 @@ void checkPlatform(const fs::path& pluginFolder, const fs::path& library,
                "4 bytes");
         fs::permissions(readOnly, fs::perms::owner_all, ignored);
         fs::remove(readOnly, ignored);
-        // Through a symbolic link to a file in another folder: the file changes, the link stays.
-        const fs::path elsewhere = scratch / "elsewhere";
-        fs::create_directories(elsewhere, ignored);
-        std::ofstream(elsewhere / "real.xml", std::ios::binary) << "old";
-        const fs::path link = folder / "linked.xml";
-        fs::remove(link, ignored);
-        fs::create_symlink(elsewhere / "real.xml", link, ignored);
-        expect(dump, "a symbolic link made", fs::is_symlink(link, ignored) ? "made" : "not made",
-               "made");
-        expect(dump, "a write through a symbolic link",
-               platform::writeFileAtomically(wide(link), "newer", ExistingFile::Replace) ? "written"
-                                                                                         : "failed",
-               "written");
-        expect(dump, "the link's target's bytes",
-               show(platform::readFileBytes(wide(elsewhere / "real.xml"))), "5 bytes");
-        expect(dump, "the link after the write",
-               fs::is_symlink(link, ignored) ? "a link" : "not a link", "a link");
-        expect(dump, "what the write left beside the target",
-               show(platform::listFolder(wide(elsewhere), u"real*")), "[real.xml]");
-        fs::remove(link, ignored);
         expect(dump, "nested folders made",
                platform::makeFolders(wide(folder / "a" / "b" / "c")) ? "made" : "failed", "made");
         expect(dump, "a folder made again",
