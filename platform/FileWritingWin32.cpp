@@ -63,9 +63,19 @@ std::u16string replacedTarget(const std::u16string& path, DWORD& attributes) {
         }
         // Too short: Windows answers the size needed (its NUL included), wine 0 with
         // ERROR_MORE_DATA; paths are at most 32767 units long.
-        if ((length == 0 && GetLastError() != ERROR_MORE_DATA) || target.size() >= 1u << 16)
-            return {};
+        if ((length == 0 && GetLastError() != ERROR_MORE_DATA) || target.size() >= 1u << 16) {
+            target.clear();
+            break;
+        }
         target.resize(std::max<std::size_t>(length, target.size() * 2));
+    }
+    // Wine answers no final name for a path longer than MAX_PATH: a path that is no reparse
+    // point is its own target; one that is cannot be followed, and is left alone.
+    if (target.empty()) {
+        const DWORD own = GetFileAttributesW(wideText(path));
+        if (own == INVALID_FILE_ATTRIBUTES || (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return {};
+        target = path;
     }
     attributes = GetFileAttributesW(wideText(target));
     if (attributes == INVALID_FILE_ATTRIBUTES ||

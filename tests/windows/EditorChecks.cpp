@@ -217,8 +217,12 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
         FuncItem* items = exports.getFuncsArray(&count);
         if (items != nullptr && count == 2) {
             const std::optional<ShownBox> about = editor->runCommand(items[0]._pFunc);
+            const std::u16string grammarFolder =
+                (library.parent_path() / "TreeSitterGrammars").u16string();
             checks.expect(about && about->caption == u"Brindle" &&
-                              about->text.starts_with(u"Brindle - Tree-sitter"),
+                              about->text.starts_with(u"Brindle ") &&
+                              about->text.find(u"Tree-sitter runtime ") != std::u16string::npos &&
+                              about->text.ends_with(u"Grammar folder:\n" + grammarFolder),
                           "the About box");
             const std::optional<ShownBox> status = editor->runCommand(items[1]._pFunc);
             const std::u16string folder =
