@@ -17,6 +17,8 @@ get_filename_component(BRINDLE_PACK_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE
 # Query files the pack carries itself, for packages that ship none or none this plug-in can use.
 set(BRINDLE_PACK_QUERY_DIR "${BRINDLE_PACK_ROOT}/grammars/queries")
 set(BRINDLE_QUERY_KINDS highlights locals injections folds)
+# The kinds a package's tree-sitter.json can list files of.
+set(BRINDLE_PACKAGE_QUERY_KINDS highlights locals injections)
 
 # The fields of a declaration. A new field is a word in one of these lists; it is then stored
 # with the others and read back with brindle_language_field().
@@ -46,6 +48,9 @@ set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 #     [INJECTIONS <file>...]       general files come first. A file is a path under
 #                                  node_modules ("tree-sitter-c/queries/highlights.scm") or,
 #                                  starting with "grammars/", one of the pack's own
+# A kind neither QUERIES nor a list names takes the files the package's tree-sitter.json lists
+# for the grammar, or where it lists none, the package's queries/<kind>.scm (see
+# brindle_language_query_files()).
 #     [INJECTION_ONLY])            the language only serves injections into others: the pack
 #                                  marks it with <lang>.injection-only beside its grammar, and
 #                                  the plug-in loads it by name but lists no lexer for it
@@ -106,20 +111,25 @@ function(brindle_pack_languages out)
 endfunction()
 
 # brindle_pack_packages(<out>): the npm packages the pack's grammars are built from, and those
-# whose query files a joined query takes (a package nested in another's node_modules, such as
-# the C package the C++ one was built against), sorted, each once (the release pack's notices
-# hold their licences).
+# whose query files a query takes (a package nested in another's node_modules, such as the C
+# package the C++ one was built against), sorted, each once (the release pack's notices hold
+# their licences).
 function(brindle_pack_packages out)
     brindle_pack_languages(languages)
     set(packages "")
     foreach(lang IN LISTS languages)
         get_property(package GLOBAL PROPERTY BRINDLE_PACK_${lang}_PACKAGE)
         list(APPEND packages "${package}")
-        foreach(field HIGHLIGHTS LOCALS INJECTIONS)
-            get_property(files GLOBAL PROPERTY BRINDLE_PACK_${lang}_${field})
+        foreach(kind IN LISTS BRINDLE_QUERY_KINDS)
+            brindle_language_query_files(files ${lang} ${kind})
             foreach(file IN LISTS files)
-                if(NOT file MATCHES "^grammars/" AND file MATCHES "^(.+)/queries/[^/]+$")
-                    list(APPEND packages "${CMAKE_MATCH_1}")
+                string(FIND "${file}" "${BRINDLE_NODE_MODULES}/" at)
+                if(at EQUAL 0)
+                    string(LENGTH "${BRINDLE_NODE_MODULES}/" skip)
+                    string(SUBSTRING "${file}" ${skip} -1 entry)
+                    if(entry MATCHES "^(.+)/queries/[^/]+$")
+                        list(APPEND packages "${CMAKE_MATCH_1}")
+                    endif()
                 endif()
             endforeach()
         endforeach()
@@ -136,13 +146,20 @@ function(brindle_language_field out lang field)
 endfunction()
 
 # brindle_package_grammar(<prefix> <lang>): the entry of the language in its package's
-# tree-sitter.json, as <prefix>_FILE_TYPES (a list), <prefix>_FIRST_LINE and
-# <prefix>_INJECTION_REGEX; all empty for a package without that file. The entry is the one
-# named as the language, else the one whose "path" is the declaration's SUBFOLDER.
+# tree-sitter.json, as <prefix>_FILE_TYPES (a list), <prefix>_FIRST_LINE,
+# <prefix>_INJECTION_REGEX, and the query files it lists as <prefix>_HIGHLIGHTS,
+# <prefix>_LOCALS and <prefix>_INJECTIONS (lists of paths under node_modules, in the entry's
+# order; the file gives one path or a list, relative to the package); all empty for a package
+# without that file. The entry is the one named as the language, else the one whose "path" is
+# the declaration's SUBFOLDER.
 function(brindle_package_grammar prefix lang)
     set(file_types "")
     set(first_line "")
     set(injection_regex "")
+    set(query_keys highlights locals injections)
+    foreach(key IN LISTS query_keys)
+        set(queries_${key} "")
+    endforeach()
     brindle_language_field(package ${lang} PACKAGE)
     brindle_language_field(subfolder ${lang} SUBFOLDER)
     set(json_file "${BRINDLE_NODE_MODULES}/${package}/tree-sitter.json")
@@ -180,11 +197,42 @@ function(brindle_package_grammar prefix lang)
             if(error)
                 set(injection_regex "")
             endif()
+            foreach(key IN LISTS query_keys)
+                string(JSON type ERROR_VARIABLE error TYPE "${json}" grammars ${chosen} ${key})
+                set(paths "")
+                if(type STREQUAL "STRING")
+                    string(JSON paths GET "${json}" grammars ${chosen} ${key})
+                elseif(type STREQUAL "ARRAY")
+                    string(JSON paths_count LENGTH "${json}" grammars ${chosen} ${key})
+                    if(paths_count GREATER 0)
+                        math(EXPR last "${paths_count} - 1")
+                        foreach(index RANGE ${last})
+                            string(JSON path GET "${json}" grammars ${chosen} ${key} ${index})
+                            list(APPEND paths "${path}")
+                        endforeach()
+                    endif()
+                elseif(NOT error)
+                    message(FATAL_ERROR "Language ${lang}: ${json_file}: \"${key}\" is neither a path nor a list of paths")
+                endif()
+                foreach(path IN LISTS paths)
+                    # A path that climbs out of the package, or starts at the root, is no file
+                    # of the package's.
+                    if(path MATCHES "(^|/)\\.\\.(/|$)" OR IS_ABSOLUTE "${path}")
+                        message(FATAL_ERROR "Language ${lang}: ${json_file}: ${key} path ${path} leaves the package")
+                    endif()
+                    string(REGEX REPLACE "^(\\./)+" "" path "${path}")
+                    list(APPEND queries_${key} "${package}/${path}")
+                endforeach()
+            endforeach()
         endif()
     endif()
     set(${prefix}_FILE_TYPES "${file_types}" PARENT_SCOPE)
     set(${prefix}_FIRST_LINE "${first_line}" PARENT_SCOPE)
     set(${prefix}_INJECTION_REGEX "${injection_regex}" PARENT_SCOPE)
+    foreach(key IN LISTS query_keys)
+        string(TOUPPER ${key} field)
+        set(${prefix}_${field} "${queries_${key}}" PARENT_SCOPE)
+    endforeach()
 endfunction()
 
 # brindle_language_file_types(<out> <lang>): the package's file types (extensions, or whole
@@ -224,11 +272,23 @@ function(brindle_language_folder out lang)
     set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# The files of a query of one kind: those the declaration lists (HIGHLIGHTS, LOCALS,
-# INJECTIONS), else the one of brindle_language_query(); empty if none.
+# The files of a query of one kind, the first of:
+#   the files the declaration lists (HIGHLIGHTS, LOCALS, INJECTIONS);
+#   the pack's own file, where the declaration's QUERIES names the kind;
+#   the files the package's tree-sitter.json lists for the grammar (highlights, locals,
+#   injections), in its order;
+#   the file of brindle_language_query(): the grammar folder's or the package's
+#   queries/<kind>.scm;
+# empty if none.
 function(brindle_language_query_files out lang kind)
     string(TOUPPER ${kind} field)
     brindle_language_field(listed ${lang} ${field})
+    brindle_language_field(own ${lang} QUERIES)
+    if(NOT listed AND NOT kind IN_LIST own AND kind IN_LIST BRINDLE_PACKAGE_QUERY_KINDS)
+        brindle_package_grammar(package ${lang})
+        set(listed "${package_${field}}")
+        set(field "tree-sitter.json ${kind}")
+    endif()
     if(NOT listed)
         brindle_language_query(query ${lang} ${kind})
         set(${out} "${query}" PARENT_SCOPE)

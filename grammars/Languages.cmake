@@ -4,6 +4,17 @@
 # To add a language: pin its npm package in package.json (npm install --save-dev --save-exact
 # --ignore-scripts <package>@<version>) and declare it here; the test pack.PackageJsonMatchesPack
 # checks that the two agree.
+#
+# Each language's queries are the files its package's tree-sitter.json lists for the grammar
+# (highlights, locals, injections), or its queries/<kind>.scm where the file lists none of a kind.
+# The pack chooses otherwise only where a declaration says so:
+#   bash, cpp, java, json, python  HIGHLIGHTS: the package's list, then patterns of the pack's
+#                                  own (grammars/queries/<lang>-highlights-pack.scm);
+#   go, lua, yaml                  QUERIES highlights: the pack's own highlights (Go's package
+#                                  orders them for hosts where the first pattern wins, Lua's
+#                                  captures few, YAML's package ships none);
+#   tsx                            HIGHLIGHTS: the package's three files, in another order;
+#   css, go, jsdoc, lua, python, yaml  QUERIES folds: no package ships folds.
 
 # Shell scripts: the package's file types and first line name sh, bash and dash scripts.
 brindle_language(bash
@@ -61,6 +72,8 @@ brindle_language(java
     COMMENT_START "/*" COMMENT_END "*/"
     HIGHLIGHTS tree-sitter-java/queries/highlights.scm grammars/queries/java-highlights-pack.scm)
 
+# The package's tree-sitter.json lists the highlights with its JSX and parameter patterns; its
+# locals and injections are the files of its queries/ folder.
 brindle_language(javascript
     PACKAGE tree-sitter-javascript
     DISPLAY JavaScript
@@ -114,7 +127,9 @@ brindle_language(rust
 
 # TypeScript with JSX: the TypeScript highlights, then JavaScript's (which this grammar
 # extends, from the JavaScript package the TypeScript package was built against), then
-# JavaScript's JSX patterns last so that they win over its catch-all identifier pattern.
+# JavaScript's JSX patterns last so that they win over its catch-all identifier pattern. The
+# package lists the JSX patterns before JavaScript's, for hosts where the first pattern wins;
+# its locals and injections are the ones listed here.
 brindle_language(tsx
     PACKAGE tree-sitter-typescript
     SUBFOLDER tsx
@@ -128,7 +143,8 @@ brindle_language(tsx
     LOCALS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/locals.scm
     INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm)
 
-# The TypeScript highlights and locals, then JavaScript's. The TypeScript patterns that
+# The package's tree-sitter.json lists the TypeScript highlights and locals, then JavaScript's
+# (from the JavaScript package it was built against). The TypeScript patterns that
 # JavaScript's later ones override are types of capitalised names (JavaScript's constructors
 # and constants win, as in JavaScript files) and a few of the same style.
 brindle_language(typescript
@@ -137,12 +153,7 @@ brindle_language(typescript
     DISPLAY TypeScript
     EXTENSIONS ts mts cts
     COMMENT_LINE "//"
-    COMMENT_START "/*" COMMENT_END "*/"
-    HIGHLIGHTS tree-sitter-typescript/queries/highlights.scm
-               tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights.scm
-    LOCALS tree-sitter-typescript/queries/locals.scm
-           tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/locals.scm
-    INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm)
+    COMMENT_START "/*" COMMENT_END "*/")
 
 # The package ships no queries: the pack carries its own highlights.
 brindle_language(yaml

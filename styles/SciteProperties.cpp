@@ -22,6 +22,61 @@ void line(std::string& out, std::string_view key, std::string_view value) {
     out.append(key).append("=").append(value).append("\n");
 }
 
+// A colour SciTE lays over what is below it: "#RRGGBBAA".
+std::string translucent(Rgb colour, unsigned alpha) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return hexColour(colour) + kDigits[(alpha >> 4) & 0xF] + kDigits[alpha & 0xF];
+}
+
+// The dark view beyond the lexers' styles. SciTE keeps the caret, the caret line, the
+// selection, whitespace and the fold margin once for every view, the files of its own lexers
+// too, which stay on its white background: so the caret is an orange that reads on white and
+// on the dark background alike, and the caret line and selection are translucent, a shade
+// darker (and bluer) on either. The margins of line numbers, brace highlights and the
+// indentation guides are styles of each lexer (33, 34, 35, 37), set for Brindle's alone.
+constexpr Rgb kDarkCaret = 0xE86A00;
+constexpr Rgb kDarkCaretLine = 0x000000;
+constexpr unsigned kDarkCaretLineAlpha = 0x30;
+constexpr Rgb kDarkSelection = 0x0040C0;
+constexpr unsigned kDarkSelectionAlpha = 0x40;
+constexpr unsigned kDarkInactiveSelectionAlpha = 0x28;
+constexpr Rgb kDarkWhitespace = 0x909090;
+constexpr Rgb kDarkMargin = 0x333333;
+constexpr Rgb kDarkLineNumber = 0xA8A8A8;
+constexpr Rgb kDarkFoldMark = 0xB8B8B8;
+constexpr Rgb kDarkBraceMatch = 0xFFD75F;
+constexpr Rgb kDarkBraceBad = 0xFF8C8C;
+constexpr Rgb kDarkIndentGuide = 0x8A8A8A;
+
+void darkView(std::string& out) {
+    out.append("\n# The views of a dark SciTE. One setting serves every view, so each also reads "
+               "on\n# SciTE's white, where its own lexers show files.\n");
+    line(out, "caret.fore", hexColour(kDarkCaret));
+    // Layer 1: under the text, which keeps its colours.
+    line(out, "caret.line.back", translucent(kDarkCaretLine, kDarkCaretLineAlpha));
+    line(out, "caret.line.layer", "1");
+    line(out, "selection.back", translucent(kDarkSelection, kDarkSelectionAlpha));
+    line(out, "selection.inactive.back", translucent(kDarkSelection, kDarkInactiveSelectionAlpha));
+    line(out, "selection.additional.back",
+         translucent(kDarkSelection, kDarkInactiveSelectionAlpha));
+    line(out, "selection.layer", "1");
+    line(out, "whitespace.fore", hexColour(kDarkWhitespace));
+    line(out, "fold.margin.colour", hexColour(kDarkMargin));
+    line(out, "fold.margin.highlight.colour", hexColour(kDarkMargin));
+    // The fold marks: their lines and fill, and the sign inside.
+    line(out, "fold.back", hexColour(kDarkFoldMark));
+    line(out, "fold.fore", hexColour(kDarkMargin));
+}
+
+void darkLexerView(std::string& out, const std::string& prefix, const Palette& palette) {
+    line(out, prefix + "33",
+         "fore:" + hexColour(kDarkLineNumber) + ",back:" + hexColour(kDarkMargin));
+    line(out, prefix + "34", "fore:" + hexColour(kDarkBraceMatch) + ",bold");
+    line(out, prefix + "35", "fore:" + hexColour(kDarkBraceBad) + ",bold");
+    line(out, prefix + "37",
+         "fore:" + hexColour(kDarkIndentGuide) + ",back:" + hexColour(palette.background));
+}
+
 } // namespace
 
 std::string scitePatterns(const SciteLanguage& language) {
@@ -71,6 +126,8 @@ std::string scitePropertiesText(const std::vector<SciteLanguage>& languages, con
                 "release.\n\n");
     // The lexers set fold levels only when folding is on; SciTE turns it off by default.
     line(out, "fold", "1");
+    if (palette.kind == PaletteKind::Dark)
+        darkView(out);
     for (const SciteLanguage& entry : languages) {
         const PackLanguage* language = entry.language;
         if (language->injectionOnly)
@@ -78,10 +135,21 @@ std::string scitePropertiesText(const std::vector<SciteLanguage>& languages, con
         const std::string lexer = lexerName(*language);
         out.append("\n# ").append(language->displayName).append("\n");
         const std::string patterns = scitePatterns(entry);
+        const std::string patternsKey = "file.patterns." + lexer;
         if (!patterns.empty()) {
-            const std::string patternsKey = "file.patterns." + lexer;
             line(out, patternsKey, patterns);
             line(out, "lexer.$(" + patternsKey + ")", lexer);
+        } else {
+            // Without file types the lexer takes no file until the user names its files.
+            out.append("# No file types known: name the files, as in\n#   ")
+                .append(patternsKey)
+                .append("=*.")
+                .append(language->name)
+                .append("\n#   lexer.$(")
+                .append(patternsKey)
+                .append(")=")
+                .append(lexer)
+                .append("\n");
         }
         const std::string prefix = "style." + lexer + ".";
         if (palette.kind == PaletteKind::Dark) {
@@ -90,6 +158,7 @@ std::string scitePropertiesText(const std::vector<SciteLanguage>& languages, con
             line(out, prefix + "32",
                  "fore:" + hexColour(palette.styles[SCE_TS_DEFAULT].foreground) +
                      ",back:" + hexColour(palette.background));
+            darkLexerView(out, prefix, palette);
         }
         for (int style = 0; style < kStyleCount; ++style)
             line(out, prefix + std::to_string(style), sciteStyle(palette, style));
