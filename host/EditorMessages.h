@@ -13,8 +13,9 @@ inline constexpr std::uint32_t kNppMessageBase = 0x0400 + 1000;
 inline constexpr std::uint32_t NPPM_GETPLUGINSCONFIGDIR = kNppMessageBase + 46;
 // Answers the editor's version: the major number in the high 16 bits, the minor in the low.
 inline constexpr std::uint32_t NPPM_GETNPPVERSION = kNppMessageBase + 50;
-// Answers the background colour of the editor's default style as a COLORREF (0x00BBGGRR).
-inline constexpr std::uint32_t NPPM_GETEDITORDEFAULTBACKGROUNDCOLOR = kNppMessageBase + 92;
+// Answers the background colour of the editor's default style as a COLORREF (0x00BBGGRR)
+// (NPPMSG + 90 answers its foreground; both found in the running Notepad++ 8.9.7).
+inline constexpr std::uint32_t NPPM_GETEDITORDEFAULTBACKGROUNDCOLOR = kNppMessageBase + 91;
 // Answers TRUE while dark mode is on (Notepad++ 8.4.1 and later; older ones answer 0).
 inline constexpr std::uint32_t NPPM_ISDARKMODEENABLED = kNppMessageBase + 107;
 
