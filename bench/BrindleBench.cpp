@@ -12,6 +12,7 @@
 #include "bench/Corpus.h"
 #include "bench/EditingBench.h"
 #include "bench/Floor.h"
+#include "bench/HostSessions.h"
 #include "bench/Timing.h"
 #include "catalog/GrammarCatalog.h"
 #include "grammar/LanguageNames.h"
@@ -461,6 +462,9 @@ int main(int argc, char** argv) {
     // --quick: every benchmark runs exactly one iteration (a smoke run that judges nothing).
     // --iterations=N: iterations of each benchmark otherwise (5 by default).
     // --no-huge: leaves out the 50 MB document.
+    // --bursts=N: how often each typing scenario of the editor's view is typed and undone (3 by
+    // default, 1 in a quick run, which also types into and opens only the 100 KB documents).
+    // --big, or BRINDLE_BENCH_BIG=1 in the environment: also opens 10 MB and 50 MB documents.
     int iterations = kDefaultIterations;
     if (const auto value = takeFlag(argc, argv, "--iterations"))
         iterations = std::max(1, std::atoi(value->c_str()));
@@ -468,6 +472,18 @@ int main(int argc, char** argv) {
     if (quick)
         iterations = 1;
     const bool huge = !takeFlag(argc, argv, "--no-huge");
+    SessionOptions sessions;
+    sessions.sizes = {100u << 10, 1u << 20};
+    if (const auto value = takeFlag(argc, argv, "--bursts"))
+        sessions.bursts = std::max(1, std::atoi(value->c_str()));
+    const char* bigVariable = std::getenv("BRINDLE_BENCH_BIG");
+    if (takeFlag(argc, argv, "--big") ||
+        (bigVariable != nullptr && std::string(bigVariable) == "1"))
+        sessions.bigSizes = {10u << 20, 50u << 20};
+    if (quick) {
+        sessions.sizes = {100u << 10};
+        sessions.bursts = 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -482,6 +498,8 @@ int main(int argc, char** argv) {
     registerAll(suite, iterations, huge);
     EditingSuite editing;
     registerEditing(editing, suite.grammars, iterations);
+    SessionSuite host;
+    registerSessions(host, suite.grammars, sessions);
     benchmark::RunSpecifiedBenchmarks();
     printSummary(suite, !quick);
     const int editingMisses = printEditingSummary(editing, !quick);
@@ -490,6 +508,13 @@ int main(int argc, char** argv) {
                     editingMisses == 0
                         ? "all editing targets met"
                         : (std::to_string(editingMisses) + " editing target(s) missed").c_str());
+    const int hostMisses = printSessionSummary(host, !quick);
+    std::printf(
+        "\n%s\n",
+        quick ? "smoke run: no target of the editor's view judged"
+        : hostMisses == 0
+            ? "all targets of the editor's view met"
+            : (std::to_string(hostMisses) + " target(s) of the editor's view missed").c_str());
     benchmark::Shutdown();
     return 0;
 }

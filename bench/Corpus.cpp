@@ -1,6 +1,7 @@
 // Building the benchmark corpus from the repository's sample files.
 #include "bench/Corpus.h"
 
+#include "grammar/TreeSitterHandles.h"
 #include "styles/PackLanguages.h"
 
 #include <algorithm>
@@ -75,9 +76,21 @@ std::vector<fs::path> sampleFiles(const fs::path& sourceDir, const std::string& 
     return files;
 }
 
+bool parsesWithErrors(const TSLanguage* grammar, const std::string& text) {
+    ParserPtr parser(ts_parser_new());
+    ts_parser_set_language(parser.get(), grammar);
+    const TreePtr tree(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                              static_cast<std::uint32_t>(text.size())));
+    return !tree || ts_node_has_error(ts_tree_root_node(tree.get()));
+}
+
 std::string buildDocument(const fs::path& sourceDir, const std::string& language,
-                          std::size_t targetBytes) {
-    const std::vector<std::string> samples = readSamples(sourceDir, language);
+                          std::size_t targetBytes, const TSLanguage* cleanWith) {
+    std::vector<std::string> samples = readSamples(sourceDir, language);
+    if (cleanWith != nullptr)
+        std::erase_if(samples, [&](const std::string& sample) {
+            return parsesWithErrors(cleanWith, sample);
+        });
     if (samples.empty())
         return {};
 
@@ -89,6 +102,9 @@ std::string buildDocument(const fs::path& sourceDir, const std::string& language
         tail = "\n]\n";
         for (std::string& piece : pieces)
             piece = trimmed(piece);
+    } else if (language == "lua") {
+        for (std::string& piece : pieces)
+            piece = "do\n" + piece + "end\n";
     }
 
     std::string document = head;
@@ -104,6 +120,23 @@ std::string buildDocument(const fs::path& sourceDir, const std::string& language
     }
     document += tail;
     return document;
+}
+
+std::string brokenDocument(const std::string& text, const std::string& language) {
+    // Inserts the line at the first line start at or after the offset.
+    const auto insertLine = [](std::string& into, std::size_t offset, const std::string& line) {
+        const std::size_t lineEnd = into.find('\n', offset);
+        const std::size_t at = lineEnd == std::string::npos ? into.size() : lineEnd + 1;
+        into.insert(at, line);
+    };
+    const bool html = language == "html";
+    const std::string bracket = html ? "<div class=\"open\n" : language == "yaml" ? "[\n" : "(\n";
+    const std::string string = html ? "<p\n" : "\"\n";
+    std::string broken = text;
+    // The end first, so that the offset near the start stays where it was.
+    insertLine(broken, text.size() - text.size() / 32, string);
+    insertLine(broken, text.size() / 32, bracket);
+    return broken;
 }
 
 std::string twinOf(const std::string& text) {

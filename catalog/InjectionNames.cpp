@@ -3,7 +3,7 @@
 
 #include "grammar/LanguageNames.h"
 #include "host/LanguageMetadata.h"
-#include "lexer/RegexSyntax.h"
+#include "lexer/RegexSearch.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -12,12 +12,10 @@ namespace brindle {
 
 namespace {
 
+// A search the engine abandons counts as not found. Names are short, so the one search's own
+// allowance is no limit on a real injection regex.
 bool finds(const boost::regex& regex, std::string_view text) noexcept {
-    try {
-        return boost::regex_search(text.begin(), text.end(), regex);
-    } catch (...) {
-        return false;
-    }
+    return searchRegex(regex, text) == RegexSearch::Found;
 }
 
 } // namespace
@@ -25,12 +23,10 @@ bool finds(const boost::regex& regex, std::string_view text) noexcept {
 std::optional<InjectionAlias> makeInjectionAlias(std::string language, std::string_view regex) {
     if (regex.empty())
         return std::nullopt;
-    try {
-        return InjectionAlias{std::move(language),
-                              boost::regex(regex.begin(), regex.end(), kRegexSyntax)};
-    } catch (...) {
+    InjectionAlias alias{std::move(language), boost::regex()};
+    if (compileRegex(regex, alias.regex) != RegexCompile::Compiled)
         return std::nullopt;
-    }
+    return alias;
 }
 
 std::string resolveInjectionName(std::string_view name,
@@ -65,7 +61,8 @@ std::vector<InjectionAlias> readInjectionAliases(const std::u16string& grammarFo
             continue;
         const LanguageMetadata metadata = parseLanguageMetadata(*text);
         std::string language = narrowName(file.substr(0, file.size() - suffix.size()));
-        if (auto alias = makeInjectionAlias(std::move(language), metadata.injectionRegex))
+        if (std::optional<InjectionAlias> alias =
+                makeInjectionAlias(std::move(language), metadata.injectionRegex))
             aliases.push_back(std::move(*alias));
     }
     return aliases;

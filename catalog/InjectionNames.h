@@ -2,7 +2,7 @@
 // the grammar that answers to it says so in its metadata's injection regex.
 #pragma once
 
-#include <boost/regex.hpp>
+#include "lexer/RegexSearch.h"
 
 #include <cstddef>
 #include <optional>
@@ -19,7 +19,8 @@ struct InjectionAlias {
     boost::regex regex;
 };
 
-// The alias of a grammar, or nullopt when it has no regex or the regex does not compile.
+// The alias of a grammar, or nullopt when it has no regex or the regex does not compile (or is
+// longer than kLongestRegex).
 std::optional<InjectionAlias> makeInjectionAlias(std::string language, std::string_view regex);
 
 // The language an injection asking for the name gets: of the aliases whose regex finds the
@@ -41,8 +42,8 @@ class InjectionNameTable {
 public:
     static constexpr std::size_t kMaxRemembered = 256;
 
-    explicit InjectionNameTable(std::vector<InjectionAlias> aliases_)
-        : aliases(std::move(aliases_)) {}
+    explicit InjectionNameTable(std::vector<InjectionAlias> grammarAliases)
+        : aliases(std::move(grammarAliases)) {}
     const std::string& resolve(std::string_view name);
 
 private:

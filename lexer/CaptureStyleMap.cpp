@@ -1,30 +1,33 @@
-// The capture-name table in a hash map, with its dotted-prefix fallback.
+// The capture-name table (styles/CaptureStyles) in a hash map, with its dotted-prefix fallback.
 #include "lexer/CaptureStyleMap.h"
 
 #include "host/StyleNames.h"
-#include "styles/CaptureStyles.h"
 
 namespace brindle {
 
 CaptureStyleMap::CaptureStyleMap() {
-    const std::span<const CaptureStyle> table = captureStyleTable();
-    styles_.reserve(table.size());
-    for (const CaptureStyle& entry : table)
-        styles_.emplace(entry.name, static_cast<std::uint8_t>(entry.style));
+    const std::span<const CaptureStyleRow> table = captureStyleTable();
+    styleByName.reserve(table.size());
+    for (const CaptureStyleRow& row : table)
+        styleByName.emplace(row.name, row.style);
 }
 
-std::uint8_t CaptureStyleMap::styleFor(std::string_view captureName) const {
+std::optional<std::uint8_t> CaptureStyleMap::matchedStyle(std::string_view captureName) const {
     // Each cut is a view of a shorter prefix of the name; no copy is made.
     for (std::string_view prefix = captureName;;) {
-        if (const auto found = styles_.find(prefix); found != styles_.end())
+        if (const auto found = styleByName.find(prefix); found != styleByName.end())
             return found->second;
         const std::size_t dot = prefix.rfind('.');
         if (dot == std::string_view::npos)
-            return SCE_TS_DEFAULT;
+            return std::nullopt;
         prefix = prefix.substr(0, dot);
         if (prefix.empty())
-            return SCE_TS_DEFAULT;
+            return std::nullopt;
     }
+}
+
+std::uint8_t CaptureStyleMap::styleFor(std::string_view captureName) const {
+    return matchedStyle(captureName).value_or(std::uint8_t{SCE_TS_DEFAULT});
 }
 
 std::vector<std::uint8_t> CaptureStyleMap::stylesForQuery(const TSQuery* query) const {

@@ -1,14 +1,18 @@
-// Highlight capture names to style numbers: a fixed table of 65 names with a fallback that
-// drops the last dotted component until a name matches.
+// Highlight capture names to style numbers: the fixed table of styles/CaptureStyles.h in a hash
+// map, with a fallback that drops the last dotted component until a name matches.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <tree_sitter/api.h>
+
+#include "styles/CaptureStyles.h"
 
 namespace brindle {
 
@@ -18,7 +22,10 @@ public:
     CaptureStyleMap();
 
     // The style of the longest leading part of the name that ends at a full stop (or the whole
-    // name) and is in the table; 0 when none is. Never fails.
+    // name) and is in the table; nullopt when none is. Never fails.
+    std::optional<std::uint8_t> matchedStyle(std::string_view captureName) const;
+
+    // matchedStyle, or the default style (0) when no row matches. Never fails.
     std::uint8_t styleFor(std::string_view captureName) const;
 
     // styleFor of every capture name of the query, indexed by capture id: names are turned
@@ -32,7 +39,7 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    std::unordered_map<std::string, std::uint8_t, Hash, std::equal_to<>> styles_;
+    std::unordered_map<std::string, std::uint8_t, Hash, std::equal_to<>> styleByName;
 };
 
 } // namespace brindle

@@ -4,13 +4,10 @@
 #include "lexer/Predicates.h"
 
 #include "lexer/Locals.h"
-#include "lexer/RegexSyntax.h"
+#include "lexer/RegexSearch.h"
 #include "lexer/SimplePattern.h"
 
 #include <algorithm>
-#include <compare>
-#include <iterator>
-#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -21,97 +18,6 @@ namespace brindle {
 namespace {
 
 using Step = TSQueryPredicateStep;
-
-// The engine reads the subject through this iterator, which counts every character it looks at
-// against an allowance and, once the allowance is spent, stops the search by throwing
-// AllowanceSpent (Boost unwinds its own state and lets the exception through). Every step of
-// the engine's backtracking that can repeat without end looks at a character, so the count
-// bounds the work of a search whatever the expression. Otherwise a plain random-access iterator
-// over the bytes, so the engine keeps its fast paths.
-struct AllowanceSpent {};
-
-class MeteredIterator {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    MeteredIterator() = default;
-    MeteredIterator(const char* at, std::uint64_t* left) : at_(at), left_(left) {}
-
-    reference operator*() const {
-        if (*left_ == 0)
-            throw AllowanceSpent{};
-        --*left_;
-        return *at_;
-    }
-    reference operator[](difference_type n) const { return *(*this + n); }
-    MeteredIterator& operator++() {
-        ++at_;
-        return *this;
-    }
-    MeteredIterator operator++(int) {
-        MeteredIterator old = *this;
-        ++at_;
-        return old;
-    }
-    MeteredIterator& operator--() {
-        --at_;
-        return *this;
-    }
-    MeteredIterator operator--(int) {
-        MeteredIterator old = *this;
-        --at_;
-        return old;
-    }
-    MeteredIterator& operator+=(difference_type n) {
-        at_ += n;
-        return *this;
-    }
-    MeteredIterator& operator-=(difference_type n) {
-        at_ -= n;
-        return *this;
-    }
-    friend MeteredIterator operator+(MeteredIterator i, difference_type n) { return i += n; }
-    // The whole random-access set, though the engine uses only part of it: clang sees the
-    // rest unused.
-    [[maybe_unused]] friend MeteredIterator operator+(difference_type n, MeteredIterator i) {
-        return i += n;
-    }
-    [[maybe_unused]] friend MeteredIterator operator-(MeteredIterator i, difference_type n) {
-        return i -= n;
-    }
-    friend difference_type operator-(const MeteredIterator& a, const MeteredIterator& b) {
-        return a.at_ - b.at_;
-    }
-    friend bool operator==(const MeteredIterator& a, const MeteredIterator& b) {
-        return a.at_ == b.at_;
-    }
-    [[maybe_unused]] friend auto operator<=>(const MeteredIterator& a, const MeteredIterator& b) {
-        return a.at_ <=> b.at_;
-    }
-
-private:
-    const char* at_ = nullptr;
-    std::uint64_t* left_ = nullptr;
-};
-
-// Result groups the engine fills during a search; never read. Kept by the caller so that a
-// warmed-up object lets searches run without allocating.
-using SearchScratch = boost::match_results<MeteredIterator>;
-
-// The characters one search may look at: enough for every real expression, which looks at a
-// character a few times at most (anchored class sequences and word lists once, an unanchored
-// literal about once per start position), and far too few for backtracking without end.
-std::uint64_t searchAllowance(std::size_t subjectLength) noexcept {
-    return kRegexSearchBase + kRegexSearchPerByte * static_cast<std::uint64_t>(subjectLength);
-}
-
-enum class Search { Found, NotFound, Abandoned };
-
-enum class Compile { Compiled, Invalid, OutOfMemory };
 
 std::string_view stringValue(const TSQuery* query, std::uint32_t id) noexcept {
     std::uint32_t length = 0;
@@ -160,14 +66,29 @@ struct Argument {
     std::uint32_t slot = 0;
 };
 
-// How the steps after a predicate's name must look for the predicate to count; a predicate of
-// another shape is ignored (it counts as satisfied). Steps beyond the arguments a shape takes
-// are never looked at.
-//   CaptureString    a capture, then a string: "#match? @c "expression""
-//   CaptureOperand   a capture, then a capture, a string, or nothing: "#eq? @c @d", "#eq? @c"
-//   CaptureStrings   a capture, then one or more strings and nothing else: "#any-of? @c "a" "b""
-//   Property         a string, the name of a property: "#is-not? local"
-enum class Shape : std::uint8_t { CaptureString, CaptureOperand, CaptureStrings, Property };
+// The shapes of the predicates' arguments (PredicateShape). The lexer reads a predicate whose
+// arguments have the shape's kinds, with the leniency the shape allows (a missing second
+// argument, arguments after those a shape of fixed length takes); it ignores any other (it
+// counts as satisfied).
+//   a capture, then an expression           "#match? @c "^[A-Z]""
+//   a capture, then a capture or a string   "#eq? @c @d", "#eq? @c "x"" (read: "#eq? @c")
+//   a capture, then one or more strings     "#any-of? @c "a" "b""
+//   a property name                         "#is-not? local"
+constexpr PredicateShape kCaptureExpression{
+    PredicateOperand::Capture,    PredicateOperand::String, false, false, true,
+    "a capture and an expression"};
+constexpr PredicateShape kCaptureOperand{PredicateOperand::Capture,
+                                         PredicateOperand::CaptureOrString,
+                                         false,
+                                         true,
+                                         false,
+                                         "a capture and a capture or a string"};
+constexpr PredicateShape kCaptureStrings{
+    PredicateOperand::Capture,          PredicateOperand::String, true, false, false,
+    "a capture and one or more strings"};
+constexpr PredicateShape kProperty{
+    PredicateOperand::String, PredicateOperand::None, false, false, false,
+    "the name of a property"};
 
 struct Evaluation;
 
@@ -180,7 +101,7 @@ using Evaluator = bool (*)(Evaluation& evaluation, std::span<const Argument> arg
 // and patternPropertyView reads their values.
 struct PredicateRow {
     std::string_view name;
-    Shape shape;
+    PredicateShape shape;
     Evaluator evaluate;
 };
 
@@ -218,7 +139,7 @@ struct Evaluation {
     const char* text;
     std::uint32_t length;
     std::vector<CachedExpression>& expressions;
-    SearchScratch& scratch;
+    RegexScratch& scratch;
     bool fastPath;
     RegexBudget& pass;
     const LocalNodes* locals;
@@ -254,56 +175,13 @@ std::string_view argumentText(const Evaluation& evaluation, const Argument& argu
     return {};
 }
 
-// `source` must be followed by a zero byte, as every string of a query's string table is: Boost's
-// parser reads one byte past an expression that ends inside a class with a backslash. An
-// expression longer than kLongestRegex is refused like one that does not compile: the engine's
-// own limit on a search grows with the square of the expression's length.
-Compile compile(std::string_view source, boost::regex& expression) noexcept {
-    if (source.size() > kLongestRegex)
-        return Compile::Invalid;
-    try {
-        expression.assign(source.data(), source.data() + source.size(), kRegexSyntax);
-        return Compile::Compiled;
-    } catch (const std::bad_alloc&) {
-        return Compile::OutOfMemory;
-    } catch (...) {
-        return Compile::Invalid;
-    }
-}
-
-// Whether any part of the subject matches. The search may look at searchAllowance characters,
-// and no more than the pass has left; what it looked at is drawn from the pass. Over its
-// allowance it is Abandoned, as when Boost gives up with an exception (never by exhausting the
-// thread's stack) because the search grows too complex or needs too much memory. A pass with
-// nothing left abandons every search at once.
-Search engineSearch(const boost::regex& expression, std::string_view subject,
-                    SearchScratch& scratch, RegexBudget& pass) noexcept {
-    const std::uint64_t allowance = std::min(searchAllowance(subject.size()), pass.remaining());
-    if (allowance == 0)
-        return Search::Abandoned;
-    std::uint64_t left = allowance;
-    const char* first = subject.empty() ? "" : subject.data();
-    Search result = Search::Abandoned;
-    try {
-        result =
-            boost::regex_search(MeteredIterator(first, &left),
-                                MeteredIterator(first + subject.size(), &left), scratch, expression)
-                ? Search::Found
-                : Search::NotFound;
-    } catch (...) {
-        result = Search::Abandoned;
-    }
-    pass.draw(allowance - left);
-    return result;
-}
-
 // The search of a match test's expression (arguments[1], compiled on first use) in its
 // capture's text (arguments[0]); Abandoned also when the expression does not compile.
-Search searchExpression(Evaluation& evaluation, std::span<const Argument> arguments) noexcept {
+RegexSearch searchExpression(Evaluation& evaluation, std::span<const Argument> arguments) noexcept {
     CachedExpression& expression = evaluation.expressions[arguments[1].slot];
     if (expression.state == CachedExpression::State::Uncompiled) {
-        const Compile result = compile(expression.source, expression.regex);
-        if (result == Compile::Compiled) {
+        const RegexCompile result = compileRegex(expression.source, expression.regex);
+        if (result == RegexCompile::Compiled) {
             expression.state = CachedExpression::State::Compiled;
             // Decoded only once the engine has accepted the source, so that an expression it
             // refuses stays refused.
@@ -312,26 +190,26 @@ Search searchExpression(Evaluation& evaluation, std::span<const Argument> argume
             } catch (...) {
                 expression.simple.reset();
             }
-        } else if (result == Compile::Invalid) {
+        } else if (result != RegexCompile::OutOfMemory) {
             expression.state = CachedExpression::State::Invalid;
         }
     }
     if (expression.state != CachedExpression::State::Compiled)
-        return Search::Abandoned;
+        return RegexSearch::Abandoned;
     const std::string_view subject = argumentText(evaluation, arguments[0]);
     if (evaluation.fastPath && expression.simple) {
         if (const std::optional<bool> found = expression.simple->search(subject))
-            return *found ? Search::Found : Search::NotFound;
+            return *found ? RegexSearch::Found : RegexSearch::NotFound;
     }
-    return engineSearch(expression.regex, subject, evaluation.scratch, evaluation.pass);
+    return searchRegex(expression.regex, subject, evaluation.scratch, evaluation.pass);
 }
 
 bool evaluateMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
-    return searchExpression(evaluation, arguments) != Search::NotFound;
+    return searchExpression(evaluation, arguments) != RegexSearch::NotFound;
 }
 
 bool evaluateNotMatch(Evaluation& evaluation, std::span<const Argument> arguments) {
-    return searchExpression(evaluation, arguments) != Search::Found;
+    return searchExpression(evaluation, arguments) != RegexSearch::Found;
 }
 
 bool evaluateEq(Evaluation& evaluation, std::span<const Argument> arguments) {
@@ -361,7 +239,7 @@ bool evaluateNotAnyOf(Evaluation& evaluation, std::span<const Argument> argument
 // runs that only find what an edit touched): the predicate is then ignored.
 std::optional<std::pair<std::uint32_t, std::uint32_t>>
 countLocals(const Evaluation& evaluation, std::span<const Argument> arguments) {
-    if (arguments[0].text != "local" || evaluation.locals == nullptr)
+    if (arguments[0].text != kLocalProperty || evaluation.locals == nullptr)
         return std::nullopt;
     std::uint32_t locals = 0;
     for (std::uint16_t k = 0; k < evaluation.match.capture_count; ++k) {
@@ -386,14 +264,14 @@ bool evaluateIsNot(Evaluation& evaluation, std::span<const Argument> arguments) 
 // Every predicate the lexer knows. Names are compared as exact byte strings; any other name is
 // ignored.
 constexpr PredicateRow kPredicates[] = {
-    {"match?", Shape::CaptureString, evaluateMatch},
-    {"not-match?", Shape::CaptureString, evaluateNotMatch},
-    {"eq?", Shape::CaptureOperand, evaluateEq},
-    {"not-eq?", Shape::CaptureOperand, evaluateNotEq},
-    {"any-of?", Shape::CaptureStrings, evaluateAnyOf},
-    {"not-any-of?", Shape::CaptureStrings, evaluateNotAnyOf},
-    {"is?", Shape::Property, evaluateIs},
-    {"is-not?", Shape::Property, evaluateIsNot},
+    {"match?", kCaptureExpression, evaluateMatch},
+    {"not-match?", kCaptureExpression, evaluateNotMatch},
+    {"eq?", kCaptureOperand, evaluateEq},
+    {"not-eq?", kCaptureOperand, evaluateNotEq},
+    {"any-of?", kCaptureStrings, evaluateAnyOf},
+    {"not-any-of?", kCaptureStrings, evaluateNotAnyOf},
+    {"is?", kProperty, evaluateIs},
+    {"is-not?", kProperty, evaluateIsNot},
 };
 
 const PredicateRow* findRow(std::string_view name) noexcept {
@@ -412,53 +290,31 @@ Argument stringArgument(const TSQuery* query, const Step& step) noexcept {
     return {Argument::Kind::String, step.value_id, stringValue(query, step.value_id), 0};
 }
 
-// The arguments of the predicate whose name is step i, when the steps after it have the row's
-// shape; false (the predicate is ignored) otherwise.
+Argument argumentOf(const TSQuery* query, const Step& step) noexcept {
+    return isCapture(step) ? captureArgument(step) : stringArgument(query, step);
+}
+
+// The arguments of the predicate whose name is step i, when the steps after it up to its Done
+// step fit the shape (predicateFits); false (the predicate is ignored) otherwise.
 bool readArguments(const TSQuery* query, const Step* steps, std::uint32_t n, std::uint32_t i,
-                   Shape shape, std::vector<Argument>& arguments) {
-    // Every shape takes two steps after the name (the second may be the Done step of an eq
-    // test without an operand).
-    if (i + 3 > n)
+                   const PredicateShape& shape, std::vector<Argument>& arguments) {
+    std::uint32_t end = i + 1;
+    while (end < n && steps[end].type != TSQueryPredicateStepTypeDone)
+        ++end;
+    const std::span<const TSQueryPredicateStep> given(steps + i + 1, end - (i + 1));
+    if (!predicateFits(shape, given))
         return false;
-    const Step& first = steps[i + 1];
-    const Step& second = steps[i + 2];
-    switch (shape) {
-    case Shape::CaptureString:
-        if (!isCapture(first) || !isString(second))
-            return false;
-        arguments.push_back(captureArgument(first));
-        arguments.push_back(stringArgument(query, second));
+    arguments.push_back(argumentOf(query, given[0]));
+    if (shape.second == PredicateOperand::None)
         return true;
-    case Shape::CaptureOperand:
-        if (!isCapture(first))
-            return false;
-        arguments.push_back(captureArgument(first));
-        arguments.push_back(isString(second)    ? stringArgument(query, second)
-                            : isCapture(second) ? captureArgument(second)
-                                                : Argument{Argument::Kind::Nothing, 0, {}, 0});
-        return true;
-    case Shape::CaptureStrings: {
-        if (!isCapture(first) || !isString(second))
-            return false;
-        const std::size_t from = arguments.size();
-        arguments.push_back(captureArgument(first));
-        std::uint32_t k = i + 2;
-        for (; k < n && steps[k].type != TSQueryPredicateStepTypeDone; ++k) {
-            if (!isString(steps[k])) {
-                arguments.resize(from);
-                return false;
-            }
-            arguments.push_back(stringArgument(query, steps[k]));
-        }
+    if (given.size() == 1) {
+        arguments.push_back({Argument::Kind::Nothing, 0, {}, 0});
         return true;
     }
-    case Shape::Property:
-        if (!isString(first))
-            return false;
-        arguments.push_back(stringArgument(query, first));
-        return true;
-    }
-    return false;
+    const std::size_t taken = shape.repeats ? given.size() : 2;
+    for (std::size_t k = 1; k < taken; ++k)
+        arguments.push_back(argumentOf(query, given[k]));
+    return true;
 }
 
 // The decoded predicates of every pattern of a query, or of one pattern.
@@ -493,7 +349,7 @@ void decodePattern(const TSQuery* query, std::uint32_t pattern,
         const PredicateRow* row = findRow(stringValue(query, steps[i].value_id));
         const auto first = static_cast<std::uint32_t>(decoded.arguments.size());
         if (row && readArguments(query, steps, n, i, row->shape, decoded.arguments)) {
-            if (row->shape == Shape::CaptureString) {
+            if (row->shape.expression) {
                 // The string is an expression: one slot per distinct string id.
                 Argument& argument = decoded.arguments[first + 1];
                 if (slotOfString.size() <= argument.id)
@@ -531,7 +387,42 @@ bool evaluateDecoded(const DecodedPredicates& decoded, std::uint32_t from, std::
 
 } // namespace
 
-bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
+const PredicateShape* predicateShape(std::string_view name) noexcept {
+    const PredicateRow* row = findRow(name);
+    return row ? &row->shape : nullptr;
+}
+
+bool operandFits(PredicateOperand operand, const TSQueryPredicateStep& step) noexcept {
+    switch (operand) {
+    case PredicateOperand::None:
+        return false;
+    case PredicateOperand::Capture:
+        return isCapture(step);
+    case PredicateOperand::String:
+        return isString(step);
+    case PredicateOperand::CaptureOrString:
+        return isCapture(step) || isString(step);
+    }
+    return false;
+}
+
+bool predicateFits(const PredicateShape& shape,
+                   std::span<const TSQueryPredicateStep> arguments) noexcept {
+    if (arguments.empty() || !operandFits(shape.first, arguments[0]))
+        return false;
+    if (shape.second == PredicateOperand::None)
+        return true;
+    if (arguments.size() == 1)
+        return shape.secondOptional;
+    const std::size_t read = shape.repeats ? arguments.size() : 2;
+    for (std::size_t k = 1; k < read; ++k) {
+        if (!operandFits(shape.second, arguments[k]))
+            return false;
+    }
+    return true;
+}
+
+bool evaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const char* text,
                         std::uint32_t length, const LocalNodes* locals) noexcept {
     try {
         std::uint32_t n = 0;
@@ -541,7 +432,7 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
         DecodedPredicates decoded;
         std::vector<std::uint32_t> slotOfString;
         decodePattern(query, match.pattern_index, slotOfString, decoded);
-        SearchScratch scratch;
+        RegexScratch scratch;
         RegexBudget pass;
         Evaluation evaluation{match,   text,  length, decoded.expressions,
                               scratch, false, pass,   locals};
@@ -558,25 +449,17 @@ bool EvaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
 //   unlimited  the pass drawn on when no pass was given: only each search is bounded
 struct QueryPredicates::Cache {
     DecodedPredicates decoded;
-    SearchScratch scratch;
+    RegexScratch scratch;
     RegexBudget unlimited;
 };
 
-void RegexBudget::startPass(std::uint64_t textLength) noexcept {
-    remaining_ = kRegexPassBase + kRegexPassPerByte * textLength;
-}
-
-void RegexBudget::draw(std::uint64_t characters) noexcept {
-    remaining_ -= std::min(characters, remaining_);
-}
-
-QueryPredicates::QueryPredicates(const TSQuery* query, RegexBudget* pass) noexcept
-    : query_(query), pass_(pass) {
+QueryPredicates::QueryPredicates(const TSQuery* compiled, RegexBudget* budget) noexcept
+    : query(compiled), pass(budget) {
     if (query == nullptr)
         return;
     try {
-        auto cache = std::make_unique<Cache>();
-        DecodedPredicates& decoded = cache->decoded;
+        auto made = std::make_unique<Cache>();
+        DecodedPredicates& decoded = made->decoded;
         const std::uint32_t patternCount = ts_query_pattern_count(query);
         std::vector<std::uint32_t> slotOfString;
         decoded.firstOf.reserve(patternCount + 1);
@@ -586,14 +469,14 @@ QueryPredicates::QueryPredicates(const TSQuery* query, RegexBudget* pass) noexce
         }
         decoded.firstOf.push_back(static_cast<std::uint32_t>(decoded.predicates.size()));
         for (const DecodedPredicate& predicate : decoded.predicates) {
-            usesLocals_ =
-                usesLocals_ || ((predicate.row->evaluate == evaluateIs ||
-                                 predicate.row->evaluate == evaluateIsNot) &&
-                                decoded.arguments[predicate.firstArgument].text == "local");
+            anyLocalTest =
+                anyLocalTest || ((predicate.row->evaluate == evaluateIs ||
+                                  predicate.row->evaluate == evaluateIsNot) &&
+                                 decoded.arguments[predicate.firstArgument].text == kLocalProperty);
         }
-        cache_ = std::move(cache);
+        cache = std::move(made);
     } catch (...) {
-        cache_.reset();
+        cache.reset();
     }
 }
 
@@ -601,9 +484,9 @@ QueryPredicates::~QueryPredicates() = default;
 
 bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                                std::uint32_t length) noexcept {
-    if (!cache_)
-        return EvaluatePredicates(query_, match, text, length, locals_);
-    DecodedPredicates& decoded = cache_->decoded;
+    if (!cache)
+        return evaluatePredicates(query, match, text, length, locals);
+    DecodedPredicates& decoded = cache->decoded;
     const std::uint32_t pattern = match.pattern_index;
     if (pattern >= decoded.firstOf.size() - 1)
         return true;
@@ -611,10 +494,10 @@ bool QueryPredicates::evaluate(const TSQueryMatch& match, const char* text,
                           text,
                           length,
                           decoded.expressions,
-                          cache_->scratch,
+                          cache->scratch,
                           true,
-                          pass_ ? *pass_ : cache_->unlimited,
-                          locals_};
+                          pass ? *pass : cache->unlimited,
+                          locals};
     try {
         return evaluateDecoded(decoded, decoded.firstOf[pattern], decoded.firstOf[pattern + 1],
                                evaluation);
@@ -650,8 +533,8 @@ std::string_view patternPropertyView(const TSQuery* query, std::uint32_t pattern
     return {};
 }
 
-std::string GetPatternProperty(const TSQuery* query, std::uint32_t patternIndex,
-                               std::string_view key) noexcept {
+std::string patternProperty(const TSQuery* query, std::uint32_t patternIndex,
+                            std::string_view key) noexcept {
     try {
         return std::string(patternPropertyView(query, patternIndex, key));
     } catch (...) {

@@ -7,7 +7,7 @@ namespace brindle {
 
 namespace {
 
-constexpr CaptureStyle kTable[] = {
+constexpr CaptureStyleRow kTable[] = {
     {"keyword", SCE_TS_KEYWORD},
     {"keyword.function", SCE_TS_KEYWORD},
     {"keyword.operator", SCE_TS_KEYWORD},
@@ -77,13 +77,13 @@ constexpr CaptureStyle kTable[] = {
 
 } // namespace
 
-std::span<const CaptureStyle> captureStyleTable() {
+std::span<const CaptureStyleRow> captureStyleTable() noexcept {
     return kTable;
 }
 
 int captureStyleOf(std::string_view captureName) {
     for (std::string_view prefix = captureName; !prefix.empty();) {
-        for (const CaptureStyle& row : kTable) {
+        for (const CaptureStyleRow& row : kTable) {
             if (prefix == row.name)
                 return row.style;
         }

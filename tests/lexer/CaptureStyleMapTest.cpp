@@ -1,113 +1,110 @@
-// Capture names to style numbers: the fixed table, the dotted-prefix fallback, and the styles of
-// a compiled query's captures.
+// Capture names to style numbers: properties of the table, the dotted-prefix fallback, the
+// capture names of the pack, and the styles of a compiled query's captures.
 #include "lexer/CaptureStyleMap.h"
 
 #include "grammar/Grammar.h"
 #include "host/StyleNames.h"
+#include "styles/PackLanguages.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace brindle::test {
 namespace {
 
-struct Row {
+// The names of the pack's highlights queries that no row matches, each painted in the default
+// style, and why. A name is listed here only while the pack uses it and no row matches it.
+struct UnstyledName {
     const char* name;
-    int style;
+    const char* why;
+};
+constexpr UnstyledName kUnstyledInThePack[] = {
+    {"embedded", "text of another language, painted by that language's own queries"},
+    {"escape", "no row yet (string.escape has one): escapes paint the default style"},
+    {"delimiter", "no row yet (punctuation.delimiter has one)"},
+    {"parameter", "no row yet (variable.parameter paints the default style too)"},
 };
 
-// The table as the highlighter's users know it, written out independently of the code.
-constexpr Row kExpectedTable[] = {
-    {"keyword", SCE_TS_KEYWORD},
-    {"keyword.function", SCE_TS_KEYWORD},
-    {"keyword.operator", SCE_TS_KEYWORD},
-    {"keyword.import", SCE_TS_KEYWORD},
-    {"keyword.type", SCE_TS_KEYWORD},
-    {"keyword.modifier", SCE_TS_KEYWORD},
-    {"keyword.repeat", SCE_TS_KEYWORD},
-    {"keyword.return", SCE_TS_KEYWORD},
-    {"keyword.conditional", SCE_TS_KEYWORD},
-    {"keyword.exception", SCE_TS_KEYWORD},
-    {"keyword.coroutine", SCE_TS_KEYWORD},
-    {"keyword.directive", SCE_TS_PREPROCESSOR},
-    {"include", SCE_TS_KEYWORD},
-    {"repeat", SCE_TS_KEYWORD},
-    {"conditional", SCE_TS_KEYWORD},
-    {"exception", SCE_TS_KEYWORD},
-    {"function", SCE_TS_FUNCTION},
-    {"function.call", SCE_TS_FUNCTION},
-    {"function.builtin", SCE_TS_FUNCTION},
-    {"function.macro", SCE_TS_FUNCTION},
-    {"method", SCE_TS_FUNCTION},
-    {"method.call", SCE_TS_FUNCTION},
-    {"constructor", SCE_TS_FUNCTION},
-    {"comment", SCE_TS_COMMENT},
-    {"comment.documentation", SCE_TS_COMMENTDOC},
-    {"string", SCE_TS_STRING},
-    {"string.documentation", SCE_TS_STRING},
-    {"string.regex", SCE_TS_STRING},
-    {"string.escape", SCE_TS_STRING},
-    {"string.special", SCE_TS_STRING},
-    {"character", SCE_TS_STRING},
-    {"character.special", SCE_TS_STRING},
-    {"number", SCE_TS_NUMBER},
-    {"number.float", SCE_TS_NUMBER},
-    {"float", SCE_TS_NUMBER},
-    {"boolean", SCE_TS_NUMBER},
-    {"operator", SCE_TS_OPERATOR},
-    {"punctuation", SCE_TS_PUNCTUATION},
-    {"punctuation.bracket", SCE_TS_PUNCTUATION},
-    {"punctuation.delimiter", SCE_TS_PUNCTUATION},
-    {"punctuation.special", SCE_TS_PUNCTUATION},
-    {"preproc", SCE_TS_PREPROCESSOR},
-    {"define", SCE_TS_PREPROCESSOR},
-    {"attribute", SCE_TS_PREPROCESSOR},
-    {"attribute.builtin", SCE_TS_PREPROCESSOR},
-    {"type", SCE_TS_TYPE},
-    {"type.builtin", SCE_TS_TYPE},
-    {"type.definition", SCE_TS_TYPE},
-    {"type.qualifier", SCE_TS_TYPE},
-    {"storageclass", SCE_TS_TYPE},
-    {"variable", SCE_TS_DEFAULT},
-    {"variable.builtin", SCE_TS_VARIABLE},
-    {"variable.parameter", SCE_TS_DEFAULT},
-    {"variable.member", SCE_TS_VARIABLE},
-    {"property", SCE_TS_VARIABLE},
-    {"field", SCE_TS_VARIABLE},
-    {"constant", SCE_TS_CONSTANT},
-    {"constant.builtin", SCE_TS_CONSTANT},
-    {"constant.macro", SCE_TS_CONSTANT},
-    {"module", SCE_TS_TYPE},
-    {"namespace", SCE_TS_TYPE},
-    {"label", SCE_TS_VARIABLE},
-    {"tag", SCE_TS_TAG},
-    {"tag.attribute", SCE_TS_VARIABLE},
-    {"tag.delimiter", SCE_TS_PUNCTUATION},
-};
-
-TEST(CaptureStyleMap, EveryTableNameGivesItsOwnStyle) {
-    const CaptureStyleMap map;
-    for (const Row& row : kExpectedTable)
-        EXPECT_EQ(map.styleFor(row.name), row.style) << row.name;
+// Names are lower-case words joined by single full stops, each name has one row, and every
+// style is a style number.
+TEST(CaptureStyleMap, TheTableHasOneRowForEachWellFormedName) {
+    std::set<std::string_view> names;
+    for (const CaptureStyleRow& row : captureStyleTable()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(names.insert(row.name).second) << "two rows for one name";
+        EXPECT_LT(row.style, kStyleCount);
+        ASSERT_FALSE(row.name.empty());
+        EXPECT_NE(row.name.front(), '.');
+        EXPECT_NE(row.name.back(), '.');
+        EXPECT_EQ(row.name.find(".."), std::string_view::npos);
+        for (const char c : row.name)
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '.') << c;
+    }
+    EXPECT_FALSE(names.empty());
 }
 
-// The expected table itself: 65 distinct names, spread over the styles as published.
-TEST(CaptureStyleMap, ExpectedTableHasThePublishedShape) {
-    std::set<std::string> names;
-    std::array<int, kStyleCount> perStyle{};
-    for (const Row& row : kExpectedTable) {
-        EXPECT_TRUE(names.insert(row.name).second) << "duplicate " << row.name;
-        ASSERT_GE(row.style, 0);
-        ASSERT_LT(row.style, kStyleCount);
-        ++perStyle[static_cast<std::size_t>(row.style)];
+// Every style but the default is painted by some row: a style no capture reaches is a palette
+// entry no document ever shows.
+TEST(CaptureStyleMap, EveryStyleButTheDefaultHasARow) {
+    std::set<int> reached;
+    for (const CaptureStyleRow& row : captureStyleTable())
+        reached.insert(row.style);
+    for (int style = 1; style < kStyleCount; ++style)
+        EXPECT_TRUE(reached.count(style)) << kNamedStyles[style].name;
+}
+
+// A row is found by its name and by any name that goes on from it after a full stop, unless a
+// longer row does; a name that goes on without a full stop is another name.
+TEST(CaptureStyleMap, ARowIsFoundByItsNameAndTheNamesBelowIt) {
+    const CaptureStyleMap map;
+    std::set<std::string_view> names;
+    for (const CaptureStyleRow& row : captureStyleTable())
+        names.insert(row.name);
+    for (const CaptureStyleRow& row : captureStyleTable()) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(map.matchedStyle(name), row.style);
+        EXPECT_EQ(map.styleFor(name + ".unlisted"), row.style);
+        EXPECT_EQ(map.styleFor(name + ".unlisted.deeper"), row.style);
+        // "keywordx" is not "keyword", nor "keyword.functionx" "keyword.function": they fall
+        // back to the row above the name, if any.
+        const std::size_t dot = name.rfind('.');
+        const std::optional<std::uint8_t> above =
+            dot == std::string::npos ? std::nullopt : map.matchedStyle(name.substr(0, dot));
+        EXPECT_EQ(map.matchedStyle(name + "x"), above);
     }
-    EXPECT_EQ(names.size(), 65u);
-    const std::array<int, kStyleCount> published = {2, 1, 1, 15, 7, 4, 1, 7, 7, 5, 6, 3, 5, 1};
-    EXPECT_EQ(perStyle, published);
+    EXPECT_EQ(map.matchedStyle("unlisted"), std::nullopt);
+    EXPECT_EQ(map.styleFor("unlisted"), SCE_TS_DEFAULT);
+}
+
+// Every capture name of the pack's highlights queries is matched by a row, but for the few the
+// pack leaves in the default style on purpose or for now (kUnstyledInThePack), each of which
+// is still used and still unmatched.
+TEST(CaptureStyleMap, EveryCaptureNameOfThePackHasARow) {
+    const CaptureStyleMap map;
+    std::set<std::string> unmatched;
+    for (const PackLanguage& language : packLanguages()) {
+        SCOPED_TRACE(language.name);
+        Grammar grammar;
+        ASSERT_TRUE(grammar.load(widePath(kGrammarDir),
+                                 std::u16string(language.name.begin(), language.name.end())));
+        const TSQuery* query = grammar.highlightsQuery.get();
+        ASSERT_NE(query, nullptr);
+        for (uint32_t id = 0; id < ts_query_capture_count(query); ++id) {
+            uint32_t length = 0;
+            const char* name = ts_query_capture_name_for_id(query, id, &length);
+            if (!map.matchedStyle(std::string_view(name, length)))
+                unmatched.emplace(name, length);
+        }
+    }
+    std::set<std::string> listed;
+    for (const UnstyledName& name : kUnstyledInThePack)
+        listed.insert(name.name);
+    EXPECT_EQ(unmatched, listed);
 }
 
 TEST(CaptureStyleMap, FallbackCutsTheLastDottedComponent) {

@@ -47,7 +47,7 @@ public:
         ts_query_cursor_exec(cursor, tree.query, tree.root);
         TSQueryMatch match;
         while (ts_query_cursor_next_match(cursor, &match)) {
-            if (!EvaluatePredicates(tree.query, match, text_.data() + tree.offset,
+            if (!evaluatePredicates(tree.query, match, text_.data() + tree.offset,
                                     static_cast<std::uint32_t>(text_.size() - tree.offset)))
                 continue;
             for (std::uint16_t i = 0; i < match.capture_count; ++i) {

@@ -53,7 +53,7 @@ std::string verdicts(const TSQuery* query, const TSTree* tree, const char* text,
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
         const bool cached = predicates.evaluate(match, text, length);
-        const bool uncached = EvaluatePredicates(query, match, text, length);
+        const bool uncached = evaluatePredicates(query, match, text, length);
         EXPECT_EQ(cached, uncached) << "match " << result.size();
         result.push_back(cached ? '+' : '-');
     }
@@ -247,15 +247,15 @@ TEST(PredicatesTest, PatternOutOfRangeAndNullQueryPass) {
     match.pattern_index = 7;
     QueryPredicates predicates(query.get());
     EXPECT_TRUE(predicates.evaluate(match, "", 0));
-    EXPECT_TRUE(EvaluatePredicates(query.get(), match, "", 0));
-    EXPECT_EQ(GetPatternProperty(query.get(), 7, "k"), "");
-    EXPECT_EQ(GetPatternProperty(query.get(), 0, "k"), "v");
+    EXPECT_TRUE(evaluatePredicates(query.get(), match, "", 0));
+    EXPECT_EQ(patternProperty(query.get(), 7, "k"), "");
+    EXPECT_EQ(patternProperty(query.get(), 0, "k"), "v");
 
     QueryPredicates none(nullptr);
     match.pattern_index = 0;
     EXPECT_TRUE(none.evaluate(match, "", 0));
-    EXPECT_TRUE(EvaluatePredicates(nullptr, match, "", 0));
-    EXPECT_EQ(GetPatternProperty(nullptr, 0, "k"), "");
+    EXPECT_TRUE(evaluatePredicates(nullptr, match, "", 0));
+    EXPECT_EQ(patternProperty(nullptr, 0, "k"), "");
 }
 
 TEST(PredicatesTest, PatternProperty) {
@@ -288,7 +288,7 @@ TEST(PredicatesTest, PatternProperty) {
         const QueryPtr query = compileQuery(grammar.language, source);
         if (!query)
             continue;
-        EXPECT_EQ(GetPatternProperty(query.get(), 1, "injection.language"), row.expected);
+        EXPECT_EQ(patternProperty(query.get(), 1, "injection.language"), row.expected);
         EXPECT_EQ(patternPropertyView(query.get(), 1, "injection.language"), row.expected);
     }
 }
@@ -431,7 +431,7 @@ TEST(PredicatesTest, IsLocalTests) {
                 const auto length = static_cast<uint32_t>(text.size());
                 cached.push_back(predicates.evaluate(match, text.data(), length) ? '+' : '-');
                 uncached.push_back(
-                    EvaluatePredicates(query.get(), match, text.data(), length, nodes) ? '+' : '-');
+                    evaluatePredicates(query.get(), match, text.data(), length, nodes) ? '+' : '-');
             }
             EXPECT_EQ(cached, nodes ? row.withLocals : row.withoutLocals);
             EXPECT_EQ(uncached, cached);

@@ -56,7 +56,7 @@ std::optional<std::string> referenceStyles(const Grammar& grammar, const std::st
     std::vector<HighlightSpan> spans;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
-        if (!EvaluatePredicates(query, match, text.data(), static_cast<std::uint32_t>(text.size()),
+        if (!evaluatePredicates(query, match, text.data(), static_cast<std::uint32_t>(text.size()),
                                 &localNodes))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {

@@ -3,7 +3,7 @@
 // constructed ones, on every short subject of a small alphabet and on identifiers.
 #include "lexer/SimplePattern.h"
 
-#include "lexer/RegexSyntax.h"
+#include "lexer/RegexSearch.h"
 
 #include <boost/regex.hpp>
 #include <gtest/gtest.h>

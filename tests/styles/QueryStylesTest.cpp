@@ -146,7 +146,7 @@ TEST(QueryStyles, EveryStyleAGoldenExamplePaintsIsListed) {
 // The style file's table and the lexer's map are one table, read the same way.
 TEST(QueryStyles, CaptureTableAgreesWithTheLexersMap) {
     const CaptureStyleMap map;
-    for (const CaptureStyle& row : captureStyleTable()) {
+    for (const CaptureStyleRow& row : captureStyleTable()) {
         for (const std::string& name :
              {std::string(row.name), std::string(row.name) + ".more", std::string(row.name) + "x"})
             EXPECT_EQ(captureStyleOf(name), map.styleFor(name)) << name;

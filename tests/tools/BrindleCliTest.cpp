@@ -27,10 +27,6 @@ ProgramResult brindle(std::vector<std::string> arguments, ProgramOptions options
     return runProgram(kCli, arguments, options);
 }
 
-std::string stripEscapes(const std::string& text) {
-    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
-}
-
 class BrindleCli : public testing::Test {
 protected:
     TempFolder folder;
@@ -306,7 +302,24 @@ TEST_F(BrindleCli, ErrorsAreOneClearLineAndANonZeroExit) {
         {{"--library", library, "html", file, "-o", file},
          2,
          "the output " + file + " is the input file"},
-        {{"--library", library, "highlight"}, 2, "highlight needs a FILE (see brindle --help)"},
+        {{"--library", library, "highlight", file, "--paging", "sometimes"},
+         2,
+         "--paging takes auto, always or never, not sometimes (see brindle --help)"},
+        {{"--library", library, "highlight", file, "-n=3"},
+         2,
+         "option -n takes no value (see brindle --help)"},
+        {{"--library", library, "dump", file, "--paging=never"},
+         2,
+         "--paging is for highlight (see brindle --help)"},
+        {{"--library", library, "html", file, "--range", "0:1"},
+         2,
+         "--range is for highlight and dump; html shows the whole file (see brindle --help)"},
+        {{"--library", library, "dump", file, "-o", "x.html"},
+         2,
+         "--output is for html; the other commands write to standard output (see brindle --help)"},
+        {{"--library", library, "list", "--lang", "toy"},
+         2,
+         "--lang is for highlight, html and dump (see brindle --help)"},
         {{"--library", library, "frobnicate"},
          2,
          "unknown command frobnicate (see brindle --help)"},
@@ -344,14 +357,52 @@ TEST_F(BrindleCli, AFileThatCannotBeReadIsAnError) {
     EXPECT_EQ(result.err, "brindle: cannot open " + toyFile.string() + ": Permission denied\n");
 }
 
-TEST_F(BrindleCli, HelpDescribesEveryCommand) {
-    const ProgramResult result = runProgram(kCli, {"--help"});
-    EXPECT_EQ(result.exitCode, 0);
-    for (const char* command :
-         {"list", "highlight FILE...", "html FILE [-o OUT.html]", "dump FILE...", "help [COMMAND]",
-          "--range START:END", "--lang NAME", "--library PATH", "--theme ansi|light|dark",
-          "-n|--line-numbers", "--max-size", "--version", "Exit status"})
-        EXPECT_NE(result.out.find(command), std::string::npos) << command;
+// The help of all names every command and option; the help of one command describes only what
+// applies to it; every line fits 80 columns.
+TEST_F(BrindleCli, HelpDescribesEachCommandWithTheOptionsThatApplyToIt) {
+    const ProgramResult all = runProgram(kCli, {"--help"});
+    EXPECT_EQ(all.exitCode, 0);
+    for (const char* text :
+         {"list", "highlight FILE...", "html FILE", "[-o OUT.html]", "dump FILE...",
+          "check [FOLDER]", "help [COMMAND]", "--range START:END", "--lang NAME", "--library PATH",
+          "--theme ansi|light|dark", "-n, --line-numbers", "--max-size SIZE",
+          "--paging auto|always|never", "BRINDLE_PAGER", "-o, --output OUT.html", "--version",
+          "Exit status"})
+        EXPECT_NE(all.out.find(text), std::string::npos) << text;
+    struct Case {
+        std::string command;
+        std::vector<std::string> mentions;
+        std::vector<std::string> never;
+    };
+    const Case cases[] = {
+        {"check",
+         {"check [FOLDER]", "--library PATH", "TreeSitterGrammars"},
+         {"--lang", "--range", "--max-size", "FILE", "standard input", "--theme", "--paging"}},
+        {"list", {"usage: brindle [--library PATH] list\n", "--library"}, {"--lang", "FILE"}},
+        {"highlight",
+         {"--paging auto|always|never", "--theme", "-n, --line-numbers", "standard input",
+          "--max-size"},
+         {"--output", "FOLDER"}},
+        {"html", {"-o, --output OUT.html", "--lang NAME"}, {"--range", "--theme", "--paging"}},
+        {"dump", {"--range START:END", "--lang NAME"}, {"--theme", "--output", "--color"}},
+        {"help", {"help [COMMAND]"}, {"--lang", "FILE", "TreeSitterGrammars"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ProgramResult result = runProgram(kCli, {"help", c.command});
+        EXPECT_EQ(result.exitCode, 0);
+        for (const std::string& text : c.mentions)
+            EXPECT_NE(result.out.find(text), std::string::npos) << text << " in\n" << result.out;
+        for (const std::string& text : c.never)
+            EXPECT_EQ(result.out.find(text), std::string::npos) << text << " in\n" << result.out;
+    }
+    for (const char* command : {"", "check", "list", "highlight", "html", "dump", "help"}) {
+        const ProgramResult result = runProgram(kCli, {"help", command});
+        std::size_t start = 0;
+        for (std::size_t end = result.out.find('\n'); end != std::string::npos;
+             start = end + 1, end = result.out.find('\n', start))
+            EXPECT_LE(end - start, 80u) << result.out.substr(start, end - start);
+    }
 }
 
 // Each way of asking for help shows the same text for a command, on standard output, exit 0.
@@ -396,6 +447,15 @@ TEST_F(BrindleCli, InputsAndOutputsOfEveryShape) {
     };
     const Case cases[] = {
         {{"highlight", "-", "--lang", "toy"}, "ab 1\n", 0, {"ab 1\n"}, ""},
+        // Without a FILE, standard input (here a pipe) is read, as cat reads it.
+        {{"highlight", "--lang", "toy", "--color", "always"},
+         "ab 1\n",
+         0,
+         {"\x1b[1;35mab\x1b[0m \x1b[36m1\x1b[0m\n"},
+         ""},
+        {{"dump", "--lang=toy"}, "ab", 0, {"lexer treesitter.toy\nrange 0 2\n"}, ""},
+        {{"html", "--lang", "toy"}, "ab", 0, {"<title>standard input</title>"}, ""},
+        {{"highlight"}, "not a language\n", 0, {"not a language\n"}, ""},
         {{"dump", "-", "--lang", "toy"}, "ab", 0, {"lexer treesitter.toy\nrange 0 2\n"}, ""},
         // Several files: a header line before each, in the order given.
         {{"highlight", file, second.string()},
@@ -550,6 +610,107 @@ TEST_F(BrindleCli, ALargeFileShowsProgressOnATerminalOnly) {
     EXPECT_EQ(piped.out, shown.out);
     const std::filesystem::path small = folder.write("small.toy", "ab\n");
     EXPECT_EQ(brindle({"dump", small.string()}, terminal).err, "");
+}
+
+// A file no grammar is for is shown as it is, as cat shows it, so that the program can stand in
+// for cat in a pager or a previewer; a language named with --lang that no grammar has stays an
+// error, and dump, for scripts, still says it cannot tell.
+TEST_F(BrindleCli, AFileWithNoGrammarIsShownPlain) {
+    const std::string text = "all:\n\techo \"#1\"\r\n";
+    const std::string makefile = folder.write("Makefile", text).string();
+    const std::string bar = " \xE2\x94\x82 ";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out; // the whole of it, or a part of the page for html
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"highlight", makefile}, 0, text, ""},
+        {{"highlight", makefile, "-n", "--color", "always"},
+         0,
+         "1" + bar + "all:\n2" + bar + "\techo \"#1\"\r\n",
+         ""},
+        {{"highlight", folder.write("x.py", "x = 1\n").string()}, 0, "x = 1\n", ""},
+        {{"highlight", makefile, "--lang", "nope"},
+         1,
+         "",
+         "brindle: unknown language nope (known: broken, toy)\n"},
+        {{"html", makefile}, 0, "<p>Shown plain: there is no grammar for its language.</p>", ""},
+        {{"dump", makefile},
+         1,
+         "",
+         "brindle: cannot tell the language of " + makefile +
+             " from its name or first line; name it with --lang (known: broken, toy)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const ProgramResult result = brindle(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        if (c.arguments.front() == "html") {
+            EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("\techo &quot;#1&quot;\n"), std::string::npos);
+            EXPECT_EQ(result.out.find("<span class=\"TOY"), std::string::npos);
+            EXPECT_EQ(result.out.find("<table class=\"legend\">"), std::string::npos);
+        } else {
+            EXPECT_EQ(result.out, c.out);
+        }
+    }
+}
+
+// A binary file (a NUL byte near its start) would flood a terminal with control bytes: there
+// it is named and skipped, whatever language is asked; a pipe or a file gets its bytes as they
+// are, nothing added.
+TEST_F(BrindleCli, ABinaryFileIsNamedOnATerminalAndPassedThroughToAPipe) {
+    const std::string bytes("\x7f"
+                            "ELF\x02\x01\x00\x00\x1b[31mred\r\n\x00\xff",
+                            18);
+    const std::string binary = folder.write("tool", bytes).string();
+    const std::string text = folder.write("text.toy", "ab\n").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool terminal;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"terminal", {binary, "--lang", "toy"}, true, "<binary file>\n"},
+        {"terminal, several files",
+         {binary, text, "--color", "never"},
+         true,
+         "File: " + binary + "\n<binary file>\nFile: " + text + "\nab\n"},
+        {"pipe", {binary}, false, bytes},
+        {"pipe, colour and numbers asked", {binary, "--color", "always", "-n"}, false, bytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"highlight"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ProgramOptions options;
+        options.terminal = c.terminal;
+        const ProgramResult result = brindle(arguments, options);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
+// Without --library the program looks beside itself, then where the build puts the library;
+// when neither has it, the message names both.
+TEST(BrindleCliDefaults, WithNoLibraryFoundItNamesEveryPathLookedAt) {
+    TempFolder folder;
+    const std::filesystem::path program = folder.copy(kCli, "a/b/c/brindle");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path built =
+        (program.parent_path() / std::filesystem::relative(kPluginPath, kCli.parent_path()))
+            .lexically_normal();
+    const ProgramResult result = runProgram(program, {"list"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "brindle: plug-in library not found: looked for " +
+                              (program.parent_path() / "Brindle.so").string() + " and " +
+                              built.string() + "; name it with --library\n");
+    EXPECT_EQ(runProgram(program, {"help", "list"}).exitCode, 0);
 }
 
 TEST(BrindleCliDefaults, WithoutLibraryItLoadsThePluginTheBuildMade) {

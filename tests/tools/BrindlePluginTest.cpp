@@ -350,6 +350,82 @@ TEST(BrindlePlugin, RangesGiveWhatTheWholeDocumentGivesThere) {
     }
 }
 
+// The lines of a text as the editor counts them: CRLF, a lone CR and LF each end one; an empty
+// last line is no line.
+std::vector<std::string> editorLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool crlf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+        if (crlf)
+            ++at;
+        if (crlf || text[at] == '\n' || text[at] == '\r') {
+            lines.push_back(text.substr(start, at + 1 - start));
+            start = at + 1;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
+}
+
+// Windows files are what Notepad++ users have. Every output shows each line once, numbered as
+// the editor numbers it, however the lines end, also where a comment's style takes the CR of
+// its CRLF (as Bash's does).
+TEST(BrindlePlugin, EveryOutputShowsEachLineOnceWhateverItsLineEnds) {
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"LF", "# c\necho hi\n# d\n"},
+        {"CRLF", "# c\r\necho hi\r\n# d\r\n"},
+        {"lone CR", "# c\recho hi\r# d\r"},
+        {"mixed, an empty line, no line end at the end", "# c\r\necho hi\n# d\r\r\nx=1"},
+    };
+    const std::string bar = " \xE2\x94\x82 ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = folder.write("lines.sh", c.text).string();
+        const std::vector<std::string> lines = editorLines(c.text);
+        const bool endsLine = c.text.back() == '\n' || c.text.back() == '\r';
+
+        ProgramResult result = brindle({"highlight", file, "--color", "always"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("\x1b["), std::string::npos);
+        EXPECT_EQ(stripEscapes(result.out), c.text + (endsLine ? "" : "\n"));
+
+        result = brindle({"highlight", file, "--color", "always", "-n"});
+        std::string numbered;
+        for (std::size_t line = 0; line < lines.size(); ++line)
+            numbered += std::to_string(line + 1) + bar + lines[line];
+        EXPECT_EQ(stripEscapes(result.out), numbered + (endsLine ? "" : "\n"));
+
+        // The second line alone, line end included.
+        const std::size_t start = lines[0].size();
+        const std::string range =
+            std::to_string(start) + ":" + std::to_string(start + lines[1].size());
+        result = brindle({"highlight", file, "--color", "always", "-n", "--range", range});
+        EXPECT_EQ(stripEscapes(result.out), "2" + bar + lines[1]);
+
+        result = brindle({"html", file});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(occurrences(result.out, "<span class=\"number\">"), lines.size());
+        EXPECT_NE(
+            result.out.find("<span class=\"number\">" + std::to_string(lines.size()) + "</span>"),
+            std::string::npos);
+    }
+}
+
 TEST(BrindlePlugin, ABrokenPluginFolderIsReportedInOneLine) {
     TempFolder folder;
     // A plug-in folder of its own: the library beside a grammar folder whose JSON highlights
@@ -368,12 +444,22 @@ TEST(BrindlePlugin, ABrokenPluginFolderIsReportedInOneLine) {
     EXPECT_EQ(result.err, "brindle: the grammar of json failed to load (treesitter.json from " +
                               grammars + ")\n");
     EXPECT_EQ(result.out, "");
+    // Python is a language of the pack this folder lacks: highlight shows the file plain, as a
+    // pager or a previewer needs; dump, for scripts, says what is missing.
     result = brindle({"highlight", python.string()}, plugin);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "x = 1\n");
+    result = brindle({"dump", python.string()}, plugin);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "brindle: unknown language python (known: json)\n");
 
     std::filesystem::remove_all(folder.path() / "TreeSitterGrammars");
-    result = brindle({"highlight", python.string()}, plugin);
+    result = brindle({"list"}, plugin);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "brindle: the library offers no lexers: it found no grammars in " + grammars + "\n");
+    result = brindle({"dump", python.string()}, plugin);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "brindle: unknown language python (known: none; the library found no "
                           "grammars in " +

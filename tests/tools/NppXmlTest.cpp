@@ -263,6 +263,14 @@ TEST(NppXml, FailuresWriteNoFile) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
     EXPECT_EQ(runProgram(kGenerator, {"only-one-argument"}).exitCode, 2);
+    // Help asked for is no usage error, whatever stands beside it.
+    for (const std::vector<std::string>& asked :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h", "a", "b"}}) {
+        const ProgramResult result = runProgram(kGenerator, asked);
+        EXPECT_EQ(result.exitCode, 0) << asked[0];
+        EXPECT_TRUE(result.out.starts_with("usage: brindle-npp-xml ")) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {"--palette", "grey", "a", "b"}, {"--unknown", "a", "b"}, {"a", "b", "--palette"}}) {
         EXPECT_EQ(runProgram(kGenerator, wrong).exitCode, 2) << wrong[0];

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <regex>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -69,7 +70,10 @@ ProgramResult runProgram(const std::filesystem::path& program,
     }
     if (options.terminal) {
         // Raw mode: the terminal hands the bytes over as written, without turning LF into CRLF.
-        if (openpty(&outPipe[0], &outPipe[1], nullptr, &raw, nullptr) != 0)
+        winsize size{};
+        size.ws_row = options.terminalRows;
+        size.ws_col = options.terminalColumns;
+        if (openpty(&outPipe[0], &outPipe[1], nullptr, &raw, &size) != 0)
             return result;
     } else if (pipe(outPipe) != 0) {
         return result;
@@ -141,6 +145,10 @@ ProgramResult runProgram(const std::filesystem::path& program,
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::string stripEscapes(const std::string& text) {
+    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
 }
 
 } // namespace brindle::test

@@ -1,4 +1,7 @@
 // The command line of brindle: its options, how they are read, and the help of each command.
+// Every option is one row of a table (its names, its value, the commands it is for, what it
+// sets, its help); reading the arguments, the checks per command and every help text come from
+// those rows.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@ enum class ColourMode { Auto, Always, Never };
 // style file, in 256 colours or 24-bit colour.
 enum class Theme { Ansi, Light, Dark };
 
+// auto: through the pager when standard output is a terminal and the output is taller than it.
+enum class Paging { Auto, Always, Never };
+
 inline constexpr std::uint64_t kDefaultMaxSize = 256ull << 20;
 
 // Fields:
@@ -28,6 +34,7 @@ inline constexpr std::uint64_t kDefaultMaxSize = 256ull << 20;
 //   help        --help or -h was given: show the help of the command (or of all).
 //   version     --version was given.
 //   maxSize     --max-size: the most bytes read from one input.
+//   given       the long name of every option given, in order, for the checks per command.
 struct Options {
     std::string command;
     std::vector<std::string> files;
@@ -36,14 +43,13 @@ struct Options {
     std::optional<std::string> output;
     std::optional<std::filesystem::path> library;
     ColourMode colour = ColourMode::Auto;
-    bool colourGiven = false;
     Theme theme = Theme::Ansi;
-    bool themeGiven = false;
+    Paging paging = Paging::Auto;
     bool lineNumbers = false;
     bool help = false;
     bool version = false;
     std::uint64_t maxSize = kDefaultMaxSize;
-    bool maxSizeGiven = false;
+    std::vector<std::string_view> given;
 };
 
 // The commands, in the order the help lists them.
@@ -59,7 +65,12 @@ std::optional<std::string> parseArguments(const std::vector<std::string_view>& a
 // commands. nullopt when the command may run.
 std::optional<std::string> checkCommand(const Options& options);
 
-// The help of every command, or of one ("highlight"); empty for a command that does not exist.
+// Whether the command styles files (highlight, html, dump): those read standard input when no
+// FILE is given.
+bool stylesFiles(std::string_view command);
+
+// The help of every command, or of one ("highlight"): its usage, what it does, and the options
+// and notes that apply to it. Empty for a command that does not exist.
 std::string helpText(std::string_view command = {});
 
 // A size as people read it: "256 MiB" when it is a whole number of a binary unit, else bytes.

@@ -193,9 +193,15 @@ std::string renderHtml(const StyledDocument& styled, std::string_view title) {
     out += paletteRules(styled, styleCount, palette(PaletteKind::Dark), "  ");
     out += "}\n</style>\n</head>\n<body>\n<h1>";
     appendEscaped(out, shownTitle);
-    out += "</h1>\n<p>Styled and folded by the lexer <code>";
-    appendEscaped(out, styled.lexerName);
-    out += "</code>.</p>\n<pre class=\"code\">";
+    out += "</h1>\n";
+    if (styled.lexerName.empty()) {
+        out += "<p>Shown plain: there is no grammar for its language.</p>\n";
+    } else {
+        out += "<p>Styled and folded by the lexer <code>";
+        appendEscaped(out, styled.lexerName);
+        out += "</code>.</p>\n";
+    }
+    out += "<pre class=\"code\">";
 
     std::size_t nextRun = 0;
     for (Position line = 0; line < document.lineCount(); ++line) {
@@ -226,7 +232,10 @@ std::string renderHtml(const StyledDocument& styled, std::string_view title) {
         }
         out += "\n";
     }
-    out += "</pre>\n<table class=\"legend\">\n";
+    out += "</pre>\n";
+    if (styled.styleNames.empty())
+        return out + "</body>\n</html>\n";
+    out += "<table class=\"legend\">\n";
     for (int style = 0; style < static_cast<int>(styled.styleNames.size()); ++style) {
         out += "<tr><td>" + std::to_string(style) + "</td><td class=\"sample " +
                cssClass(styled, style) + "\">";

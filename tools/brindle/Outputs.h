@@ -27,16 +27,42 @@ struct TerminalLook {
     bool lineNumbers = false;
 };
 
-// The bytes of the range; with colour, each run wrapped in the colour of its style, every
-// colour closed before a line end so nothing bleeds into the next line or the prompt; with
-// line numbers, each line led by its number (the document's, counted as the editor counts)
-// and a bar. The output ends with a line end.
+// The bytes of the range as the terminal shows them, written a part at a time as the parts are
+// styled: with colour, each run wrapped in the colour of its style, every colour closed before
+// a line end so nothing bleeds into the next line or the prompt; with line numbers, each line
+// led by its number (the document's, counted as the editor counts: CRLF, a lone CR and LF each
+// end one line) and a bar. Every byte of the range goes out once, in order.
+class TerminalWriter {
+public:
+    TerminalWriter(const StyledDocument& styled, const TerminalLook& look);
+    // Appends the bytes [start, end) of the range; each part starts where the last one ended.
+    void write(Position start, Position end, std::string& out);
+    // Ends the output with a line end, so that the prompt or the next file starts on its own
+    // line even where the range or the file stops inside a line.
+    void finish(std::string& out);
+
+private:
+    void lineNumber(std::string& out);
+    void closeColour(std::string& out);
+
+    const StyledDocument& styled_;
+    bool lineNumbers_;
+    std::string parameters_[kStyleCountForTerminal];
+    int width_;
+    Position line_;
+    bool atLineStart_ = true;
+    char last_ = '\n';
+    int openStyle_ = -1; // the style whose colour the last part left open, or -1
+};
+
+// The whole range through a TerminalWriter.
 std::string renderTerminal(const StyledDocument& styled, const TerminalLook& look);
 
 // A page needing nothing else: the whole text with one CSS class per style name, line numbers
 // and fold markers in a gutter, and a legend of the lexer's named styles. The colours are the
 // light palette's, or the dark one's where the reader's system prefers dark. The title is
-// escaped and made valid UTF-8 (a file name need not be).
+// escaped and made valid UTF-8 (a file name need not be). A document with no lexer is shown
+// plain, and says so, with no legend.
 std::string renderHtml(const StyledDocument& styled, std::string_view title);
 
 } // namespace brindle::tools

@@ -1,6 +1,8 @@
 // Driving a lexer over a document: the calls the editor makes, in its order.
 #include "tools/brindle/StyledDocument.h"
 
+#include <algorithm>
+
 namespace brindle::tools {
 
 namespace {
@@ -34,24 +36,71 @@ std::vector<StyleRun> StyledDocument::runs() const {
     return result;
 }
 
-StyledDocument styleDocument(ILexer5& lexer, std::string text, ByteRange range) {
+StyledDocument prepareDocument(ILexer5* lexer, std::string text, ByteRange range) {
     StyledDocument styled{HostDocument(std::move(text)), range, 0, 0, {}, {}, {}};
-    HostDocument& document = styled.document;
-    const Position length = range.end - range.start;
-    // The style before the range is where the editor's lexers resume; nothing is styled yet,
-    // so it is the default style.
-    const int initialStyle = range.start > 0 ? styled.styleAt(range.start - 1) : 0;
-    lexer.Lex(static_cast<PositionU>(range.start), length, initialStyle, &document);
-    lexer.Fold(static_cast<PositionU>(range.start), length, initialStyle, &document);
-
-    styled.firstLine = document.LineFromPosition(range.start);
-    styled.lastLine = document.LineFromPosition(range.end);
-    styled.lexerName = textOrEmpty(lexer.GetName());
-    const int named = lexer.NamedStyles();
+    styled.firstLine = styled.document.LineFromPosition(range.start);
+    styled.lastLine = styled.document.LineFromPosition(range.end);
+    if (lexer == nullptr)
+        return styled;
+    styled.lexerName = textOrEmpty(lexer->GetName());
+    const int named = lexer->NamedStyles();
     for (int style = 0; style < named; ++style) {
-        styled.styleNames.push_back(textOrEmpty(lexer.NameOfStyle(style)));
-        styled.styleDescriptions.push_back(textOrEmpty(lexer.DescriptionOfStyle(style)));
+        styled.styleNames.push_back(textOrEmpty(lexer->NameOfStyle(style)));
+        styled.styleDescriptions.push_back(textOrEmpty(lexer->DescriptionOfStyle(style)));
     }
+    return styled;
+}
+
+namespace {
+
+// Calls in a row that style nothing before a stretch is left as it is.
+constexpr int kMaxStalls = 8;
+
+// The end of the stretch from `from`: see styleStretch.
+Position stretchEnd(const std::string& text, Position from, Position end) {
+    if (end - from <= kStretchBytes)
+        return end;
+    const auto aim = static_cast<std::size_t>(from + kStretchBytes);
+    const std::size_t limit = std::min(static_cast<std::size_t>(end), aim + kStretchBytes);
+    const std::size_t lineEnd = text.find('\n', aim);
+    if (lineEnd < limit)
+        return static_cast<Position>(lineEnd + 1);
+    // A long line is cut where it is, but not between a CR and its LF.
+    return static_cast<Position>(text[aim - 1] == '\r' && text[aim] == '\n' ? aim + 1 : aim);
+}
+
+} // namespace
+
+Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, bool fold) {
+    const Position end = stretchEnd(styled.document.text(), from, styled.range.end);
+    if (lexer == nullptr)
+        return end;
+    HostDocument& document = styled.document;
+    // The style before the stretch is where the editor's lexers resume.
+    const int initialStyle = from > 0 ? styled.styleAt(from - 1) : 0;
+    Position at = from;
+    int stalls = 0;
+    do {
+        lexer->Lex(static_cast<PositionU>(at), end - at, initialStyle, &document);
+        // Where the lexer's last write stopped is how far the editor counts the text styled.
+        if (document.styledEnd() > at) {
+            at = std::min(document.styledEnd(), end);
+            stalls = 0;
+        } else {
+            ++stalls;
+        }
+    } while (at < end && stalls < kMaxStalls);
+    if (fold)
+        lexer->Fold(static_cast<PositionU>(from), end - from, initialStyle, &document);
+    return end;
+}
+
+StyledDocument styleDocument(ILexer5& lexer, std::string text, ByteRange range) {
+    StyledDocument styled = prepareDocument(&lexer, std::move(text), range);
+    Position at = range.start;
+    do
+        at = styleStretch(&lexer, styled, at, true);
+    while (at < range.end);
     return styled;
 }
 

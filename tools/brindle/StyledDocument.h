@@ -47,8 +47,25 @@ struct StyledDocument {
     std::vector<StyleRun> runs() const;
 };
 
-// Styles and folds the range of the text with the lexer, as the editor does on a repaint:
-// Lex over the range, then Fold over the same range. The range must lie within the text.
+// The document of the text before anything is styled, with what the lexer says of itself and
+// its styles; every byte style 0, every level the base one. With no lexer (a file no grammar
+// is for), the document stays so: shown plain. The range must lie within the text.
+StyledDocument prepareDocument(ILexer5* lexer, std::string text, ByteRange range);
+
+// The bytes a stretch of styling aims at: small enough that the first lines go out at once,
+// large enough that the calls cost little beside the work.
+inline constexpr Position kStretchBytes = 64 << 10;
+
+// Styles the next stretch of the range from `from` (and folds it, when `fold`) as the editor
+// styles a document part by part: Lex over the stretch, then Fold over it. The stretch is
+// about kStretchBytes long and ends after a line end when one comes within as many bytes
+// again, never between a CR and its LF; it ends at range.end at the latest. A lexer that
+// styles less than asked is asked again from where it stopped, up to a few times in a row
+// without progress. Returns the stretch's end. The first call of a document makes a call even
+// for an empty range, so that its line gets its level.
+Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, bool fold);
+
+// Styles and folds the range of the text with the lexer, a stretch at a time as above.
 StyledDocument styleDocument(ILexer5& lexer, std::string text, ByteRange range);
 
 } // namespace brindle::tools

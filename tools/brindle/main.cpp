@@ -6,8 +6,9 @@
 #include "tools/brindle/CommandLine.h"
 #include "tools/brindle/InputFile.h"
 #include "tools/brindle/LanguageChoice.h"
+#include "tools/brindle/LexerProvider.h"
 #include "tools/brindle/Outputs.h"
-#include "tools/brindle/PluginLibrary.h"
+#include "tools/brindle/PagedOutput.h"
 #include "tools/brindle/StyledDocument.h"
 
 #include <algorithm>
@@ -56,18 +57,32 @@ fs::path programFolder(const char* argv0) {
     return self.parent_path();
 }
 
-// The library to load: --library, else Brindle.so beside this program, else the one the build
-// made (its place relative to this program is fixed when the program is built).
-fs::path defaultLibrary(const char* argv0) {
+// The libraries to look for without --library, in order: Brindle.so beside this program, then
+// the one the build made (its place relative to this program is fixed when it is built).
+std::vector<fs::path> defaultLibraries(const char* argv0) {
     const fs::path folder = programFolder(argv0);
-    const fs::path beside = folder / "Brindle.so";
-    std::error_code failure;
-    if (fs::exists(beside, failure))
-        return beside;
-    return (folder / BRINDLE_BUILT_PLUGIN_RELATIVE).lexically_normal();
+    return {folder / "Brindle.so", (folder / BRINDLE_BUILT_PLUGIN_RELATIVE).lexically_normal()};
 }
 
-fs::path grammarFolderOf(const PluginLibrary& plugin) {
+// The library to load: --library, else the first default that exists; nullopt, with the
+// message naming every path looked at, when none does.
+std::optional<fs::path> libraryToLoad(const Options& options, const char* argv0,
+                                      std::string& error) {
+    if (options.library)
+        return *options.library;
+    const std::vector<fs::path> candidates = defaultLibraries(argv0);
+    std::string searched;
+    for (const fs::path& candidate : candidates) {
+        std::error_code failure;
+        if (fs::is_regular_file(candidate, failure))
+            return candidate;
+        searched += (searched.empty() ? "" : " and ") + candidate.string();
+    }
+    error = "plug-in library not found: looked for " + searched + "; name it with --library";
+    return std::nullopt;
+}
+
+fs::path grammarFolderOf(const LexerProvider& plugin) {
     return plugin.path().parent_path() / "TreeSitterGrammars";
 }
 
@@ -81,7 +96,7 @@ std::vector<std::string> languagesOf(const std::vector<std::string>& lexerNames)
     return languages;
 }
 
-std::string knownList(const std::vector<KnownLanguage>& languages, const PluginLibrary& plugin) {
+std::string knownList(const std::vector<KnownLanguage>& languages, const LexerProvider& plugin) {
     if (languages.empty())
         return "known: none; the library found no grammars in " + grammarFolderOf(plugin).string();
     std::string list = "known: ";
@@ -171,15 +186,18 @@ std::optional<Failure> runCheck(const Options& options, const fs::path& libraryP
     return writeStandardOutput(checked->lines);
 }
 
-std::optional<Failure> runList(const PluginLibrary& plugin) {
+std::optional<Failure> runList(const LexerProvider& plugin) {
     std::string out;
     for (const std::string& name : plugin.lexerNames())
         out += name + "\n";
+    if (out.empty())
+        return Failure{kExitFailure, "the library offers no lexers: it found no grammars in " +
+                                         grammarFolderOf(plugin).string()};
     return writeStandardOutput(out);
 }
 
-// A line on standard error while a large input is styled, taken away once it is done. Only
-// for a terminal: a log or a pipe gets nothing.
+// A line on standard error while a large input is styled, taken away once the first of it is
+// done. Only for a terminal: a log or a pipe gets nothing.
 class ProgressLine {
 public:
     ProgressLine(const std::string& name, std::size_t bytes) {
@@ -190,10 +208,12 @@ public:
                      static_cast<double>(bytes) / (1 << 20));
         std::fflush(stderr);
     }
-    ~ProgressLine() {
+    ~ProgressLine() { done(); }
+    void done() {
         if (shown) {
             std::fputs("\r\x1b[K", stderr);
             std::fflush(stderr);
+            shown = false;
         }
     }
     ProgressLine(const ProgressLine&) = delete;
@@ -206,12 +226,91 @@ private:
 // What every file of one styling command shares.
 struct StylingContext {
     const Options& options;
-    const PluginLibrary& plugin;
+    const LexerProvider& plugin;
     std::vector<KnownLanguage> languages;
     std::vector<std::string> offered;
     std::optional<std::string> namedLanguage; // --lang, resolved
     TerminalLook look;
+    PagedOutput* output; // highlight's
 };
+
+// A binary file, as bat and git tell one: a NUL byte near its start.
+bool looksBinary(std::string_view text) {
+    constexpr std::size_t kLookedAt = 8 << 10;
+    return text.substr(0, kLookedAt).find('\0') != std::string_view::npos;
+}
+
+std::optional<Failure> outputFailure(const PagedOutput& output) {
+    return Failure{kExitFailure, output.error()};
+}
+
+// highlight: the styled text goes out a stretch at a time, as soon as each is styled.
+std::optional<Failure> highlightOne(const StylingContext& context, ILexer5* lexer, std::string text,
+                                    ByteRange range, const std::string& name, bool withHeader) {
+    PagedOutput& output = *context.output;
+    if (withHeader) {
+        const std::string header =
+            context.look.colour ? "\x1b[1mFile: " + name + "\x1b[0m\n" : "File: " + name + "\n";
+        if (!output.write(header))
+            return outputFailure(output);
+    }
+    ProgressLine progress(name, text.size());
+    StyledDocument styled = prepareDocument(lexer, std::move(text), range);
+    TerminalWriter writer(styled, context.look);
+    std::string out;
+    Position at = range.start;
+    do {
+        const Position end = styleStretch(lexer, styled, at, false);
+        progress.done();
+        writer.write(at, end, out);
+        if (!output.write(out))
+            return outputFailure(output);
+        out.clear();
+        at = end;
+    } while (at < range.end && output.open());
+    writer.finish(out);
+    if (!output.write(out))
+        return outputFailure(output);
+    return std::nullopt;
+}
+
+// The lexer of the file: by --lang, else by the file's name and first line. Null (and no
+// failure) when no grammar is for it, which highlight and html show plain.
+std::optional<Failure> chooseLexer(const StylingContext& context, const std::string& file,
+                                   std::string_view text, LexerHandle& lexer) {
+    std::string language;
+    if (context.namedLanguage) {
+        language = *context.namedLanguage;
+    } else {
+        const std::string fileName = file == "-" ? "" : fs::path(file).filename().string();
+        const std::optional<std::string> found =
+            languageForFile(fileName, firstLineOf(text), context.languages);
+        if (!found) {
+            if (context.options.command != "dump")
+                return std::nullopt;
+            // A language of the pack that this library does not offer is named as such.
+            const std::string extension = fs::path(fileName).extension().string();
+            if (extension.size() > 1) {
+                if (const PackLanguage* pack = packLanguageForExtension(extension.substr(1)))
+                    return Failure{kExitFailure,
+                                   "unknown language " + std::string(pack->name) + " (" +
+                                       knownList(context.languages, context.plugin) + ")"};
+            }
+            return Failure{kExitFailure, "cannot tell the language of " + inputName(file) +
+                                             " from its name or first line; name it with --lang (" +
+                                             knownList(context.languages, context.plugin) + ")"};
+        }
+        language = *found;
+    }
+    const std::string lexerName = std::string(kLexerPrefix) + language;
+    lexer = context.plugin.createLexer(lexerName);
+    if (!lexer) {
+        return Failure{kExitFailure, "the grammar of " + language + " failed to load (" +
+                                         lexerName + " from " +
+                                         grammarFolderOf(context.plugin).string() + ")"};
+    }
+    return std::nullopt;
+}
 
 // Styles one input and writes what the command shows of it.
 std::optional<Failure> styleOne(const StylingContext& context, const std::string& file,
@@ -228,29 +327,17 @@ std::optional<Failure> styleOne(const StylingContext& context, const std::string
         if (fs::equivalent(*options.output, file, same))
             return usage("the output " + *options.output + " is the input file");
     }
-
-    std::string language;
-    if (context.namedLanguage) {
-        language = *context.namedLanguage;
-    } else {
-        const std::string fileName = file == "-" ? "" : fs::path(file).filename().string();
-        const std::optional<std::string> found =
-            languageForFile(fileName, firstLineOf(*text), context.languages);
-        if (!found) {
-            // A language of the pack that this library does not offer is named as such.
-            const std::string extension = fs::path(fileName).extension().string();
-            if (extension.size() > 1) {
-                if (const PackLanguage* pack = packLanguageForExtension(extension.substr(1)))
-                    return Failure{kExitFailure,
-                                   "unknown language " + std::string(pack->name) + " (" +
-                                       knownList(context.languages, context.plugin) + ")"};
-            }
-            return Failure{kExitFailure, "cannot tell the language of " + name +
-                                             " from its name or first line; name it with --lang (" +
-                                             knownList(context.languages, context.plugin) + ")"};
-        }
-        language = *found;
+    if (options.command == "highlight" && looksBinary(*text)) {
+        // A terminal is told, not flooded with control bytes; a pipe or a file gets the bytes.
+        PagedOutput& output = *context.output;
+        const bool shown = (!withHeader || output.write("File: " + name + "\n")) &&
+                           output.write(output.terminal() ? "<binary file>\n" : *text);
+        return shown ? std::nullopt : outputFailure(output);
     }
+
+    LexerHandle lexer;
+    if (std::optional<Failure> failure = chooseLexer(context, file, *text, lexer))
+        return failure;
 
     Failure failure{0, {}};
     const std::optional<ByteRange> range =
@@ -258,31 +345,20 @@ std::optional<Failure> styleOne(const StylingContext& context, const std::string
     if (!range)
         return failure;
 
-    const std::string lexerName = std::string(kLexerPrefix) + language;
-    LexerHandle lexer = context.plugin.createLexer(lexerName);
-    if (!lexer) {
-        return Failure{kExitFailure, "the grammar of " + language + " failed to load (" +
-                                         lexerName + " from " +
-                                         grammarFolderOf(context.plugin).string() + ")"};
-    }
+    if (options.command == "highlight")
+        return highlightOne(context, lexer.get(), std::move(*text), *range, name, withHeader);
 
-    const std::size_t bytes = text->size();
     std::optional<StyledDocument> styled;
     {
-        const ProgressLine progress(name, bytes);
-        styled = styleDocument(*lexer, std::move(*text), *range);
+        const ProgressLine progress(name, text->size());
+        if (lexer)
+            styled = styleDocument(*lexer, std::move(*text), *range);
+        else
+            styled = prepareDocument(nullptr, std::move(*text), *range);
     }
     if (options.command == "dump") {
         const std::string header = withHeader ? "file " + name + "\n" : "";
         return writeStandardOutput(header + renderDump(*styled));
-    }
-    if (options.command == "highlight") {
-        std::string header;
-        if (withHeader) {
-            header =
-                context.look.colour ? "\x1b[1mFile: " + name + "\x1b[0m\n" : "File: " + name + "\n";
-        }
-        return writeStandardOutput(header + renderTerminal(*styled, context.look));
     }
     const std::string title = file == "-" ? "standard input" : fs::path(file).filename().string();
     return writeFile(options.output.value_or("-"), renderHtml(*styled, title));
@@ -290,8 +366,11 @@ std::optional<Failure> styleOne(const StylingContext& context, const std::string
 
 // highlight, html and dump over each file in turn. A file that fails is reported and the
 // others still shown; a usage error stops at once.
-int runStyling(const Options& options, const PluginLibrary& plugin) {
-    StylingContext context{options, plugin, {}, languagesOf(plugin.lexerNames()), {}, {}};
+int runStyling(const Options& options, const LexerProvider& plugin) {
+    PagedOutput output(options.command == "highlight"
+                           ? pagingSetupOfThisProcess(options.paging)
+                           : PagingSetup{Paging::Never, false, 0, 0, std::nullopt});
+    StylingContext context{options, plugin, {}, languagesOf(plugin.lexerNames()), {}, {}, &output};
     context.languages = knownLanguages(context.offered, grammarFolderOf(plugin));
     if (options.language) {
         context.namedLanguage = languageForName(*options.language, context.languages);
@@ -309,12 +388,18 @@ int runStyling(const Options& options, const PluginLibrary& plugin) {
     int exitCode = 0;
     const bool several = options.files.size() > 1;
     for (const std::string& file : options.files) {
+        if (!output.open())
+            break;
         if (const std::optional<Failure> failure = styleOne(context, file, several)) {
             report(*failure);
             if (failure->exitCode == kExitUsage)
                 return kExitUsage;
             exitCode = failure->exitCode;
         }
+    }
+    if (!output.finish()) {
+        report({kExitFailure, output.error()});
+        return kExitFailure;
     }
     return exitCode;
 }
@@ -337,8 +422,6 @@ int run(int argc, char** argv) {
         std::string command = options.command;
         if (command == "help")
             command = options.files.empty() ? "" : options.files.front();
-        else if (options.command.empty())
-            command = "";
         const std::string text = helpText(command);
         if (text.empty()) {
             report(usage("unknown command " + command + " (see brindle --help)"));
@@ -351,19 +434,41 @@ int run(int argc, char** argv) {
         report(usage(*message));
         return kExitUsage;
     }
+    // Without a FILE the styling commands read standard input, as cat does, unless it is a
+    // terminal: a person who typed the command alone wants to be told what it takes.
+    if (stylesFiles(options.command) && options.files.empty()) {
+        if (isatty(STDIN_FILENO) == 1) {
+            report(
+                usage(options.command + " needs a FILE, or input on a pipe (see brindle --help)"));
+            return kExitUsage;
+        }
+        options.files.emplace_back("-");
+    }
 
-    const fs::path libraryPath = options.library ? *options.library : defaultLibrary(argv[0]);
-    if (options.command == "check") {
+    std::string error;
+    if (options.command == "check" && !options.files.empty()) {
         // The grammars are loaded here, not through the library: it is not even opened.
         bool anyFailed = false;
-        if (const std::optional<Failure> failure = runCheck(options, libraryPath, anyFailed)) {
+        if (const std::optional<Failure> failure = runCheck(options, {}, anyFailed)) {
             report(*failure);
             return failure->exitCode;
         }
         return anyFailed ? kExitFailure : 0;
     }
-    std::string error;
-    std::optional<PluginLibrary> plugin = PluginLibrary::load(libraryPath, error);
+    const std::optional<fs::path> libraryPath = libraryToLoad(options, argv[0], error);
+    if (!libraryPath) {
+        report({kExitFailure, error});
+        return kExitFailure;
+    }
+    if (options.command == "check") {
+        bool anyFailed = false;
+        if (const std::optional<Failure> failure = runCheck(options, *libraryPath, anyFailed)) {
+            report(*failure);
+            return failure->exitCode;
+        }
+        return anyFailed ? kExitFailure : 0;
+    }
+    std::optional<LexerProvider> plugin = LexerProvider::load(*libraryPath, error);
     if (!plugin) {
         report({kExitFailure, error});
         return kExitFailure;

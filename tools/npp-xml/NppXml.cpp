@@ -113,9 +113,12 @@ int run(int argc, char** argv) {
     StyleFileOptions options;
     std::vector<std::string_view> paths;
     bool usage = false;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--claim-extensions") {
+        if (argument == "-h" || argument == "--help") {
+            help = true;
+        } else if (argument == "--claim-extensions") {
             options.claimExtensions = true;
         } else if (argument == "--palette" && i + 1 < argc) {
             const std::string_view name = argv[++i];
@@ -131,9 +134,15 @@ int run(int argc, char** argv) {
             paths.push_back(argument);
         }
     }
+    constexpr const char* kUsage = "usage: brindle-npp-xml [--palette light|dark] "
+                                   "[--claim-extensions] GRAMMAR_FOLDER OUTPUT.xml\n";
+    // Asked for, the usage is the answer: on standard output, exit 0.
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (usage || paths.size() != 2) {
-        std::fprintf(stderr, "usage: brindle-npp-xml [--palette light|dark] [--claim-extensions] "
-                             "GRAMMAR_FOLDER OUTPUT.xml\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string error;

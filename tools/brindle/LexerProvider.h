@@ -1,5 +1,5 @@
-// The plug-in library as an editor sees it: loaded from a path, reached only through its
-// lexer-provider exports, handing out lexers that end with Release.
+// The plug-in library as an editor's lexer host sees it: a lexer provider loaded from a path,
+// reached only through its lexer-provider exports, handing out lexers that end with Release.
 #pragma once
 
 #include "host/LexerHandle.h"
@@ -13,11 +13,11 @@
 
 namespace brindle::tools {
 
-class PluginLibrary {
+class LexerProvider {
 public:
     // Loads the library at the path and finds its three lexer-provider exports. nullopt, with
     // a one-line reason in `error`, when the file is missing, cannot be loaded or lacks one.
-    static std::optional<PluginLibrary> load(const std::filesystem::path& path, std::string& error);
+    static std::optional<LexerProvider> load(const std::filesystem::path& path, std::string& error);
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -30,7 +30,7 @@ public:
     LexerHandle createLexer(const std::string& lexerName) const;
 
 private:
-    PluginLibrary() = default;
+    LexerProvider() = default;
 
     std::filesystem::path path_;
     platform::LibraryHandle library_;

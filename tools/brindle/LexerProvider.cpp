@@ -1,5 +1,5 @@
 // Loading the plug-in library and asking it for lexers through its exports.
-#include "tools/brindle/PluginLibrary.h"
+#include "tools/brindle/LexerProvider.h"
 
 #include "platform/Utf16Conversion.h"
 
@@ -14,7 +14,7 @@ constexpr int kLexerNameCapacity = 1024;
 
 } // namespace
 
-std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& path,
+std::optional<LexerProvider> LexerProvider::load(const std::filesystem::path& path,
                                                  std::string& error) {
     std::error_code failure;
     // An absolute path, so the loader opens this very file instead of searching its own
@@ -25,7 +25,7 @@ std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& pa
         return std::nullopt;
     }
 
-    PluginLibrary plugin;
+    LexerProvider plugin;
     plugin.path_ = absolute;
     plugin.library_ = platform::loadLibrary(platform::utf16FromUtf8(absolute.string()));
     if (!plugin.library_) {
@@ -41,7 +41,7 @@ std::optional<PluginLibrary> PluginLibrary::load(const std::filesystem::path& pa
     return plugin;
 }
 
-std::vector<std::string> PluginLibrary::lexerNames() const {
+std::vector<std::string> LexerProvider::lexerNames() const {
     std::vector<std::string> names;
     const int count = exports_.GetLexerCount();
     for (int index = 0; index < count; ++index)
@@ -50,7 +50,7 @@ std::vector<std::string> PluginLibrary::lexerNames() const {
     return names;
 }
 
-LexerHandle PluginLibrary::createLexer(const std::string& lexerName) const {
+LexerHandle LexerProvider::createLexer(const std::string& lexerName) const {
     return LexerHandle(exports_.CreateLexer(lexerName.c_str()));
 }
 

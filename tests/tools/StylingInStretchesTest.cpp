@@ -1,0 +1,262 @@
+// highlight writes each stretch as soon as it is styled. These tests drive the stretch loop with
+// a lexer of their own that records every call (and may style less than asked, or nothing), and
+// write the terminal output in parts, which must give what one part gives.
+#include "RunProgram.h"
+#include "tools/brindle/Outputs.h"
+#include "tools/brindle/StyledDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace brindle::test {
+
+namespace {
+
+using tools::ByteRange;
+using tools::StyledDocument;
+
+// The style every byte gets: it changes often, so that runs cross every cut.
+char styleOf(Position at) {
+    return static_cast<char>((at / 5) % 4);
+}
+
+struct Call {
+    Position start;
+    Position length;
+};
+
+// Styles bytes by their position, at most `perCall` of them in one Lex call (all when 0),
+// and records the Lex and Fold calls.
+class RecordingLexer final : public ILexer5 {
+public:
+    explicit RecordingLexer(Position perCall = 0) : perCall_(perCall) {}
+    std::vector<Call> lexCalls;
+    std::vector<Call> foldCalls;
+
+    int BRINDLE_METHOD Version() const override { return kLexerVersion5; }
+    void BRINDLE_METHOD Release() override {}
+    const char* BRINDLE_METHOD PropertyNames() override { return ""; }
+    int BRINDLE_METHOD PropertyType(const char*) override { return -1; }
+    const char* BRINDLE_METHOD DescribeProperty(const char*) override { return ""; }
+    Position BRINDLE_METHOD PropertySet(const char*, const char*) override { return -1; }
+    const char* BRINDLE_METHOD DescribeWordListSets() override { return ""; }
+    Position BRINDLE_METHOD WordListSet(int, const char*) override { return -1; }
+    void BRINDLE_METHOD Lex(PositionU startPos, Position lengthDoc, int,
+                            IDocument* document) override {
+        const auto start = static_cast<Position>(startPos);
+        lexCalls.push_back({start, lengthDoc});
+        const Position length = perCall_ < 0    ? 0
+                                : perCall_ == 0 ? lengthDoc
+                                                : std::min(lengthDoc, perCall_);
+        if (perCall_ < 0)
+            return;
+        std::string styles;
+        for (Position at = start; at < start + length; ++at)
+            styles += styleOf(at);
+        document->StartStyling(start);
+        document->SetStyles(length, styles.data());
+    }
+    void BRINDLE_METHOD Fold(PositionU startPos, Position lengthDoc, int, IDocument*) override {
+        foldCalls.push_back({static_cast<Position>(startPos), lengthDoc});
+    }
+    void* BRINDLE_METHOD PrivateCall(int, void*) override { return nullptr; }
+    int BRINDLE_METHOD LineEndTypesSupported() override { return 0; }
+    int BRINDLE_METHOD AllocateSubStyles(int, int) override { return -1; }
+    int BRINDLE_METHOD SubStylesStart(int) override { return -1; }
+    int BRINDLE_METHOD SubStylesLength(int) override { return 0; }
+    int BRINDLE_METHOD StyleFromSubStyle(int subStyle) override { return subStyle; }
+    int BRINDLE_METHOD PrimaryStyleFromStyle(int style) override { return style; }
+    void BRINDLE_METHOD FreeSubStyles() override {}
+    void BRINDLE_METHOD SetIdentifiers(int, const char*) override {}
+    int BRINDLE_METHOD DistanceToSecondaryStyles() override { return 0; }
+    const char* BRINDLE_METHOD GetSubStyleBases() override { return ""; }
+    int BRINDLE_METHOD NamedStyles() override { return 0; }
+    const char* BRINDLE_METHOD NameOfStyle(int) override { return ""; }
+    const char* BRINDLE_METHOD TagsOfStyle(int) override { return ""; }
+    const char* BRINDLE_METHOD DescriptionOfStyle(int) override { return ""; }
+    const char* BRINDLE_METHOD GetName() override { return "recording"; }
+    int BRINDLE_METHOD GetIdentifier() override { return 0; }
+    const char* BRINDLE_METHOD PropertyGet(const char*) override { return ""; }
+
+private:
+    Position perCall_; // -1: styles nothing
+};
+
+std::string repeated(const std::string& piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+        text += piece;
+    return text;
+}
+
+constexpr Position kStretch = tools::kStretchBytes;
+
+// The stretches of a whole pass, and what they must be: contiguous, covering the range, each
+// ending after an LF, at the range's end, or (with no LF near) never between a CR and its LF;
+// the styles those of one call over everything.
+TEST(StylingInStretches, StretchesCoverTheRangeAndEndAtLineEnds) {
+    const std::string longLine(3 * kStretch, 'x');
+    std::string crlfAtTheCut(kStretch - 1, 'y');
+    crlfAtTheCut += "\r\n" + std::string(2 * kStretch, 'z');
+    struct Case {
+        const char* what;
+        std::string text;
+        Position start, end; // end -1: the text's end
+    };
+    const Case cases[] = {
+        {"short lines", repeated("def f(): pass\n", 5 * kStretch), 0, -1},
+        {"CRLF lines", repeated("a = 1\r\n", 5 * kStretch), 0, -1},
+        {"lone CRs only", repeated("a = 1\r", 3 * kStretch), 0, -1},
+        {"one long line", longLine, 0, -1},
+        {"a CRLF where the stretch would be cut", crlfAtTheCut, 0, -1},
+        {"a range inside", repeated("word 12\n", 4 * kStretch), 1000, 3 * kStretch + 17},
+        {"shorter than a stretch", "ab\r\ncd\n", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Position end = c.end < 0 ? static_cast<Position>(c.text.size()) : c.end;
+        RecordingLexer lexer;
+        StyledDocument styled = tools::prepareDocument(&lexer, c.text, {c.start, end});
+        std::vector<Call> stretches;
+        Position at = c.start;
+        do {
+            const Position stretchEnd = tools::styleStretch(&lexer, styled, at, true);
+            stretches.push_back({at, stretchEnd - at});
+            at = stretchEnd;
+        } while (at < end);
+        EXPECT_EQ(at, end);
+        // Each stretch is styled by one Lex call over it, and folded by one Fold over it.
+        EXPECT_EQ(lexer.lexCalls.size(), stretches.size());
+        EXPECT_EQ(lexer.foldCalls.size(), stretches.size());
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            const Call& stretch = stretches[i];
+            EXPECT_EQ(lexer.lexCalls[i].start, stretch.start);
+            EXPECT_EQ(lexer.lexCalls[i].length, stretch.length);
+            EXPECT_EQ(lexer.foldCalls[i].start, stretch.start);
+            EXPECT_LE(stretch.length, 2 * kStretch);
+            const Position stretchEnd = stretch.start + stretch.length;
+            if (stretchEnd == end)
+                continue;
+            EXPECT_GE(stretch.length, kStretch);
+            const char last = c.text[static_cast<std::size_t>(stretchEnd - 1)];
+            const char next = c.text[static_cast<std::size_t>(stretchEnd)];
+            EXPECT_FALSE(last == '\r' && next == '\n') << "cut between a CR and its LF";
+            const bool lfNear = c.text.find('\n', static_cast<std::size_t>(stretch.start)) <
+                                static_cast<std::size_t>(stretch.start + 2 * kStretch);
+            if (lfNear) {
+                EXPECT_EQ(last, '\n') << "at " << stretchEnd;
+            }
+        }
+        for (Position byte = c.start; byte < end; ++byte) {
+            ASSERT_EQ(styled.styleAt(byte), styleOf(byte)) << "byte " << byte;
+        }
+    }
+}
+
+// A lexer may style less than it is asked (the editor then asks again from where it stopped);
+// one that styles nothing at all must not hold the loop for ever. An empty range still asks
+// once, so that its line gets a level.
+TEST(StylingInStretches, ALexerThatStylesLessIsAskedAgainAndOneThatStylesNothingIsLeft) {
+    const std::string text = repeated("abc def\n", 3 * kStretch);
+    const auto size = static_cast<Position>(text.size());
+    struct Case {
+        const char* what;
+        Position perCall;
+        ByteRange range;
+        bool styled;
+    };
+    const Case cases[] = {
+        {"a thousand bytes a call", 1000, {0, size}, true},
+        {"one byte a call, inside", 1, {4000, 4100}, true},
+        {"nothing", -1, {0, size}, false},
+        {"an empty range", 0, {17, 17}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingLexer lexer(c.perCall);
+        StyledDocument styled = tools::prepareDocument(&lexer, text, c.range);
+        Position at = c.range.start;
+        int stretches = 0;
+        do {
+            at = tools::styleStretch(&lexer, styled, at, false);
+            ++stretches;
+        } while (at < c.range.end && stretches < 1000);
+        EXPECT_EQ(at, c.range.end);
+        EXPECT_FALSE(lexer.lexCalls.empty());
+        EXPECT_TRUE(lexer.foldCalls.empty());
+        for (Position byte = c.range.start; byte < c.range.end; ++byte) {
+            ASSERT_EQ(styled.styleAt(byte), c.styled ? styleOf(byte) : 0) << "byte " << byte;
+        }
+        if (c.perCall < 0) {
+            // A few calls per stretch, not one per byte.
+            EXPECT_LE(lexer.lexCalls.size(), 10u * static_cast<std::size_t>(stretches));
+        }
+    }
+}
+
+// A document with the given style per byte (one style character a byte: '0'..'9').
+StyledDocument documentWithStyles(const std::string& text, const std::string& styles,
+                                  ByteRange range) {
+    StyledDocument styled = tools::prepareDocument(nullptr, text, range);
+    std::string bytes;
+    for (const char style : styles)
+        bytes += static_cast<char>(style - '0');
+    styled.document.StartStyling(0);
+    styled.document.SetStyles(static_cast<Position>(bytes.size()), bytes.data());
+    return styled;
+}
+
+// Every line end the editor knows, with runs that end between a CR and its LF (a grammar's
+// comment often takes the CR): the terminal shows every byte once, numbers each line once, and
+// gives the same bytes however the text is cut into parts.
+TEST(StylingInStretches, TerminalOutputIsTheSameInPartsForEveryLineEnd) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string styles;
+        std::string numbered; // the text with -n, escapes stripped
+    };
+    const std::string bar = " \xE2\x94\x82 ";
+    const Case cases[] = {
+        {"LF", "# c\necho hi\n", "111103333000", "1" + bar + "# c\n2" + bar + "echo hi\n"},
+        {"CRLF, the comment takes the CR", "# c\r\necho hi\r\n", "1111033330000",
+         "1" + bar + "# c\r\n2" + bar + "echo hi\r\n"},
+        {"lone CR", "# c\recho hi\r", "111103333000", "1" + bar + "# c\r2" + bar + "echo hi\r"},
+        {"mixed, with an empty CRLF line", "a\r\n\r\nb\rc\n", "310003030",
+         "1" + bar + "a\r\n2" + bar + "\r\n3" + bar + "b\r4" + bar + "c\n"},
+        {"no line end at the end", "ab\r\ncd", "331033", "1" + bar + "ab\r\n2" + bar + "cd\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto size = static_cast<Position>(c.text.size());
+        const StyledDocument styled = documentWithStyles(c.text, c.styles, {0, size});
+        for (const bool numbers : {false, true}) {
+            const tools::TerminalLook look{true, tools::Theme::Ansi, tools::ColourDepth::Sixteen,
+                                           numbers};
+            const std::string whole = tools::renderTerminal(styled, look);
+            const std::string shown =
+                c.text.back() == '\n' || c.text.back() == '\r' ? c.text : c.text + "\n";
+            EXPECT_EQ(stripEscapes(whole), numbers ? c.numbered : shown);
+            // Every colour is closed before a line end.
+            EXPECT_FALSE(
+                std::regex_search(whole, std::regex("\x1b\\[(?!0m)[0-9;]*m[^\x1b]*[\r\n]")))
+                << whole;
+            for (Position cut = 1; cut < size; ++cut) {
+                for (Position second = cut; second < size; ++second) {
+                    tools::TerminalWriter writer(styled, look);
+                    std::string parts;
+                    writer.write(0, cut, parts);
+                    writer.write(cut, second, parts);
+                    writer.write(second, size, parts);
+                    writer.finish(parts);
+                    ASSERT_EQ(parts, whole) << "cut at " << cut << " and " << second;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+} // namespace brindle::test
