@@ -23,6 +23,9 @@ inline constexpr std::uint32_t NPPM_ISDARKMODEENABLED = kNppMessageBase + 107;
 inline constexpr unsigned int kNppNotificationBase = 1000;
 // Sent after the Style Configurator changed styles (a colour, a font, a theme).
 inline constexpr unsigned int NPPN_WORDSTYLESUPDATED = kNppNotificationBase + 12;
+// Sent when a buffer became the one a view shows (idFrom: the buffer), after the editor set its
+// lexer and styles.
+inline constexpr unsigned int NPPN_BUFFERACTIVATED = kNppNotificationBase + 10;
 // Sent when the user switched dark mode on or off.
 inline constexpr unsigned int NPPN_DARKMODECHANGED = kNppNotificationBase + 27;
 

@@ -40,20 +40,22 @@ BRINDLE_EXPORT FuncItem* BRINDLE_PLUGIN_CALL getFuncsArray(int* count) {
     return menuItems();
 }
 
-// The switch of dark mode changes the palette of the style file and the open views; a change
-// in the Style Configurator is noted for the colours of the mode shown.
+// The switch of dark mode changes the palette of the style file and the open views, and so does a
+// buffer's activation, after which the editor has given its view the styles it loaded at its
+// start; a change in the Style Configurator is noted for the colours of the mode shown.
 BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification* notification) {
     try {
         if (notification == nullptr)
             return;
         const auto* header = reinterpret_cast<const NotificationHeader*>(notification);
-        if (header->code != NPPN_DARKMODECHANGED && header->code != NPPN_WORDSTYLESUPDATED)
+        if (header->code != NPPN_DARKMODECHANGED && header->code != NPPN_WORDSTYLESUPDATED &&
+            header->code != NPPN_BUFFERACTIVATED)
             return;
         EditorWindows editor(hostWindows());
-        if (header->code == NPPN_DARKMODECHANGED)
-            followDarkMode(editor, platform::modulePath(pluginModule()));
-        else
+        if (header->code == NPPN_WORDSTYLESUPDATED)
             noteStylesChanged(editor, platform::modulePath(pluginModule()));
+        else
+            followDarkMode(editor, platform::modulePath(pluginModule()));
     } catch (...) {
     }
 }

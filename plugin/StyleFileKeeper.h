@@ -79,7 +79,9 @@ StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKi
 // palette of the editor's mode. An editor that names no folder gets nothing written.
 void placeStyleFile(Editor& editor, GrammarCatalog& catalog, const std::u16string& libraryPath);
 
-// beNotified's part on a change of dark mode: the palette of the editor's new background.
+// beNotified's part on a change of dark mode, and on a buffer's activation (when the editor
+// gives the buffer's view the styles it loaded at its start): the palette of the editor's
+// background, on the file and on the views that show a Brindle lexer.
 void followDarkMode(Editor& editor, const std::u16string& libraryPath);
 
 // beNotified's part when the Style Configurator changed styles: the colours the user changes

@@ -255,12 +255,15 @@ std::optional<ModeSwitch> styleFileForMode(std::string_view file, ModeMemory mem
     // From the last site to the first, so that earlier offsets stay valid.
     for (auto site = sites->rbegin(); site != sites->rend(); ++site) {
         const Rgb wanted = wantedColour(memory, target, site->key);
-        if (wanted == site->colour)
-            continue;
-        text.replace(site->valueBegin, site->valueEnd - site->valueBegin, rgbText(wanted));
-        if (!site->key.background)
+        // The views show what the file held, or, after the editor applied its styles again (a
+        // tab switch, a change of lexer), what the editor loaded at its start.
+        const auto held = memory.editorHolds.find(site->key);
+        const bool shownElse = held != memory.editorHolds.end() && held->second != wanted;
+        if (!site->key.background && (wanted != site->colour || shownElse))
             result.restyled.push_back(
                 {site->key.lexerName, site->key.style, wanted, site->applied});
+        if (wanted != site->colour)
+            text.replace(site->valueBegin, site->valueEnd - site->valueBegin, rgbText(wanted));
     }
     std::reverse(result.restyled.begin(), result.restyled.end());
     memory.fileMode = target;

@@ -56,7 +56,8 @@ ModeMemory parseModeMemory(std::string_view text);
 // text is not a style file.
 std::optional<ColourMap> styleFileColours(std::string_view file);
 
-// The style file for a mode, the styles whose text colour changed, and the memory after it.
+// The style file for a mode, the styles whose text colour a view may show otherwise (changed in
+// the file, or other than what the editor loaded), and the memory after it.
 struct ModeSwitch {
     std::string text;
     std::vector<RestyledStyle> restyled;

@@ -329,6 +329,38 @@ TEST(StyleFileKeeper, AColourChosenInAModeComesBackWithThatModeOnly) {
     EXPECT_TRUE(silent.colours.empty());
 }
 
+// After a switch of mode the editor still holds the colours it loaded at its start, and gives
+// them to a view again whenever it sets the view's lexer (a tab switch): each activation gives the
+// views the mode's colours where they differ from those, and writes nothing.
+TEST(StyleFileKeeper, AnActivatedViewGetsTheModesColoursOverWhatTheEditorLoaded) {
+    EditorFolders folders;
+    FakeEditor editor;
+    editor.folder = widePath(folders.userFolder);
+    editor.lexers = {"treesitter.python", ""};
+    keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark);
+    editor.dark = false;
+    followDarkMode(editor, widePath(folders.library));
+    const std::string light = readFile(folders.userFile);
+    EXPECT_EQ(light, styleFileText(kLanguages, {}));
+
+    // The tab switch: the file is light already, the view gets light colours all the same.
+    editor.colours.clear();
+    followDarkMode(editor, widePath(folders.library));
+    EXPECT_EQ(readFile(folders.userFile), light);
+    std::vector<std::tuple<int, int, Rgb>> wanted;
+    for (int style = 1; style < kStyleCount; ++style)
+        wanted.emplace_back(
+            0, style,
+            palette(PaletteKind::Light).styles[static_cast<std::size_t>(style)].foreground);
+    EXPECT_EQ(editor.colours, wanted);
+
+    // Started in light mode, the editor holds light colours: an activation sets nothing.
+    keepStyleFile(folders.places(), kLanguages, PaletteKind::Light);
+    editor.colours.clear();
+    followDarkMode(editor, widePath(folders.library));
+    EXPECT_TRUE(editor.colours.empty());
+}
+
 // A file of an older version (no memory beside it): its colours off the palette it mostly
 // matches are the user's for that palette's mode.
 TEST(StyleFileKeeper, AFileWithoutMemoryKeepsItsColoursForTheModeItIsIn) {
