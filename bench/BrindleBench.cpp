@@ -465,6 +465,8 @@ int main(int argc, char** argv) {
     // --bursts=N: how often each typing scenario of the editor's view is typed and undone (3 by
     // default, 1 in a quick run, which also types into and opens only the 100 KB documents).
     // --big, or BRINDLE_BENCH_BIG=1 in the environment: also opens 10 MB and 50 MB documents.
+    // --hostile: also opens the hostile documents (a lexer without bounds never returns from
+    // the first).
     int iterations = kDefaultIterations;
     if (const auto value = takeFlag(argc, argv, "--iterations"))
         iterations = std::max(1, std::atoi(value->c_str()));
@@ -480,6 +482,7 @@ int main(int argc, char** argv) {
     if (takeFlag(argc, argv, "--big") ||
         (bigVariable != nullptr && std::string(bigVariable) == "1"))
         sessions.bigSizes = {10u << 20, 50u << 20};
+    sessions.hostile = takeFlag(argc, argv, "--hostile").has_value();
     if (quick) {
         sessions.sizes = {100u << 10};
         sessions.bursts = 1;

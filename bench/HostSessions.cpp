@@ -16,6 +16,7 @@
 #include "lexer/ByteRange.h"
 #include "platform/DynamicLibrary.h"
 #include "styles/PackLanguages.h"
+#include "tests/support/HostileDocuments.h"
 #include "tools/common/HostDocument.h"
 #include "tools/common/PluginExports.h"
 
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,8 +80,8 @@ double processSeconds() {
 // first).
 class Plugin {
 public:
-    Plugin() {
-        library_ = platform::loadLibrary(kPluginPath.u16string(), &error_);
+    explicit Plugin(const fs::path& path = kPluginPath) {
+        library_ = platform::loadLibrary(path.u16string(), &error_);
         if (library_)
             exports_ = tools::bindPluginExports(library_);
         if (library_ && !exports_.hasLexerProvider())
@@ -533,6 +535,109 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
     }
 }
 
+// A copy of the plug-in beside a grammar folder whose JSON highlights are the hostile query: the
+// files of the pack's folder linked, that one file written. Empty when it cannot be made.
+fs::path pluginWithHostileQuery() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error) / "brindle-bench-hostile-query";
+    fs::remove_all(folder, error);
+    const fs::path grammars = folder / "TreeSitterGrammars";
+    fs::create_directories(grammars, error);
+    const fs::path library = folder / kPluginPath.filename();
+    fs::copy_file(kPluginPath, library, error);
+    if (error)
+        return {};
+    const fs::path pack = kPluginPath.parent_path() / "TreeSitterGrammars";
+    for (const fs::directory_entry& entry : fs::directory_iterator(pack, error)) {
+        if (entry.path().filename() != "json-highlights.scm")
+            fs::create_symlink(entry.path(), grammars / entry.path().filename(), error);
+    }
+    std::ofstream(grammars / "json-highlights.scm", std::ios::binary)
+        << hostile::hostileJsonQuery();
+    return error ? fs::path() : library;
+}
+
+struct HostileCase {
+    HostileFigures& row;
+    std::string text;
+    bool hostileQuery = false;
+};
+
+void benchHostile(benchmark::State& state, HostileCase& hostile) {
+    HostileFigures& row = hostile.row;
+    const fs::path path = hostile.hostileQuery ? pluginWithHostileQuery() : kPluginPath;
+    if (path.empty()) {
+        state.SkipWithError("cannot make the plug-in folder with the hostile query");
+        return;
+    }
+    for (auto _ : state) {
+        Plugin plugin(path);
+        {
+            // The grammar loaded and its queries made first, as in the openings.
+            LexerHandle first = plugin.create(row.language);
+            if (!first) {
+                state.SkipWithError(plugin.loaded() ? "no lexer" : plugin.error().c_str());
+                return;
+            }
+            EditorDocument line("x\n");
+            Calls warm;
+            colourise(*first, line, 0, line.Length(), warm);
+        }
+        EditorDocument document(hostile.text);
+        LexerHandle lexer = plugin.create(row.language);
+        IdleRate rate;
+        Calls calls;
+        const double start = processSeconds();
+        document.clearStylesAndLevels();
+        colourise(*lexer, document, 0, document.Length(), calls);
+        row.reached = paint(*lexer, document, document.LineStart(kScreenLines), calls) &&
+                      idleToEnd(*lexer, document, rate, calls);
+        row.total = processSeconds() - start;
+        row.longest = calls.longest;
+        row.calls = calls.count;
+        row.faults = document.faults().size();
+        state.SetIterationTime(row.total);
+    }
+    if (hostile.hostileQuery) {
+        std::error_code error;
+        fs::remove_all(path.parent_path(), error);
+    }
+}
+
+void registerHostile(SessionSuite& suite) {
+    struct Made {
+        std::string label, language, text;
+        bool hostileQuery = false;
+    };
+    std::vector<Made> made;
+    made.push_back({"typescript-endless-16B", "typescript", hostile::endlessTypeScript()});
+    made.push_back({"tsx-endless-16B", "tsx", hostile::endlessTypeScript()});
+    for (const PackLanguage& pack : packLanguages()) {
+        if (!pack.injectionOnly)
+            made.push_back({std::string(pack.name) + "-nested-100000", std::string(pack.name),
+                            hostile::nestedBrackets(pack.name)});
+    }
+    made.push_back({"bash-nul-64KiB", "bash", hostile::bashWithNulBytes(64u << 10)});
+    made.push_back({"bash-nul-256KiB", "bash", hostile::bashWithNulBytes(256u << 10)});
+    made.push_back({"c-one-line-55MB", "c", hostile::longLineOfC()});
+    made.push_back({"json-hostile-query-64KB", "json", hostile::jsonDocument(), true});
+    suite.hostile.reserve(made.size());
+    for (Made& document : made) {
+        HostileFigures& row = suite.hostile.emplace_back();
+        row.label = document.label;
+        row.language = document.language;
+        row.bytes = document.text.size();
+        auto hostile = std::make_shared<HostileCase>(
+            HostileCase{row, std::move(document.text), document.hostileQuery});
+        benchmark::RegisterBenchmark(
+            ("host/hostile/" + row.label).c_str(),
+            [hostile](benchmark::State& state) { benchHostile(state, *hostile); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+}
+
 std::string milliseconds(std::optional<double> seconds) {
     if (!seconds)
         return "-";
@@ -624,6 +729,8 @@ void registerSessions(SessionSuite& suite, GrammarCatalog& grammars,
         for (const std::size_t size : options.bigSizes)
             openingPlan.push_back(&makeDocument(grammars, language, "clean", size));
     }
+    if (options.hostile)
+        registerHostile(suite);
 
     suite.typing.reserve(typingPlan.size());
     for (const Planned& planned : typingPlan) {
@@ -733,6 +840,24 @@ int printSessionSummary(const SessionSuite& suite, bool judge) {
                     row.bytes, longestCell.c_str(), pairOf(row.total).c_str(),
                     milliseconds(median(row.fresh)).c_str(), ratioCell.c_str(),
                     median(row.calls).value_or(0), row.inexact, row.faults);
+    }
+    bool hostileShown = false;
+    for (const HostileFigures& row : suite.hostile) {
+        if (row.total < 0)
+            continue;
+        if (!hostileShown) {
+            std::printf("\nHostile documents, opened as above, once (the bounds of the benchmark: "
+                        "%zu calls, %.0f s)\ntarget: longest call <= %.0f ms\n\n",
+                        kMaxCalls, kMaxSeconds, kCallTarget * 1e3);
+            std::printf("%-26s %10s %16s %12s %8s %8s %6s\n", "document", "bytes", "longest",
+                        "total", "calls", "reached", "faults");
+            hostileShown = true;
+        }
+        const std::string longestCell = verdicts.cell("longest call on a hostile document <= 16 ms",
+                                                      row.longest, kCallTarget, "%.2f", 1e3);
+        std::printf("%-26s %10zu %16s %12s %8zu %8s %6zu\n", row.label.c_str(), row.bytes,
+                    longestCell.c_str(), milliseconds(row.total).c_str(), row.calls,
+                    row.reached ? "yes" : "NO", row.faults);
     }
     verdicts.print();
     int inexact = 0;

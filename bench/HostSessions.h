@@ -60,18 +60,35 @@ struct OpeningFigures {
     std::size_t faults = 0;
 };
 
+// One hostile document (tests/support/HostileDocuments.h) opened as above, once: the longest
+// call, the sum of all (process CPU), how many calls, and whether the styled end reached the
+// document's end within the benchmark's bounds on calls and time.
+struct HostileFigures {
+    std::string label;
+    std::string language;
+    std::size_t bytes = 0;
+    double longest = -1;
+    double total = -1;
+    std::size_t calls = 0;
+    bool reached = false;
+    std::size_t faults = 0;
+};
+
 struct SessionSuite {
     std::vector<TypingFigures> typing;
     std::vector<OpeningFigures> opening;
+    std::vector<HostileFigures> hostile;
 };
 
 // sizes: the document sizes to type into and open (every pack language); bigSizes: the further
 // sizes opened for python, javascript, c and json (none for a short run); bursts: how often each
-// scenario is typed and undone.
+// scenario is typed and undone; hostile: whether the hostile documents are opened too (a lexer
+// without bounds on its work never returns from the first of them).
 struct SessionOptions {
     std::vector<std::size_t> sizes;
     std::vector<std::size_t> bigSizes;
     int bursts = 3;
+    bool hostile = false;
 };
 
 // Builds the documents and registers the benchmarks (named "host/...").

@@ -6,6 +6,8 @@
 #include "host/NppPluginInterface.h"
 #include "platform/ModulePath.h"
 #include "plugin/Editor.h"
+#include "plugin/FirstLineDetection.h"
+#include "plugin/PluginSettings.h"
 #include "plugin/PluginState.h"
 #include "plugin/StyleFileKeeper.h"
 
@@ -23,6 +25,7 @@ BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL setInfo(NppData windows) {
     try {
         EditorWindows editor(windows);
         placeStyleFile(editor, GrammarCatalog::instance(), platform::modulePath(pluginModule()));
+        currentPluginSettings() = readPluginSettings(editor.pluginConfigFolder().value_or(u""));
     } catch (...) {
         // Without a style file the editor refuses the plug-in, as it would have anyway.
     }
@@ -40,14 +43,16 @@ BRINDLE_EXPORT FuncItem* BRINDLE_PLUGIN_CALL getFuncsArray(int* count) {
     return menuItems();
 }
 
-// The switch of dark mode changes the palette of the style file and the open views, and so does a
-// buffer's activation, after which the editor has given its view the styles it loaded at its
-// start; a change in the Style Configurator is noted for the colours of the mode shown.
+// A file opened and a buffer activated may get the language of its first line; a switch of dark
+// mode changes the palette of the style file and the open views, and so does a buffer's
+// activation, after which the editor has given its view the styles it loaded at its start; a
+// change in the Style Configurator is noted for the colours of the mode shown.
 BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification* notification) {
     try {
         if (notification == nullptr)
             return;
         const auto* header = reinterpret_cast<const NotificationHeader*>(notification);
+        firstLineNotification(header->code, header->idFrom);
         if (header->code != NPPN_DARKMODECHANGED && header->code != NPPN_WORDSTYLESUPDATED &&
             header->code != NPPN_BUFFERACTIVATED)
             return;

@@ -2,7 +2,9 @@
 #include "plugin/PluginState.h"
 
 #include "plugin/About.h"
+#include "plugin/CommentCommand.h"
 #include "plugin/GrammarStatus.h"
+#include "plugin/LanguagesCommand.h"
 
 namespace brindle {
 
@@ -16,6 +18,8 @@ NppData storedWindows;
 FuncItem items[kMenuItemCount] = {
     {u"About Brindle", &aboutCommand, 0, false, nullptr},
     {u"Grammar status\u2026", &grammarStatusCommand, 0, false, nullptr},
+    {u"Comment/Uncomment", &commentCommand, 0, false, nullptr},
+    {u"Languages\u2026", &languagesCommand, 0, false, nullptr},
 };
 
 } // namespace

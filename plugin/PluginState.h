@@ -8,7 +8,7 @@
 namespace brindle {
 
 // The number of entries of the menu-item array.
-inline constexpr int kMenuItemCount = 2;
+inline constexpr int kMenuItemCount = 4;
 
 // Stores the module handle the library's entry point received.
 void storePluginModule(platform::ModuleHandle module);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace brindle {
 
@@ -77,6 +78,33 @@ std::string wordsStyleEntry(int style, PaletteKind kind) {
            attribute("fontName", "") +
            attribute("fontStyle", std::to_string(static_cast<int>(look.fontStyle))) +
            attribute("fontSize", "") + " />\n";
+}
+
+// The editor holds at most 100 languages, its own included (94 in Notepad++ 8.9.7), and gives
+// the slots left to plug-ins' <Language> entries in the order it reads them; an entry without
+// one is dropped, and with it the editor's own comment toggle (Ctrl+Q) and the entry's
+// extensions for that language. So the entries go in the order of how widely the languages are
+// used, as the yearly developer surveys rank them (JavaScript, HTML and CSS, Python, TypeScript,
+// shell, Java, C++, C, Go, Rust, then Lua), with TSX after TypeScript and YAML after the
+// languages of code; languages not named here follow in the order given, and a language without
+// comment markers (JSON), for which a slot gives no comment toggle, comes last.
+std::vector<std::string> inSlotOrder(const std::vector<std::string>& languages) {
+    static constexpr std::string_view kMostUsed[] = {
+        "javascript", "html", "python", "typescript", "css", "bash", "java",
+        "cpp",        "c",    "go",     "rust",       "tsx", "lua",  "yaml"};
+    const auto rank = [](const std::string& language) {
+        const auto named = std::find(std::begin(kMostUsed), std::end(kMostUsed), language);
+        if (named != std::end(kMostUsed))
+            return named - std::begin(kMostUsed);
+        const PackLanguage* known = findPackLanguage(language);
+        const bool commented =
+            known == nullptr || !known->commentLine.empty() || !known->commentStart.empty();
+        return std::ssize(kMostUsed) + (commented ? 0 : 1);
+    };
+    std::vector<std::string> ordered = languages;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    return ordered;
 }
 
 std::string lexerTypeEntry(const std::string& language, const StyleFileOptions& options) {
@@ -233,7 +261,7 @@ std::string styleFileText(const std::vector<std::string>& languages,
                       "<!-- Brindle: Tree-sitter lexers for Notepad++. Colours and extensions "
                       "are set in Settings > Style Configurator. -->\n"
                       "<NotepadPlus>\n    <Languages>\n";
-    for (const std::string& language : languages)
+    for (const std::string& language : inSlotOrder(languages))
         xml += languageEntry(language, options);
     xml += "    </Languages>\n    <LexerStyles>\n";
     for (const std::string& language : languages)
@@ -250,11 +278,12 @@ std::optional<std::string> styleFileWithLanguages(std::string_view file,
         return std::nullopt;
     std::string languageEntries;
     std::string lexerTypeEntries;
-    for (const std::string& language : languages) {
-        const std::string lexerName = lexerNameOf(language);
-        if (!hasEntry(*root, "Languages", "Language", lexerName))
+    for (const std::string& language : inSlotOrder(languages)) {
+        if (!hasEntry(*root, "Languages", "Language", lexerNameOf(language)))
             languageEntries += languageEntry(language, options);
-        if (!hasEntry(*root, "LexerStyles", "LexerType", lexerName))
+    }
+    for (const std::string& language : languages) {
+        if (!hasEntry(*root, "LexerStyles", "LexerType", lexerNameOf(language)))
             lexerTypeEntries += lexerTypeEntry(language, options);
     }
     std::vector<Edit> edits;

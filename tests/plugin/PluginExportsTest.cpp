@@ -47,9 +47,10 @@ TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {
 
     int count = -1;
     FuncItem* items = plugin.getFuncsArray(&count);
-    ASSERT_EQ(count, 2);
+    ASSERT_EQ(count, 4);
     ASSERT_NE(items, nullptr);
-    const std::u16string itemNames[] = {u"About Brindle", u"Grammar status\u2026"};
+    const std::u16string itemNames[] = {u"About Brindle", u"Grammar status\u2026",
+                                        u"Comment/Uncomment", u"Languages\u2026"};
     for (int item = 0; item < count; ++item) {
         const std::u16string& itemName = itemNames[item];
         EXPECT_EQ(std::u16string(items[item]._itemName), itemName);
@@ -66,13 +67,14 @@ TEST(PluginExports, PluginFunctionsAnswerAsTheEditorExpects) {
     items[1]._cmdID = 22002;
     count = -1;
     EXPECT_EQ(plugin.getFuncsArray(&count), items);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(items[0]._cmdID, 22001);
     EXPECT_EQ(items[1]._cmdID, 22002);
 
-    // Both show a box where there is a desktop; here they must simply return.
-    items[0]._pFunc();
-    items[1]._pFunc();
+    // The boxes show where there is a desktop, the comment command needs an editor's view; here
+    // they must simply return.
+    for (int item = 0; item < count; ++item)
+        items[item]._pFunc();
 
     plugin.beNotified(nullptr);
     // A notification is read for its code alone: the switch of dark mode with windows that do

@@ -119,6 +119,44 @@ TEST(StyleFile, ClaimedExtensionsComeFromTheMetadata) {
     EXPECT_EQ(language(*plain, "treesitter.bash")->attributeValue("ext", "(none)"), "");
 }
 
+std::vector<std::string> entryNames(const XmlElement& root, std::string_view section,
+                                    std::string_view entry) {
+    std::vector<std::string> names;
+    for (const XmlElement* element : root.childrenNamed(section).at(0)->childrenNamed(entry))
+        names.emplace_back(element->attributeValue("name"));
+    return names;
+}
+
+// The editor gives the few language slots left to plug-ins to the first Language entries: they
+// go to the most used languages, a language without comments last; the lexer types (the
+// Style Configurator's list) keep the order given.
+TEST(StyleFile, LanguageEntriesPutTheMostUsedFirst) {
+    const std::vector<std::string> listed = {"bash", "c",          "cpp",  "css", "go",     "html",
+                                             "java", "javascript", "json", "lua", "python", "rust",
+                                             "tsx",  "typescript", "yaml", "zig"};
+    const std::optional<XmlElement> root = parseXml(styleFileText(listed, {}));
+    ASSERT_TRUE(root.has_value());
+    const std::vector<std::string> expected = {
+        "javascript", "html", "python", "typescript", "css", "bash", "java", "cpp",
+        "c",          "go",   "rust",   "tsx",        "lua", "yaml", "zig",  "json"};
+    std::vector<std::string> languages;
+    for (const std::string& name : entryNames(*root, "Languages", "Language"))
+        languages.push_back(name.substr(std::strlen("treesitter.")));
+    EXPECT_EQ(languages, expected);
+    std::vector<std::string> types;
+    for (const std::string& name : entryNames(*root, "LexerStyles", "LexerType"))
+        types.push_back(name.substr(std::strlen("treesitter.")));
+    EXPECT_EQ(types, listed);
+
+    // Languages added to a file come in the same order after the file's own.
+    const std::optional<std::string> completed =
+        styleFileWithLanguages(styleFileText({"c"}, {}), {"c", "json", "lua", "python"}, {});
+    ASSERT_TRUE(completed.has_value());
+    EXPECT_EQ(entryNames(*parseXml(*completed), "Languages", "Language"),
+              (std::vector<std::string>{"treesitter.c", "treesitter.python", "treesitter.lua",
+                                        "treesitter.json"}));
+}
+
 TEST(StyleFile, MissingLanguagesAreAddedAndEveryOtherByteKept) {
     // A user's file: one language, a colour of their own, a comment and odd spacing.
     std::string user = styleFileText({"c"}, {});

@@ -682,6 +682,7 @@ TEST_F(BrindleCli, ABinaryFileIsNamedOnATerminalAndPassedThroughToAPipe) {
          "File: " + binary + "\n<binary file>\nFile: " + text + "\nab\n"},
         {"pipe", {binary}, false, bytes},
         {"pipe, colour and numbers asked", {binary, "--color", "always", "-n"}, false, bytes},
+        {"pipe, a range", {binary, "--range", "4:9"}, false, bytes.substr(4, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -111,7 +111,11 @@ TEST(NppXml, ThePackGivesOneLanguageAndOneStyleSetPerLexer) {
         }
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(languageNames(root), expected);
+    // The Language entries name the same lexers, the most used first (the style file's own
+    // tests check that order); the lexer types follow the plug-in's.
+    std::vector<std::string> languages = languageNames(root);
+    std::sort(languages.begin(), languages.end());
+    EXPECT_EQ(languages, expected);
     // Only about 15 languages fit Notepad++'s Language menu; the pack's injection-only ones
     // take none of them.
     EXPECT_LE(expected.size(), 15u);

@@ -215,7 +215,7 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
     if (editor->hasDesktop()) {
         int count = 0;
         FuncItem* items = exports.getFuncsArray(&count);
-        if (items != nullptr && count == 2) {
+        if (items != nullptr && count >= 2) {
             const std::optional<ShownBox> about = editor->runCommand(items[0]._pFunc);
             const std::u16string grammarFolder =
                 (library.parent_path() / "TreeSitterGrammars").u16string();

@@ -327,24 +327,25 @@ std::optional<Failure> styleOne(const StylingContext& context, const std::string
         if (fs::equivalent(*options.output, file, same))
             return usage("the output " + *options.output + " is the input file");
     }
-    if (options.command == "highlight" && looksBinary(*text)) {
-        // A terminal is told, not flooded with control bytes; a pipe or a file gets the bytes.
-        PagedOutput& output = *context.output;
-        const bool shown = (!withHeader || output.write("File: " + name + "\n")) &&
-                           output.write(output.terminal() ? "<binary file>\n" : *text);
-        return shown ? std::nullopt : outputFailure(output);
-    }
-
-    LexerHandle lexer;
-    if (std::optional<Failure> failure = chooseLexer(context, file, *text, lexer))
-        return failure;
-
     Failure failure{0, {}};
     const std::optional<ByteRange> range =
         parseRange(options.range, static_cast<Position>(text->size()), failure);
     if (!range)
         return failure;
 
+    if (options.command == "highlight" && looksBinary(*text)) {
+        // A terminal is told, not flooded with control bytes; a pipe or a file gets the bytes.
+        PagedOutput& output = *context.output;
+        const std::string_view bytes =
+            std::string_view(*text).substr(static_cast<std::size_t>(range->start),
+                                           static_cast<std::size_t>(range->end - range->start));
+        const bool shown = (!withHeader || output.write("File: " + name + "\n")) &&
+                           output.write(output.terminal() ? "<binary file>\n" : bytes);
+        return shown ? std::nullopt : outputFailure(output);
+    }
+    LexerHandle lexer;
+    if (std::optional<Failure> unknown = chooseLexer(context, file, *text, lexer))
+        return unknown;
     if (options.command == "highlight")
         return highlightOne(context, lexer.get(), std::move(*text), *range, name, withHeader);
 
