@@ -15,7 +15,7 @@
 #include "bench/HostSessions.h"
 #include "bench/Timing.h"
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "host/LexerHandle.h"
 #include "lexer/HighlightPass.h"
 #include "lexer/Injections.h"

@@ -1,8 +1,8 @@
 // Building the benchmark corpus from the repository's sample files.
 #include "bench/Corpus.h"
 
+#include "folder/PackLanguages.h"
 #include "grammar/TreeSitterHandles.h"
-#include "styles/PackLanguages.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include "bench/Corpus.h"
 #include "bench/Floor.h"
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "host/LexerHandle.h"
 #include "lexer/ByteRange.h"
 #include "lexer/TreeSitterILexer.h"

@@ -3,7 +3,7 @@
 #include "catalog/GrammarCatalog.h"
 
 #include "catalog/InjectionNames.h"
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/FileSystem.h"
 
@@ -11,16 +11,6 @@
 #include <cstring>
 
 namespace brindle {
-
-namespace {
-
-constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
-constexpr std::u16string_view kLibrarySuffix = u".dll";
-constexpr std::u16string_view kHighlightsSuffix = u"-highlights.scm";
-// A language marked by an entry of this name beside its grammar serves injections only.
-constexpr std::u16string_view kInjectionOnlySuffix = u".injection-only";
-
-} // namespace
 
 GrammarCatalog& GrammarCatalog::instance() {
     // Concurrent first callers wait here until one of them has built it; the destructor runs
@@ -62,42 +52,11 @@ void GrammarCatalog::scanBeside(const std::u16string& libraryPath) {
     grammarFolder += platform::kPathSeparator;
     grammarFolder += kGrammarFolderName;
 
-    if (platform::entryKind(grammarFolder) != platform::EntryKind::Directory)
+    const auto files = readGrammarFolder(grammarFolder);
+    if (!files)
         return;
-    const auto entries = platform::listFolder(grammarFolder, std::u16string(kLibraryPrefix) + u"*" +
-                                                                 std::u16string(kLibrarySuffix));
-    if (!entries)
-        return;
-
-    std::vector<std::string> found;
-    std::vector<std::string> injectionOnly;
-    const std::size_t affixLength = kLibraryPrefix.size() + kLibrarySuffix.size();
-    for (const std::u16string& fileName : *entries) {
-        if (fileName.size() <= affixLength)
-            continue;
-        // The pattern has selected the entries; the prefix and suffix are not compared again.
-        const std::u16string language =
-            fileName.substr(kLibraryPrefix.size(), fileName.size() - affixLength);
-        // Anything of that name counts, a file or a folder.
-        const std::u16string stem = grammarFolder + platform::kPathSeparator + language;
-        if (!platform::entryKind(stem + std::u16string(kHighlightsSuffix)))
-            continue;
-        // Loaded by name like any other, but offered to the editor as no lexer of its own: it
-        // would take a slot of the editor's short lists for files nobody opens.
-        if (platform::entryKind(stem + std::u16string(kInjectionOnlySuffix))) {
-            injectionOnly.push_back(narrowName(language));
-            continue;
-        }
-        found.push_back(narrowName(language));
-    }
-    std::sort(injectionOnly.begin(), injectionOnly.end());
-    injectionOnlyLanguages = std::move(injectionOnly);
-    // std::string orders by char_traits<char>, which compares bytes as unsigned values and puts
-    // a prefix first. Duplicates stay.
-    std::sort(found.begin(), found.end());
-    if (found.size() > kMaxListedLanguages)
-        found.resize(kMaxListedLanguages);
-    languageNames = std::move(found);
+    injectionOnlyLanguages = languagesIn(*files, GrammarFileState::InjectionOnly);
+    languageNames = offeredLanguages(*files);
 }
 
 int GrammarCatalog::lexerCount() const {

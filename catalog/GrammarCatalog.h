@@ -2,6 +2,7 @@
 // loaded so far, and every language whose load failed.
 #pragma once
 
+#include "folder/GrammarFolder.h"
 #include "grammar/Grammar.h"
 #include "lexer/DocumentCache.h"
 #include "lexer/GrammarLookup.h"
@@ -22,19 +23,13 @@ namespace brindle {
 class InjectionNameTable;
 class TreeSitterILexer;
 
-// The folder beside the plug-in library that holds the grammar libraries and their queries.
-inline constexpr std::u16string_view kGrammarFolderName = u"TreeSitterGrammars";
-
-// The editor keeps the lexers of one plug-in in a fixed array of this many entries and writes
-// past its end when offered more, so discovery lists no more than this.
-inline constexpr std::size_t kMaxListedLanguages = 30;
-
 // Fields, in order:
 //   discovered       set as the first step of discovery, so that it runs at most once.
 //   grammarFolder    full path of the grammar folder, no trailing separator; empty until
 //                    discovery has found the plug-in library's path.
-//   languageNames    narrow names that discovery found, sorted byte-wise; fixed afterwards.
-//   injectionOnlyLanguages  narrow names discovery found marked "<language>.injection-only":
+//   languageNames    the names the folder offers (offeredLanguages), sorted byte-wise; fixed
+//                    afterwards.
+//   injectionOnlyLanguages  the names discovery found marked "<language>.injection-only":
 //                    loadable by name (injections, createLexer) but not listed; sorted.
 //   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.

@@ -1,8 +1,8 @@
 // Resolving injected language names through the grammars' injection regexes.
 #include "catalog/InjectionNames.h"
 
-#include "grammar/LanguageNames.h"
-#include "host/LanguageMetadata.h"
+#include "folder/GrammarFolder.h"
+#include "folder/LanguageNames.h"
 #include "lexer/RegexSearch.h"
 #include "platform/FileSystem.h"
 
@@ -56,13 +56,15 @@ std::vector<InjectionAlias> readInjectionAliases(const std::u16string& grammarFo
     for (const std::u16string& file : files) {
         if (file.size() <= suffix.size())
             continue;
-        const auto text = platform::readFileBytes(grammarFolder + platform::kPathSeparator + file);
-        if (!text || text->size() > kMaxLanguageMetadataBytes)
+        // Only a language of the name rule can load: the metadata of any other is not read.
+        const std::u16string language = file.substr(0, file.size() - suffix.size());
+        if (!isGrammarName(language))
             continue;
-        const LanguageMetadata metadata = parseLanguageMetadata(*text);
-        std::string language = narrowName(file.substr(0, file.size() - suffix.size()));
+        const auto metadata = readLanguageMetadata(grammarFolder, language);
+        if (!metadata)
+            continue;
         if (std::optional<InjectionAlias> alias =
-                makeInjectionAlias(std::move(language), metadata.injectionRegex))
+                makeInjectionAlias(narrowName(language), metadata->injectionRegex))
             aliases.push_back(std::move(*alias));
     }
     return aliases;

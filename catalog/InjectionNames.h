@@ -30,9 +30,10 @@ std::optional<InjectionAlias> makeInjectionAlias(std::string language, std::stri
 // search the engine abandons as too complex counts as not found.
 std::string resolveInjectionName(std::string_view name, const std::vector<InjectionAlias>& aliases);
 
-// The aliases of every "<language>-language.txt" in a grammar folder, in the byte order of the
-// language names; nothing for a folder that cannot be listed, and nothing from a file that
-// cannot be read or is larger than a metadata file can be.
+// The aliases of every "<language>-language.txt" in a grammar folder whose language keeps the
+// name rule (isGrammarName), in the byte order of the language names; nothing for a folder that
+// cannot be listed, and nothing from a file that cannot be read or is larger than a metadata
+// file can be.
 std::vector<InjectionAlias> readInjectionAliases(const std::u16string& grammarFolder);
 
 // The aliases of one grammar folder with the answers given so far. Documents choose the names

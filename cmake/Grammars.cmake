@@ -438,7 +438,7 @@ function(brindle_cxx_literal out value)
     set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
-# brindle_write_language_table(<file>): the rows of styles/PackLanguages.cpp's table,
+# brindle_write_language_table(<file>): the rows of folder/PackLanguages.cpp's table,
 # sorted by name, one designated initializer of PackLanguage each. Written only when it changes.
 function(brindle_write_language_table file)
     brindle_pack_languages(languages)

@@ -1,33 +1,25 @@
 // Loading a grammar library and its query files.
 #include "grammar/Grammar.h"
 
-#include "grammar/LanguageNames.h"
+#include "folder/GrammarFolder.h"
+#include "folder/LanguageNames.h"
 #include "grammar/QueryCompiler.h"
 #include "platform/FileSystem.h"
+
+#include <algorithm>
 
 namespace brindle {
 
 namespace {
-
-// A name that could reach outside the grammar folder or be cut short on its way to the
-// operating system: path separators of either platform, a drive colon, or a NUL.
-bool isUnsafeLanguageName(std::u16string_view name) {
-    for (const char16_t unit : name) {
-        if (unit == u'\\' || unit == u'/' || unit == u':' || unit == u'\0')
-            return true;
-    }
-    return false;
-}
 
 using LanguageFunction = const TSLanguage* (*)();
 
 } // namespace
 
 std::string entryFunctionName(std::u16string_view languageName) {
-    std::string name = "tree_sitter_";
-    for (const char16_t unit : languageName)
-        name.push_back(unit == u'-' ? '_' : static_cast<char>(unit & 0xFF));
-    return name;
+    std::u16string tail(languageName);
+    std::replace(tail.begin(), tail.end(), u'-', u'_');
+    return "tree_sitter_" + narrowName(tail);
 }
 
 Grammar::~Grammar() {
@@ -40,18 +32,20 @@ Grammar::~Grammar() {
 
 bool Grammar::load(const std::u16string& folder, const std::u16string& languageName) {
     name = narrowName(languageName);
-    const std::string libraryFile = "tree-sitter-" + name + ".dll";
+    const std::string libraryFile = printableName(narrowName(libraryFileName(languageName)));
     const auto fail = [&](LoadFailureKind kind, std::string detail) {
         problems.push_back({kind, libraryFile, std::move(detail), {}});
         libraryHandle.reset();
         language = nullptr;
         return false;
     };
-    if (isUnsafeLanguageName(languageName))
-        return fail(LoadFailureKind::UnsafeName, {});
+    // Only a name of the one rule is looked for: nothing else can reach outside the folder or
+    // be cut short on its way to the operating system.
+    if (std::string problem = grammarNameProblem(languageName); !problem.empty())
+        return fail(LoadFailureKind::UnsafeName, std::move(problem));
 
     const std::u16string libraryPath =
-        folder + platform::kPathSeparator + u"tree-sitter-" + languageName + u".dll";
+        folder + platform::kPathSeparator + libraryFileName(languageName);
     std::string reason;
     libraryHandle = platform::loadLibrary(libraryPath, &reason);
     if (!libraryHandle)

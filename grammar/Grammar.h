@@ -16,7 +16,7 @@ namespace brindle {
 //   language        returned by the library's entry function; its tables live in the library.
 //   *Query          compiled against language; owned; each may be null. A grammar in use
 //                   always has a highlights query (the catalogue rejects it otherwise).
-//   name            the language name, narrowed (low 8 bits of each UTF-16 unit).
+//   name            the language name, decoded to UTF-8 (narrowName).
 //   problems        what went wrong in load(), in the order of its steps: at most one of
 //                   the library, entry function, language and version steps, then each query
 //                   file that could not be read or compiled. Empty when all went well; a
@@ -40,8 +40,9 @@ struct Grammar {
 
     // Loads "tree-sitter-<language>.dll" from the folder, calls its entry function and compiles
     // the query files. True when a library and a language were obtained, whatever became
-    // of the queries (the caller inspects them). A name holding a path separator, a colon or a
-    // NUL is refused before anything is opened. A language of an ABI version the runtime does
+    // of the queries (the caller inspects them). A name that breaks the name rule
+    // (grammarNameProblem: ASCII letters, digits, '_' and '-') is refused before anything is
+    // opened. A language of an ABI version the runtime does
     // not read is kept, but no query is compiled against it. Every failure is kept in problems.
     bool load(const std::u16string& folder, const std::u16string& languageName);
 
@@ -60,8 +61,8 @@ private:
                            std::u16string_view suffix, bool required);
 };
 
-// The narrow name of a grammar library's entry function: "tree_sitter_" followed by the
-// language name with '-' turned into '_' and every other unit narrowed.
+// The name of a grammar library's entry function: "tree_sitter_" followed by the language name
+// with '-' turned into '_', in UTF-8.
 std::string entryFunctionName(std::u16string_view languageName);
 
 } // namespace brindle

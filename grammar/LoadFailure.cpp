@@ -97,7 +97,7 @@ std::string describeLoadFailure(const LoadFailure& failure) {
     const std::string detail = failure.detail.empty() ? "" : " (" + failure.detail + ")";
     switch (failure.kind) {
     case LoadFailureKind::UnsafeName:
-        return line + "refused: the language name holds a path separator, a colon or a NUL";
+        return line + failure.detail;
     case LoadFailureKind::NoLibrary:
         return line + "the library cannot be loaded" + detail;
     case LoadFailureKind::NoEntryFunction:

@@ -46,7 +46,7 @@ std::string describeQueryError(const QueryError& error);
 
 // The steps of loading a grammar that can fail, in the order they are taken.
 enum class LoadFailureKind {
-    UnsafeName,      // the language name holds a path separator, a colon or a NUL
+    UnsafeName,      // the language name breaks the name rule (grammarNameProblem)
     NoLibrary,       // tree-sitter-<name>.dll is missing or cannot be loaded
     NoEntryFunction, // the library does not export tree_sitter_<name>
     NoLanguage,      // the entry function returned no language
@@ -58,8 +58,9 @@ enum class LoadFailureKind {
 // Fields:
 //   kind    the step that failed.
 //   file    the file it concerns, without its folder: the library, or the query file.
-//   detail  what the step found, in a few words (the system's reason for a library that does
-//           not load, the entry function's name, the version); may be empty.
+//   detail  what the step found, in a few words (why the name is refused, the system's reason
+//           for a library that does not load, the entry function's name, the version); may be
+//           empty.
 //   query   for QueryFailed, the compiler's error with its place in the file.
 struct LoadFailure {
     LoadFailureKind kind = LoadFailureKind::NoLibrary;

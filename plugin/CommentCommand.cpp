@@ -2,10 +2,10 @@
 #include "plugin/CommentCommand.h"
 
 #include "catalog/GrammarCatalog.h"
+#include "folder/PackLanguages.h"
 #include "plugin/EditingView.h"
 #include "plugin/LanguageAtPosition.h"
 #include "plugin/PluginState.h"
-#include "styles/PackLanguages.h"
 #include "styles/StyleFile.h"
 
 namespace brindle {

@@ -3,7 +3,7 @@
 #include "plugin/FirstLineDetection.h"
 
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "host/EditorMessages.h"
 #include "platform/WindowMessages.h"
 #include "plugin/LanguagesCommand.h"

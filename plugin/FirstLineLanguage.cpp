@@ -1,8 +1,8 @@
 // First-line rules from the grammars' metadata, and the search of a first line.
 #include "plugin/FirstLineLanguage.h"
 
-#include "grammar/LanguageNames.h"
-#include "host/LanguageMetadata.h"
+#include "folder/LanguageMetadata.h"
+#include "folder/LanguageNames.h"
 #include "platform/FileSystem.h"
 
 namespace brindle {

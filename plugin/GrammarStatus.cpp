@@ -2,7 +2,8 @@
 #include "plugin/GrammarStatus.h"
 
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
+#include "folder/GrammarFolder.h"
+#include "folder/LanguageNames.h"
 #include "grammar/LoadFailure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -14,9 +15,6 @@
 namespace brindle {
 
 namespace {
-
-constexpr std::u16string_view kLibraryPrefix = u"tree-sitter-";
-constexpr std::u16string_view kLibrarySuffix = u".dll";
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -38,31 +36,20 @@ std::vector<GrammarStatusRow> grammarStatusRows(GrammarCatalog& catalog) {
     const std::u16string& folder = catalog.folder();
     if (folder.empty())
         return rows;
-    const auto entries = platform::listFolder(folder, std::u16string(kLibraryPrefix) + u"*" +
-                                                          std::u16string(kLibrarySuffix));
-    if (!entries)
+    // The folder as it is now, beside what discovery made of it at start-up.
+    const auto files = readGrammarFolder(folder);
+    if (!files)
         return rows;
-    std::vector<std::u16string> languages;
-    for (const std::u16string& file : *entries) {
-        if (file.size() > kLibraryPrefix.size() + kLibrarySuffix.size())
-            languages.push_back(
-                file.substr(kLibraryPrefix.size(),
-                            file.size() - kLibraryPrefix.size() - kLibrarySuffix.size()));
-    }
-    std::sort(languages.begin(), languages.end());
-    for (const std::u16string& wide : languages) {
-        const std::string language = narrowName(wide);
-        GrammarStatusRow row{language, {}};
-        if (contains(catalog.listedLanguages(), language)) {
-            row.state = loadState(catalog, language);
-        } else if (contains(catalog.injectionOnly(), language)) {
-            row.state = loadState(catalog, language) + " (serves injections only)";
-        } else if (!platform::entryKind(folder + platform::kPathSeparator + wide +
-                                        u"-highlights.scm")) {
-            row.state = "not offered: no " + language + "-highlights.scm beside it";
+    for (const GrammarFile& file : *files) {
+        GrammarStatusRow row{printableName(file.language), {}};
+        if (contains(catalog.listedLanguages(), file.language)) {
+            row.state = loadState(catalog, file.language);
+        } else if (contains(catalog.injectionOnly(), file.language)) {
+            row.state = loadState(catalog, file.language) + " (serves injections only)";
+        } else if (const std::string why = whyNotOffered(file); !why.empty()) {
+            row.state = "not offered: " + why;
         } else {
-            row.state = "not offered: Notepad++ takes at most " +
-                        std::to_string(kMaxListedLanguages) + " lexers of a plug-in";
+            row.state = "not offered: it was not there when the editor started";
         }
         rows.push_back(std::move(row));
     }

@@ -12,7 +12,8 @@ namespace brindle {
 
 class GrammarCatalog;
 
-// One grammar library of the folder: its language name (narrow) and what became of it.
+// One grammar library of the folder: its language name (UTF-8, as printableName shows it) and
+// what became of it.
 struct GrammarStatusRow {
     std::string language;
     std::string state;

@@ -2,7 +2,8 @@
 #include "plugin/LanguagesCommand.h"
 
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
+#include "folder/PackLanguages.h"
 #include "platform/FileSystem.h"
 #include "platform/FileWriting.h"
 #include "platform/MessageBox.h"
@@ -11,7 +12,6 @@
 #include "plugin/PluginState.h"
 #include "plugin/StyleFileKeeper.h"
 #include "plugin/UserExtensions.h"
-#include "styles/PackLanguages.h"
 
 namespace brindle {
 

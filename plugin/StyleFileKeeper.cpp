@@ -2,7 +2,7 @@
 #include "plugin/StyleFileKeeper.h"
 
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "platform/FileSystem.h"
 #include "platform/FileWriting.h"
 #include "styles/ModeColours.h"

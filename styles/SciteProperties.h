@@ -3,8 +3,8 @@
 // markers SciTE's comment commands use. Made from the pack's table, as text.
 #pragma once
 
-#include "host/LanguageMetadata.h"
-#include "styles/PackLanguages.h"
+#include "folder/LanguageMetadata.h"
+#include "folder/PackLanguages.h"
 #include "styles/StylePalette.h"
 
 #include <string>

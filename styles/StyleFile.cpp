@@ -1,8 +1,8 @@
 // Writing, completing and re-colouring the Notepad++ style file.
 #include "styles/StyleFile.h"
 
+#include "folder/PackLanguages.h"
 #include "host/StyleNames.h"
-#include "styles/PackLanguages.h"
 #include "styles/XmlDocument.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // lexer creation, and the cache of loaded and failed grammars.
 #include "catalog/GrammarCatalog.h"
 
+#include "folder/LanguageNames.h"
 #include "grammar/Grammar.h"
-#include "grammar/LanguageNames.h"
 #include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/DynamicLibrary.h"
@@ -41,9 +41,7 @@ void discover(GrammarCatalog& catalog, const PluginFolder& folder) {
 
 TEST(GrammarCatalogDiscovery, ListsLanguagesWithHighlightsInUnsignedByteOrder) {
     PluginFolder folder;
-    // U+00E9 narrows to the byte 0xE9, which sorts after every ASCII letter when bytes compare
-    // as unsigned values.
-    for (const char* language : {"lua", "cpp", "\xc3\xa9", "c", "Lua", "z"})
+    for (const char* language : {"lua", "cpp", "c-sharp", "c", "Lua", "z", "C_99"})
         folder.addListedName(language);
 
     GrammarCatalog catalog;
@@ -51,8 +49,9 @@ TEST(GrammarCatalogDiscovery, ListsLanguagesWithHighlightsInUnsignedByteOrder) {
 
     EXPECT_TRUE(catalog.isDiscovered());
     EXPECT_EQ(catalog.folder(), widePath(folder.grammars()));
-    EXPECT_THAT(catalog.listedLanguages(), ElementsAre("Lua", "c", "cpp", "lua", "z", "\xe9"));
-    EXPECT_EQ(catalog.lexerCount(), 6);
+    EXPECT_THAT(catalog.listedLanguages(),
+                ElementsAre("C_99", "Lua", "c", "c-sharp", "cpp", "lua", "z"));
+    EXPECT_EQ(catalog.lexerCount(), 7);
     // Discovery opens no library: every listed one here is an empty file.
     EXPECT_THAT(catalog.listedLanguages(), ::testing::Each(::testing::Truly([&](auto& name) {
                     return catalog.loadedGrammar(name) == nullptr && !catalog.hasFailed(name);
@@ -81,16 +80,25 @@ TEST(GrammarCatalogDiscovery, ListsOnlyMatchingNamesWithAHighlightsEntry) {
     EXPECT_THAT(catalog.listedLanguages(), ElementsAre("dir", "hdir", "x"));
 }
 
-TEST(GrammarCatalogDiscovery, KeepsDuplicateNarrowedNames) {
+// A grammar's name is the tail of its entry function's: a name of other characters is not
+// listed, and is not taken for the name its units' low bytes spell (U+0163 for "c", U+0109 for
+// a tab), so the real C grammar beside it is listed once and loads.
+TEST(GrammarCatalogDiscovery, NamesOutsideTheRuleAreNotListedNorTakenForOthers) {
     PluginFolder folder;
-    // U+0109 keeps its low byte 0x09, the same as a tab.
-    folder.addListedName("\xc4\x89");
-    folder.addListedName("\t");
+    folder.addPackGrammar("c");
+    for (const char* language : {"\xc5\xa3", "\xc4\x89", "\t", "\xc3\xa9", "my lang", "a.b"})
+        folder.addListedName(language);
 
     GrammarCatalog catalog;
     discover(catalog, folder);
 
-    EXPECT_THAT(catalog.listedLanguages(), ElementsAre("\t", "\t"));
+    EXPECT_THAT(catalog.listedLanguages(), ElementsAre("c"));
+    LexerPtr c(catalog.createLexer("treesitter.c"));
+    EXPECT_NE(c, nullptr);
+    for (const char* lexerName : {"treesitter.\xc5\xa3", "treesitter.\t", "treesitter.\xc3\xa9"}) {
+        EXPECT_EQ(catalog.createLexer(lexerName), nullptr) << printableName(lexerName);
+        EXPECT_TRUE(catalog.hasFailed(lexerName + kLexerNamePrefix.size()));
+    }
 }
 
 TEST(GrammarCatalogDiscovery, GrammarFolderSitsBesideTheLibrary) {
@@ -503,18 +511,6 @@ TEST_F(GrammarCatalogLoading, NamesThatCouldLeaveTheFolderAreRefused) {
 
     // The plain name still loads.
     EXPECT_NE(catalog.getGrammar("lua"), nullptr);
-}
-
-TEST_F(GrammarCatalogLoading, ANameAboveLatin1IsListedNarrowedAndFailsToLoad) {
-    // U+0109 narrows to 0x09; widened again that names "tree-sitter-\t.dll", another file.
-    folder.addLibrary("\xc4\x89", packLibrary("lua"));
-    fs::copy_file(kGrammarDir / "lua-highlights.scm",
-                  folder.grammars() / "\xc4\x89-highlights.scm");
-    discoverNow();
-
-    EXPECT_THAT(catalog.listedLanguages(), ElementsAre("\t"));
-    EXPECT_EQ(catalog.createLexer("treesitter.\t"), nullptr);
-    EXPECT_TRUE(catalog.hasFailed("\t"));
 }
 
 TEST(GrammarCatalogBeforeDiscovery, LoadsFailWithoutBeingRecorded) {

@@ -4,7 +4,7 @@
 // any data race it sees here.
 #include "catalog/GrammarCatalog.h"
 
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "host/LexerHandle.h"
 #include "lexer/TreeSitterILexer.h"
 #include "support/TestPaths.h"

@@ -3,7 +3,7 @@
 #include "catalog/InjectionNames.h"
 
 #include "catalog/GrammarCatalog.h"
-#include "host/LanguageMetadata.h"
+#include "folder/LanguageMetadata.h"
 #include "support/PluginFolder.h"
 
 #include <gmock/gmock.h>
@@ -104,6 +104,9 @@ TEST(ReadInjectionAliases, TakesEveryReadableFileWithAUsableRegex) {
     folder.writeGrammarFile("big-language.txt",
                             "injection-regex: ^b$\n" + std::string(kMaxLanguageMetadataBytes, '#'));
     folder.writeGrammarFile("other.txt", "injection-regex: ^o$\n");
+    // Languages no grammar of the folder's name rule can be: never an alias's answer.
+    folder.writeGrammarFile("\xC5\xA3-language.txt", "injection-regex: ^t$\n");
+    folder.writeGrammarFile("a b-language.txt", "injection-regex: ^ab$\n");
 
     const std::vector<InjectionAlias> aliases = readInjectionAliases(widePath(folder.grammars()));
     std::vector<std::string> languages;

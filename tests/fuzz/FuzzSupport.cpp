@@ -1,7 +1,7 @@
 // The checking document and the pack lookup shared by the fuzz targets.
 #include "FuzzSupport.h"
 
-#include "grammar/LanguageNames.h"
+#include "folder/LanguageNames.h"
 #include "host/StyleNames.h"
 #include "platform/Utf16Conversion.h"
 

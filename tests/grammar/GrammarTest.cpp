@@ -2,6 +2,7 @@
 // libraries, laid out in temporary grammar folders.
 #include "grammar/Grammar.h"
 
+#include "folder/LanguageNames.h"
 #include "platform/FileSystem.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"
@@ -192,7 +193,7 @@ TEST_F(GrammarTest, DashedNameFindsUnderscoredEntry) {
     EXPECT_EQ(grammar.name, "c-sharp");
 }
 
-TEST(EntryFunctionName, DashesBecomeUnderscoresAndUnitsAreNarrowed) {
+TEST(EntryFunctionName, DashesBecomeUnderscores) {
     struct Case {
         std::u16string language;
         std::string expected;
@@ -203,16 +204,18 @@ TEST(EntryFunctionName, DashesBecomeUnderscoresAndUnitsAreNarrowed) {
         {u"-a--b-", "tree_sitter__a__b_"},
         {u"", "tree_sitter_"},
         {u"c_sharp", "tree_sitter_c_sharp"},
-        // Only U+002D is a dash; other units keep their low 8 bits (U+2D2D is not a dash).
-        {u"x\u2D2Dy\u0141", "tree_sitter_x-yA"},
+        // Only U+002D is a dash (U+2D2D is not); the name is UTF-8. No such name gets this far:
+        // the loader refuses it first.
+        {u"x\u2D2Dy", "tree_sitter_x\xE2\xB4\xADy"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(entryFunctionName(c.language), c.expected);
 }
 
-// Names that could reach outside the grammar folder or be cut short are refused before
-// anything is opened. With a NUL the refusal is visible: cut at the NUL, "json\0x" would name
-// the library <folder>/tree-sitter-json and the entry function tree_sitter_json, both present.
+// Names that break the name rule are refused before anything is opened: those that could reach
+// outside the grammar folder or be cut short, and any other no entry function can have. With a
+// NUL the refusal is visible: cut at the NUL, "json\0x" would name the library
+// <folder>/tree-sitter-json and the entry function tree_sitter_json, both present.
 TEST_F(GrammarTest, UnsafeNamesAreRefusedBeforeOpening) {
     GrammarFolder folder;
     fs::copy_file(kJsonLibrary, folder.path() / "tree-sitter-json");
@@ -229,15 +232,20 @@ TEST_F(GrammarTest, UnsafeNamesAreRefusedBeforeOpening) {
         u"c:json",
         u"/json",
         u"json\\",
+        u"\u016Ason",
+        u"js on",
+        u"json.x",
     };
     for (const std::u16string& name : names) {
-        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        SCOPED_TRACE(narrowName(name));
         Grammar grammar;
         EXPECT_FALSE(grammar.load(folder.wide(), name));
         EXPECT_EQ(grammar.libraryHandle, nullptr);
         EXPECT_EQ(grammar.language, nullptr);
         EXPECT_EQ(grammar.highlightsQuery, nullptr);
-        EXPECT_EQ(grammar.name, std::string(name.begin(), name.end()));
+        EXPECT_EQ(grammar.name, narrowName(name));
+        ASSERT_EQ(grammar.problems.size(), 1u);
+        EXPECT_EQ(grammar.problems[0].kind, LoadFailureKind::UnsafeName);
     }
 
     // The same folder with a plain name loads, so the refusals above were the names' doing.

@@ -1,8 +1,8 @@
 // The rooms of the source tree and the one direction their includes may point: platform and
-// host at the bottom, then grammar, lexer, catalog, and plugin at the top; styles/ (the
-// palettes and the editor's style file) sits beside grammar/. Programs beside the plug-in
-// (tools/) see only host/, platform/, styles/ and their own folder, with the one exception of
-// fileExceptions() below.
+// host at the bottom, then folder (the grammar folder's layout), grammar, lexer, catalog, and
+// plugin at the top; styles/ (the palettes and the editor's style file) sits beside grammar/.
+// Programs beside the plug-in (tools/) see only host/, platform/, folder/, styles/ and their own
+// folder, with the one exception of fileExceptions() below.
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +22,22 @@ namespace {
 // a lower rank; platform and host share the bottom and may not include each other.
 const std::map<std::string, int>& libraryRanks() {
     static const std::map<std::string, int> ranks = {
-        {"platform", 0}, {"host", 0},    {"grammar", 1}, {"styles", 1},
-        {"lexer", 2},    {"catalog", 3}, {"plugin", 4},
+        {"platform", 0}, {"host", 0},  {"folder", 1},  {"grammar", 2},
+        {"styles", 2},   {"lexer", 3}, {"catalog", 4}, {"plugin", 5},
     };
     return ranks;
 }
 
 // Whether a file in room `from` may include a header of room `to`. Rooms outside the library
-// (tests, bench) may include anything; tools only host, platform, styles and tools. styles/ is
-// the one room of the library tools may use: the build's generator and the plug-in must write
-// the same style file, so they share its code (it needs nothing above host and platform).
+// (tests, bench) may include anything; tools only host, platform, folder, styles and tools.
+// folder/ and styles/ are the rooms of the library tools may use: the tools read the grammar
+// folder by the plug-in's own rules, and the build's generator and the plug-in must write the
+// same style file, so they share that code (it needs nothing above host, platform and folder).
 bool includeAllowed(const std::string& from, const std::string& to) {
     if (from == to)
         return true;
     if (from == "tools")
-        return to == "host" || to == "platform" || to == "styles";
+        return to == "host" || to == "platform" || to == "folder" || to == "styles";
     const auto& ranks = libraryRanks();
     const auto fromRank = ranks.find(from);
     if (fromRank == ranks.end())
@@ -79,7 +80,9 @@ TEST(IncludeOrder, RuleTable) {
         {"tools", "catalog", false},  {"tests", "lexer", true},    {"bench", "catalog", true},
         {"lexer", "tools", false},    {"plugin", "tests", false},  {"tools", "styles", true},
         {"plugin", "styles", true},   {"styles", "host", true},    {"styles", "grammar", false},
-        {"grammar", "styles", false}, {"styles", "lexer", false},
+        {"grammar", "styles", false}, {"styles", "lexer", false},  {"tools", "folder", true},
+        {"grammar", "folder", true},  {"styles", "folder", true},  {"folder", "platform", true},
+        {"folder", "grammar", false}, {"folder", "styles", false}, {"host", "folder", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(includeAllowed(row.from, row.to), row.allowed) << row.from << " -> " << row.to;
@@ -106,8 +109,8 @@ std::vector<std::pair<int, std::string>> quotedIncludes(const std::filesystem::p
 }
 
 TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
-    const char* rooms[] = {"platform", "host",    "grammar", "styles",
-                           "lexer",    "catalog", "plugin",  "tools"};
+    const char* rooms[] = {"platform", "host",    "folder", "grammar", "styles",
+                           "lexer",    "catalog", "plugin", "tools"};
     std::ostringstream wrong;
     int checked = 0;
     for (const char* room : rooms) {

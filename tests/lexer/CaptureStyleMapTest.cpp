@@ -2,9 +2,9 @@
 // capture names of the pack, and the styles of a compiled query's captures.
 #include "lexer/CaptureStyleMap.h"
 
+#include "folder/PackLanguages.h"
 #include "grammar/Grammar.h"
 #include "host/StyleNames.h"
-#include "styles/PackLanguages.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

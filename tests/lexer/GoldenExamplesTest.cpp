@@ -3,9 +3,9 @@
 // the golden one; BRINDLE_UPDATE_GOLDEN=1 accepts the new result instead. Each sample is also
 // styled and folded in pieces and with CRLF line ends, and must agree.
 #include "catalog/GrammarCatalog.h"
-#include "grammar/LanguageNames.h"
-#include "lexer/LexerTestSupport.h"
+#include "folder/LanguageNames.h"
 #include "host/StyleNames.h"
+#include "lexer/LexerTestSupport.h"
 
 #include <gtest/gtest.h>
 

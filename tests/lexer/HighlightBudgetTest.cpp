@@ -2,11 +2,11 @@
 // they found, a run over the same text again repeats none of that work, the span buffer stays
 // within a few spans per byte, and every pack query on every sample stays far inside.
 #include "catalog/GrammarCatalog.h"
+#include "folder/PackLanguages.h"
 #include "host/StyleNames.h"
 #include "lexer/HighlightPass.h"
 #include "lexer/Injections.h"
 #include "lexer/LexerTestSupport.h"
-#include "styles/PackLanguages.h"
 
 #include <gtest/gtest.h>
 

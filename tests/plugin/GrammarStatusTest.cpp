@@ -66,6 +66,36 @@ TEST(GrammarStatus, LanguagesBeyondTheEditorsLimitAreSaidSo) {
     EXPECT_EQ(rows.back().state, "not offered: Notepad++ takes at most 30 lexers of a plug-in");
 }
 
+// A library whose name no entry function can end with is not offered, and the box says why,
+// with the name as a person can read it: letters beyond ASCII as they are, control characters
+// escaped. U+0163 is not taken for "c": the real C grammar beside it is listed once and loads.
+TEST(GrammarStatus, NamesOutsideTheRuleAreRefusedWithTheirReason) {
+    PluginFolder folder;
+    folder.addPackGrammar("c");
+    for (const char* language : {"\xC5\xA3", "\xC3\xA9", "a\x1B[2Jb", "my lang"})
+        folder.addListedName(language);
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(folder.libraryPath()));
+
+    const std::string why = "refused: a language name may hold only ASCII letters, digits, '_' "
+                            "and '-' (its library exports tree_sitter_<name>)";
+    EXPECT_EQ(rowsText(grammarStatusRows(catalog)),
+              "a\\x1B[2Jb: not offered: tree-sitter-a\\x1B[2Jb.dll: " + why +
+                  "\n"
+                  "c: loaded\n"
+                  "my lang: not offered: tree-sitter-my lang.dll: " +
+                  why +
+                  "\n"
+                  "\xC3\xA9: not offered: tree-sitter-\xC3\xA9.dll: " +
+                  why +
+                  "\n"
+                  "\xC5\xA3: not offered: tree-sitter-\xC5\xA3.dll: " +
+                  why + "\n");
+    // The box shows them decoded, not byte by byte.
+    const std::u16string text = grammarStatusText(u"F", true, grammarStatusRows(catalog));
+    EXPECT_NE(text.find(u"\u0163: not offered: tree-sitter-\u0163.dll"), std::u16string::npos);
+}
+
 TEST(GrammarStatus, TheTextNamesTheFolderAndSaysWhenThereIsNothing) {
     const std::vector<GrammarStatusRow> rows = {{"c", "loaded"}, {"go", "failed: why"}};
     struct Case {

@@ -197,7 +197,9 @@ TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
 
 // setInfo's part, with a grammar folder beside the library: each language lists the styles its
 // queries give, with those of the languages it injects (here C injects the injection-only
-// JSDoc, and Lua injects C).
+// JSDoc, and Lua injects C). Libraries whose names no entry function can end with (U+00E9,
+// U+0163, a control character) are not listed, so the file stays the same UTF-8 XML as for the
+// folder without them.
 TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFolder) {
     EditorFolders folders;
     const fs::path grammarDir =
@@ -214,6 +216,9 @@ TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFold
         {"lua", "(number) @number",
          "((string) @injection.content "
          "(#set! injection.language \"c\"))"},
+        {"\xC3\xA9", "(x) @tag", nullptr},
+        {"\xC5\xA3", "(x) @tag", nullptr},
+        {"\x01", "(x) @tag", nullptr},
     };
     for (const auto& grammar : grammars) {
         const std::string language = grammar.language;

@@ -218,38 +218,28 @@ TEST(HostileGrammarFolder, APluginPathWithSpacesAndNonAsciiCharactersWorks) {
 }
 
 // Language names with spaces, Latin-1 letters, letters beyond, and bytes that are no UTF-8 at
-// all: listed under their narrowed names, and refused, since no library exports an entry
-// function of such a name (and the widened name of some no longer names the file).
-TEST(HostileGrammarFolder, OddLanguageNamesAreListedThenRefused) {
-    const struct {
-        std::string fileLanguage; // as the file name has it, in UTF-8 (or not)
-        std::string listed;       // as the catalogue lists it
-    } rows[] = {
-        {"my lang", "my lang"},
-        {" ", " "},
-        {"\xc3\xb1"
-         "and\xc3\xba",
-         "\xf1"
-         "and\xfa"},
-        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe5\x2c"},
-    };
+// all: no library can export an entry function of such a name, so none is listed, and asked
+// for by name each is refused and remembered as failed.
+TEST(HostileGrammarFolder, OddLanguageNamesAreNotListedAndRefused) {
+    const std::string languages[] = {"my lang", " ",
+                                     "\xc3\xb1"
+                                     "and\xc3\xba",
+                                     "\xe6\x97\xa5\xe6\x9c\xac", "\xff\xfe"};
     PluginFolder folder;
     folder.makeGrammarFolder();
-    for (const auto& row : rows) {
-        folder.addLibrary(row.fileLanguage, packLibrary("json"));
-        folder.writeGrammarFile(row.fileLanguage + "-highlights.scm", "");
+    for (const std::string& language : languages) {
+        folder.addLibrary(language, packLibrary("json"));
+        folder.writeGrammarFile(language + "-highlights.scm", "");
     }
-    // Not UTF-8: whatever the conversion makes of it, nothing may break.
-    folder.addLibrary("\xff\xfe", packLibrary("json"));
-    folder.writeGrammarFile("\xff\xfe-highlights.scm", "");
     GrammarCatalog catalog;
     discover(catalog, folder);
 
-    for (const auto& row : rows)
-        expectListedAndRefused(catalog, row.listed);
-    for (const std::string& language : catalog.listedLanguages()) {
+    EXPECT_THAT(catalog.listedLanguages(), ::testing::IsEmpty());
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
         const std::string name = makeLexerName(language);
         EXPECT_EQ(catalog.createLexer(name.c_str()), nullptr);
+        EXPECT_TRUE(catalog.hasFailed(language));
     }
 }
 

@@ -3,10 +3,10 @@
 // not an error recovery of its own making.
 #include "support/HostileDocuments.h"
 
+#include "folder/PackLanguages.h"
 #include "grammar/Grammar.h"
 #include "lexer/LexerTestSupport.h"
 #include "platform/Utf16Conversion.h"
-#include "styles/PackLanguages.h"
 
 #include <gtest/gtest.h>
 

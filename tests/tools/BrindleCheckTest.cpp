@@ -1,7 +1,7 @@
 // brindle check over a grammar folder: one line per grammar with ok or the reason and its
 // place, exit 1 when any failed; by default the folder beside the library.
 #include "RunProgram.h"
-#include "styles/PackLanguages.h"
+#include "folder/PackLanguages.h"
 #include "support/FailureKindsFolder.h"
 #include "support/TestPaths.h"
 
@@ -63,6 +63,36 @@ TEST(BrindleCheck, ThePackBesideTheLibraryIsOk) {
     result = runProgram(kCli, {"--library", (temp.path() / "Absent.so").string(), "check"});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "json: json-highlights.scm:2:7: syntax error at \"@x\"\n");
+}
+
+// A library whose name no entry function can end with is refused with the reason, and not
+// loaded: "tree-sitter-\u0163.dll" is not taken for C, whose real library beside it is ok.
+// The names are shown as a terminal can take them.
+TEST(BrindleCheck, NamesOutsideTheRuleAreRefused) {
+    TempFolder temp;
+    for (const char* language : {"c", "\xC5\xA3", "\xC3\xA9", "x\x1B[31m"}) {
+        temp.copy(kGrammarDir / "tree-sitter-c.dll",
+                  std::string("grammars/tree-sitter-") + language + ".dll");
+        temp.copy(kGrammarDir / "c-highlights.scm",
+                  std::string("grammars/") + language + "-highlights.scm");
+    }
+    temp.write("grammars/\xFF-highlights.scm", "(comment) @comment\n"); // no library, not UTF-8
+    const ProgramResult result = runProgram(kCli, {"check", (temp.path() / "grammars").string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const std::string why = "refused: a language name may hold only ASCII letters, digits, '_' "
+                            "and '-' (its library exports tree_sitter_<name>)";
+    EXPECT_EQ(result.out, "c: ok\n"
+                          "x\\x1B[31m: tree-sitter-x\\x1B[31m.dll: " +
+                              why +
+                              "\n"
+                              "\xC3\xA9: tree-sitter-\xC3\xA9.dll: " +
+                              why +
+                              "\n"
+                              "\xC5\xA3: tree-sitter-\xC5\xA3.dll: " +
+                              why +
+                              "\n"
+                              "\\xFF: tree-sitter-\\xFF.dll: " +
+                              why + "\n");
 }
 
 TEST(BrindleCheck, AFolderWithoutGrammarsIsAnError) {

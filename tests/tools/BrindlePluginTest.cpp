@@ -3,7 +3,7 @@
 // does, and the failures of a broken plug-in folder.
 #include "DumpReading.h"
 #include "RunProgram.h"
-#include "styles/PackLanguages.h"
+#include "folder/PackLanguages.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

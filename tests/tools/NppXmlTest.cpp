@@ -202,8 +202,11 @@ TEST(NppXml, TheDarkPaletteOnRequest) {
 
 TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     TempFolder folder;
-    addGrammar(folder, "zig");                 // unknown to the pack's table
-    addGrammar(folder, "a&b\"<c>");            // names are escaped, not trusted
+    addGrammar(folder, "zig"); // unknown to the pack's table
+    // Names no entry function can end with are not offered, as the plug-in offers them not:
+    // the file stays ASCII and well-formed whatever the folder holds.
+    for (const char* refused : {"a&b\"<c>", "caf\xC3\xA9", "\xC5\xA3", "x\x01y", "\xFF"})
+        addGrammar(folder, refused);
     addGrammar(folder, "nohighlights", false); // the plug-in does not offer it
     addGrammar(folder, "injected");            // marked: serves injections only
     folder.write("grammars/injected.injection-only", "");
@@ -215,9 +218,12 @@ TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
     const Generated generated = generate(folder.path() / "grammars", folder);
     ASSERT_EQ(generated.result.exitCode, 0) << generated.result.err;
     ASSERT_TRUE(generated.root) << generated.error;
-    EXPECT_EQ(
-        languageNames(*generated.root),
-        (std::vector<std::string>{"treesitter.a&b\"<c>", "treesitter.dir", "treesitter.zig"}));
+    EXPECT_EQ(languageNames(*generated.root),
+              (std::vector<std::string>{"treesitter.dir", "treesitter.zig"}));
+    const std::string text = readFile(folder.path() / "Brindle.xml");
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
+    }));
     for (const XmlElement* type : lexerTypes(*generated.root)) {
         // Empty queries capture nothing: the default style alone.
         EXPECT_EQ(expectStyles(*type), std::vector<int>{0});
@@ -226,7 +232,7 @@ TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
         }
     }
     const XmlElement* zig =
-        generated.root->childrenNamed("Languages")[0]->childrenNamed("Language")[2];
+        generated.root->childrenNamed("Languages")[0]->childrenNamed("Language")[1];
     EXPECT_EQ(zig->attributes.at("ext"), "");
     EXPECT_EQ(zig->attributes.at("commentLine"), "");
 }
@@ -247,7 +253,6 @@ TEST(NppXml, AtMostThirtyLexersTheFirstInByteOrder) {
 
 TEST(NppXml, FailuresWriteNoFile) {
     TempFolder folder;
-    addGrammar(folder, "caf\xC3\xA9");
     const std::filesystem::path output = folder.path() / "Brindle.xml";
     struct Case {
         std::filesystem::path grammars;
@@ -255,10 +260,6 @@ TEST(NppXml, FailuresWriteNoFile) {
     };
     const Case cases[] = {
         {folder.path() / "missing", "no grammar folder at " + (folder.path() / "missing").string()},
-        {folder.path() / "grammars", "the grammar library of caf\xC3\xA9 in " +
-                                         (folder.path() / "grammars").string() +
-                                         " has a name Notepad++ cannot take: lexer names are "
-                                         "printable ASCII"},
     };
     for (const Case& c : cases) {
         const ProgramResult result = runProgram(kGenerator, {c.grammars.string(), output.string()});

@@ -75,6 +75,11 @@ void checkDamagedGrammars(const fs::path& pluginFolder, const fs::path& library,
     writeAll(grammars / "cut-highlights.scm", readAll(grammarSource / "json-highlights.scm"));
     writeAll(grammars / "Tree-Sitter-Lua.DLL", readAll(grammarSource / "tree-sitter-lua.dll"));
     writeAll(grammars / "lua-highlights.scm", readAll(grammarSource / "lua-highlights.scm"));
+    // U+0163, whose low byte is "c": a name no entry function can end with, never taken for C.
+    writeAll(grammars / fs::path(u"tree-sitter-\u0163.dll"),
+             readAll(grammarSource / "tree-sitter-c.dll"));
+    writeAll(grammars / fs::path(u"\u0163-highlights.scm"),
+             readAll(grammarSource / "c-highlights.scm"));
     writeAll(grammars / "tree-sitter-json.dll", whole);
     writeAll(grammars / "json-highlights.scm", readAll(grammarSource / "json-highlights.scm"));
     if (error) {
@@ -107,12 +112,9 @@ void checkDamagedGrammars(const fs::path& pluginFolder, const fs::path& library,
         const int count = exports.GetLexerCount();
         for (int i = 0; i < count; ++i)
             names.push_back(tools::lexerNameAt(exports, static_cast<unsigned>(i), 256));
-        // Windows' enumeration matches tree-sitter-*.dll in any case, so the upper-case library
-        // is listed under the language name its file gives, "Lua".
-        const std::vector<std::string> expected =
-            kNamesIgnoreCase
-                ? std::vector<std::string>{"treesitter.Lua", "treesitter.cut", "treesitter.json"}
-                : std::vector<std::string>{"treesitter.cut", "treesitter.json"};
+        // Windows' enumeration matches tree-sitter-*.dll in any case; the upper-case library
+        // names no lexer that could be made and is not listed, nor is the name of U+0163.
+        const std::vector<std::string> expected = {"treesitter.cut", "treesitter.json"};
         if (names == expected)
             dump.line("damaged grammars: listed as the system's file names give them");
         else

@@ -1,41 +1,43 @@
 // Loading each grammar of a folder with the plug-in's own loader, and saying what became of it.
 #include "tools/brindle/CheckCommand.h"
 
+#include "folder/GrammarFolder.h"
+#include "folder/LanguageNames.h"
 #include "grammar/Grammar.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf16Conversion.h"
 
-#include <algorithm>
-#include <set>
+#include <map>
 
 namespace brindle::tools {
 
 namespace {
 
-constexpr std::string_view kLibraryPrefix = "tree-sitter-";
-constexpr std::string_view kLibrarySuffix = ".dll";
-constexpr std::string_view kHighlightsSuffix = "-highlights.scm";
+// The languages of the folder: every grammar library (with what the folder makes of it), and
+// every <language>-highlights.scm, whether or not the other file is there (the plug-in offers
+// only the languages that have both, and check says what the others lack). A library the
+// folder refuses is reported with its reason and not loaded.
+struct CheckedLanguage {
+    std::u16string wide;
+    std::string refusal; // "tree-sitter-<name>.dll: refused: ..." for a refused library
+};
 
-// The languages of the folder: every tree-sitter-<language>.dll, and every
-// <language>-highlights.scm, whether or not the other file is there (the plug-in offers only
-// the languages that have both, and check says what the others lack).
-std::optional<std::set<std::string>> languagesIn(const std::u16string& folder) {
-    const auto libraries = platform::listFolder(folder, u"tree-sitter-*.dll");
-    const auto highlights = platform::listFolder(folder, u"*-highlights.scm");
+std::optional<std::map<std::string, CheckedLanguage>> languagesIn(const std::u16string& folder) {
+    const auto libraries = readGrammarFolder(folder);
+    const auto highlights = platform::listFolder(folder, u"*" + std::u16string(kHighlightsSuffix));
     if (!libraries || !highlights)
         return std::nullopt;
-    std::set<std::string> languages;
-    for (const std::u16string& wide : *libraries) {
-        const std::string name = platform::utf8FromUtf16(wide);
-        if (name.size() > kLibraryPrefix.size() + kLibrarySuffix.size())
-            languages.insert(
-                name.substr(kLibraryPrefix.size(),
-                            name.size() - kLibraryPrefix.size() - kLibrarySuffix.size()));
+    std::map<std::string, CheckedLanguage> languages;
+    for (const GrammarFile& file : *libraries) {
+        languages[file.language] = {file.wideLanguage, file.state == GrammarFileState::Refused
+                                                           ? whyNotOffered(file)
+                                                           : std::string()};
     }
-    for (const std::u16string& wide : *highlights) {
-        const std::string name = platform::utf8FromUtf16(wide);
-        if (name.size() > kHighlightsSuffix.size())
-            languages.insert(name.substr(0, name.size() - kHighlightsSuffix.size()));
+    for (const std::u16string& name : *highlights) {
+        if (name.size() <= kHighlightsSuffix.size())
+            continue;
+        const std::u16string wide = name.substr(0, name.size() - kHighlightsSuffix.size());
+        languages.try_emplace(narrowName(wide), CheckedLanguage{wide, {}});
     }
     return languages;
 }
@@ -49,7 +51,7 @@ std::optional<CheckReport> checkGrammarFolder(const std::filesystem::path& folde
         error = "no grammar folder at " + folder.string();
         return std::nullopt;
     }
-    const std::optional<std::set<std::string>> languages = languagesIn(wideFolder);
+    const auto languages = languagesIn(wideFolder);
     if (!languages) {
         error = "cannot list " + folder.string();
         return std::nullopt;
@@ -61,10 +63,15 @@ std::optional<CheckReport> checkGrammarFolder(const std::filesystem::path& folde
     }
 
     CheckReport report;
-    for (const std::string& language : *languages) {
+    for (const auto& [language, checked] : *languages) {
+        report.lines += printableName(language) + ": ";
+        if (!checked.refusal.empty()) {
+            report.failed = true;
+            report.lines += checked.refusal + "\n";
+            continue;
+        }
         Grammar grammar;
-        grammar.load(wideFolder, platform::utf16FromUtf8(language));
-        report.lines += language + ": ";
+        grammar.load(wideFolder, checked.wide);
         if (grammar.problems.empty()) {
             report.lines += "ok\n";
             continue;

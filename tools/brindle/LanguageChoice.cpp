@@ -1,7 +1,10 @@
 // Choosing the language of a file.
 #include "tools/brindle/LanguageChoice.h"
 
-#include "styles/PackLanguages.h"
+#include "folder/GrammarFolder.h"
+#include "folder/LanguageNames.h"
+#include "folder/PackLanguages.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <fstream>
@@ -93,12 +96,15 @@ std::string_view firstLineOf(std::string_view text) {
 std::vector<KnownLanguage> knownLanguages(const std::vector<std::string>& listed,
                                           const std::filesystem::path& grammarFolder) {
     std::set<std::string> names(listed.begin(), listed.end());
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(grammarFolder, error), end;
-         !error && entry != end; entry.increment(error)) {
-        const std::string file = entry->path().filename().string();
-        if (file.size() > kLanguageMetadataSuffix.size() && file.ends_with(kLanguageMetadataSuffix))
-            names.insert(file.substr(0, file.size() - kLanguageMetadataSuffix.size()));
+    const std::u16string folder = widenName(grammarFolder.string());
+    const std::u16string suffix = widenName(kLanguageMetadataSuffix);
+    // Metadata of a name the folder's rule refuses is no language: no grammar of it loads.
+    if (const auto files = platform::listFolder(folder, u"*" + suffix)) {
+        for (const std::u16string& file : *files) {
+            const std::u16string name = file.substr(0, file.size() - suffix.size());
+            if (file.size() > suffix.size() && isGrammarName(name))
+                names.insert(narrowName(name));
+        }
     }
     std::vector<KnownLanguage> languages;
     for (const std::string& name : names) {
@@ -108,6 +114,7 @@ std::vector<KnownLanguage> knownLanguages(const std::vector<std::string>& listed
         std::ifstream file(grammarFolder / (name + std::string(kLanguageMetadataSuffix)),
                            std::ios::binary);
         if (file) {
+            // Read no further than a metadata file can be.
             std::string text;
             text.resize(kMaxLanguageMetadataBytes + 1);
             file.read(text.data(), static_cast<std::streamsize>(text.size()));

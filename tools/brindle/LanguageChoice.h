@@ -2,7 +2,7 @@
 // line by the metadata beside each grammar. Pure functions over plain data.
 #pragma once
 
-#include "host/LanguageMetadata.h"
+#include "folder/LanguageMetadata.h"
 
 #include <filesystem>
 #include <optional>
@@ -39,8 +39,8 @@ std::optional<std::string> languageForFile(std::string_view fileName, std::strin
 std::string_view firstLineOf(std::string_view text);
 
 // The languages the command offers: the lexers the library lists and every language with a
-// metadata file in the grammar folder, in the order of their names, each with its metadata and
-// display name.
+// metadata file in the grammar folder whose name keeps the folder's name rule, in the order of
+// their names, each with its metadata and display name.
 std::vector<KnownLanguage> knownLanguages(const std::vector<std::string>& listed,
                                           const std::filesystem::path& grammarFolder);
 

@@ -1,6 +1,6 @@
 // The table of the grammar pack's languages: display names, extensions and comment markers,
 // generated from grammars/Languages.cmake.
-#include "styles/PackLanguages.h"
+#include "folder/PackLanguages.h"
 
 #include <algorithm>
 
