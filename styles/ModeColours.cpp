@@ -130,21 +130,18 @@ void learnChoices(const std::vector<ColourSite>& sites, std::string_view file, M
     }
     if (textHash(file) == memory.fileHash)
         return;
-    // Changed since the write: by the editor's Style Configurator, which writes back what the
-    // editor loaded with the user's changes, or else by hand, over what was written.
+    // Changed since the write: by the editor, which writes back what it loaded at its start with
+    // the user's changes made in its Style Configurator (and may do so without a notice first,
+    // when a theme was chosen there), or by hand, over what was written. A colour that is
+    // neither what was written nor what the editor holds is the user's.
     const PaletteKind mode = memory.editedIn.value_or(*memory.fileMode);
     for (const ColourSite& site : sites) {
-        std::optional<Rgb> before;
-        if (memory.editedIn) {
-            if (const auto held = memory.editorHolds.find(site.key);
-                held != memory.editorHolds.end())
-                before = held->second;
-        } else {
-            before = wantedColour(memory, *memory.fileMode, site.key);
-        }
-        // A colour that was not there before (a style added since) is no change of the user's.
-        if (before && *before != site.colour)
-            choose(memory, mode, site.key, site.colour);
+        if (site.colour == wantedColour(memory, *memory.fileMode, site.key))
+            continue;
+        const auto held = memory.editorHolds.find(site.key);
+        if (held != memory.editorHolds.end() && held->second == site.colour)
+            continue;
+        choose(memory, mode, site.key, site.colour);
     }
     if (memory.editedIn)
         memory.editorHolds = coloursOfSites(sites);

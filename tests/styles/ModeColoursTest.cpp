@@ -115,6 +115,22 @@ TEST(ModeColours, ChoicesAreLearntForTheModeTheyWereMadeIn) {
                   oneStyleFile(c.comment ? rgbText(*c.comment).c_str() : fg(c.learntFor, 1).c_str(),
                                fg(c.learntFor, 3).c_str()));
     }
+    // Brindle wrote the dark file (a theme with a dark background was chosen), then the editor
+    // saved, with no notice, what it loaded at its start: the light file holds no choice of the
+    // user's.
+    ModeMemory switched = start;
+    switched.fileMode = PaletteKind::Dark;
+    switched.fileHash = textHash("the dark file");
+    const std::optional<ModeMemory> unchanged = learnedChoices(light, switched);
+    ASSERT_TRUE(unchanged.has_value());
+    EXPECT_TRUE(unchanged->choices[0].empty());
+    EXPECT_TRUE(unchanged->choices[1].empty());
+    // What the user changed there is still theirs, for the mode shown.
+    const std::optional<ModeMemory> changed =
+        learnedChoices(oneStyleFile("FFFF00", fg(PaletteKind::Light, 3).c_str()), switched);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->choices[1], (ColourMap{{{kLexer, 1, false}, 0xFFFF00}}));
+
     EXPECT_FALSE(learnedChoices("<NotepadPlus>", start).has_value());
     EXPECT_FALSE(styleFileForMode("not xml", start, PaletteKind::Dark, false).has_value());
 }
