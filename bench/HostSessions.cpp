@@ -614,8 +614,8 @@ void registerHostile(SessionSuite& suite) {
     made.push_back({"tsx-endless-16B", "tsx", hostile::endlessTypeScript()});
     for (const PackLanguage& pack : packLanguages()) {
         if (!pack.injectionOnly)
-            made.push_back({std::string(pack.name) + "-nested-100000", std::string(pack.name),
-                            hostile::nestedBrackets(pack.name)});
+            made.push_back({std::string(pack.name) + "-unclosed-100000", std::string(pack.name),
+                            hostile::nestedBrackets(pack.name, 100000, false)});
     }
     made.push_back({"bash-nul-64KiB", "bash", hostile::bashWithNulBytes(64u << 10)});
     made.push_back({"bash-nul-256KiB", "bash", hostile::bashWithNulBytes(256u << 10)});

@@ -192,6 +192,15 @@ std::optional<CommentToggle> toggleComment(std::string_view text, TextSelection 
         if (isOneBlockComment(text, from, to, markers))
             edits = unwrapped(text, from, to, markers);
     }
+    // Where the line marker begins the block start (Lua's "--" and "--[["), a caret line that is
+    // one block comment is that, not a line comment whose removal would leave "[[ x ]]".
+    if (!edits && begin == end && markers.hasLine() && markers.hasBlock() &&
+        markers.blockStart.starts_with(markers.line)) {
+        const std::size_t start = lineStartOf(text, begin);
+        const auto [from, to] = trimmed(text, start, contentEndOf(text, start));
+        if (isOneBlockComment(text, from, to, markers))
+            edits = unwrapped(text, from, to, markers);
+    }
     if (!edits && markers.hasLine()) {
         // A selection ending at the start of a line does not reach into that line.
         const std::size_t last = end > begin && lineStartOf(text, end) == end ? end - 1 : end;

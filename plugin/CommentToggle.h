@@ -51,6 +51,8 @@ struct CommentToggle {
 //  - a selection whose text, blanks at its ends aside, is one block comment (it starts with the
 //    block start and its first block end is its end) loses the markers (and one space inside
 //    each, when there is one);
+//  - a bare caret on a line that is one block comment, in a language whose line marker begins
+//    its block start (Lua), unwraps that line the same way;
 //  - otherwise, in a language with a line comment, the lines the selection touches (a selection
 //    ending at the start of a line leaves that line out; a bare caret is its line) are
 //    commented, the marker and a space at the least indentation of their non-blank lines, or,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: sets the machine up and builds (scripts/setup.sh), runs the Linux test suite,
-# then each further suite that the repository carries: the Windows build under wine, the
-# sanitizer build, the fuzzers, and a smoke run of the benchmarks.
+# then each further suite that the repository carries: the Windows build under wine, the real
+# Notepad++ under wine, the sanitizer build, the fuzzers, and a smoke run of the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,10 +1,12 @@
 # Builds the release pack from a built plug-in and grammar folder (see ReleasePack.cmake):
 #   cmake -DPLUGIN=<library> -DGRAMMARS=<folder> -DLICENSE=<file> -DNOTICES=<file>
 #         -DSTAGE=<scratch folder> -DZIP=<output.zip|output.tar.gz> [-DSTRIP=<strip tool>]
-#         [-DEXTRAS=<file>|<file>...] [-DTOP=<folder>] -P MakeReleasePack.cmake
+#         [-DEXTRAS=<file>|<file>...] [-DPROGRAMS=<file>|<file>...] [-DTOP=<folder>]
+#         -P MakeReleasePack.cmake
 # The grammar folder gives only what the plug-in reads: tree-sitter-*.dll, the query files, the
-# languages' metadata (<language>-language.txt) and the injection-only marks. EXTRAS are further files for the root (the SciTE properties, a
-# README). An archive named .tar.gz is a gzipped tar, otherwise a zip; TOP puts every entry
+# languages' metadata (<language>-language.txt) and the injection-only marks. EXTRAS are further
+# files for the root (the SciTE properties, a README); PROGRAMS are programs for the root (the
+# brindle command), stripped as the libraries are and kept executable. An archive named .tar.gz is a gzipped tar, otherwise a zip; TOP puts every entry
 # under one folder of that name (a tarball unpacks into its own folder; the zip must not, since
 # Plugins Admin wants the plug-in at its root). The entries carry one fixed modification time,
 # whenever the pack was made.
@@ -26,7 +28,8 @@ foreach(text LICENSE NOTICES)
 endforeach()
 
 string(REPLACE "|" ";" EXTRAS "${EXTRAS}")
-foreach(extra IN LISTS EXTRAS)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+foreach(extra IN LISTS EXTRAS PROGRAMS)
     if(NOT EXISTS "${extra}")
         message(FATAL_ERROR "MakeReleasePack: no file at ${extra}")
     endif()
@@ -53,10 +56,22 @@ foreach(file IN LISTS grammar_files)
     file(COPY_FILE "${GRAMMARS}/${file}" "${STAGE}/TreeSitterGrammars/${file}")
 endforeach()
 
-# The pack's libraries ship without debug information (the build's own copies keep it).
+set(program_names "")
+foreach(program IN LISTS PROGRAMS)
+    get_filename_component(program_name "${program}" NAME)
+    file(COPY "${program}" DESTINATION "${STAGE}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE
+         OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    list(APPEND program_names "${program_name}")
+endforeach()
+
+# The pack's libraries and programs ship without debug information (the build's own copies
+# keep it).
 if(STRIP)
+    set(shipped_programs "${program_names}")
+    list(TRANSFORM shipped_programs PREPEND "${STAGE}/")
     file(GLOB shipped_libraries "${STAGE}/*.dll" "${STAGE}/*.so"
          "${STAGE}/TreeSitterGrammars/*.dll")
+    list(APPEND shipped_libraries ${shipped_programs})
     foreach(library IN LISTS shipped_libraries)
         execute_process(COMMAND "${STRIP}" --strip-debug "${library}" RESULT_VARIABLE stripped)
         if(NOT stripped EQUAL 0)
@@ -65,7 +80,7 @@ if(STRIP)
     endforeach()
 endif()
 
-set(entries "${plugin_name}" "LICENSE" "THIRD-PARTY-NOTICES")
+set(entries "${plugin_name}" ${program_names} "LICENSE" "THIRD-PARTY-NOTICES")
 foreach(extra IN LISTS EXTRAS)
     get_filename_component(extra_name "${extra}" NAME)
     file(COPY_FILE "${extra}" "${STAGE}/${extra_name}")

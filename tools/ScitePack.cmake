@@ -1,8 +1,9 @@
 # SciTE's share of the release: the pack's properties (brindle.properties with the light
 # palette, brindle-dark.properties with the dark one), written into the build folder by
 # tools/scite-properties, and on Linux the tarball Brindle-<version>-linux-x64.tar.gz:
-#   Brindle/Brindle.so, Brindle/TreeSitterGrammars/..., Brindle/brindle.properties,
-#   Brindle/brindle-dark.properties, Brindle/LICENSE, Brindle/THIRD-PARTY-NOTICES, Brindle/README
+#   Brindle/Brindle.so, Brindle/brindle (the command, which finds the library beside itself),
+#   Brindle/TreeSitterGrammars/..., Brindle/brindle.properties, Brindle/brindle-dark.properties,
+#   Brindle/LICENSE, Brindle/THIRD-PARTY-NOTICES, Brindle/README
 # The Windows zip carries the properties too (SciTE on Windows loads Brindle.dll the same way;
 # Notepad++ ignores them).
 
@@ -47,6 +48,7 @@ if(NOT WIN32)
                 "-DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE"
                 "-DNOTICES=${BRINDLE_NOTICES}"
                 "-DEXTRAS=${BRINDLE_SCITE_PROPERTIES}|${BRINDLE_SCITE_DARK_PROPERTIES}|${CMAKE_CURRENT_SOURCE_DIR}/scite-properties/README"
+                "-DPROGRAMS=$<TARGET_FILE:brindle>"
                 "-DTOP=Brindle"
                 "-DSTAGE=${CMAKE_BINARY_DIR}/linux-pack"
                 "-DZIP=${BRINDLE_LINUX_PACK}"
@@ -56,5 +58,5 @@ if(NOT WIN32)
         BYPRODUCTS "${BRINDLE_LINUX_PACK}"
         COMMENT "Packing ${BRINDLE_LINUX_PACK}"
         VERBATIM)
-    add_dependencies(linux-pack Brindle grammars third-party-notices scite-properties)
+    add_dependencies(linux-pack Brindle brindle grammars third-party-notices scite-properties)
 endif()

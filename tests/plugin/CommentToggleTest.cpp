@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"SelectedBlockCommentIsUnwrappedInALineCommentLanguage", kC,
                    "x = ^/* 1 */| + 2;", "x = ^1| + 2;", false},
         // Its line marker is a prefix of its block start; a selected block still unwraps.
-        ToggleCase{"LuaBlockComment", kLua, "^--[[ a\nb ]]|", "^a\nb|", false}));
+        ToggleCase{"LuaBlockComment", kLua, "^--[[ a\nb ]]|", "^a\nb|", false},
+        ToggleCase{"LuaBlockCommentOnTheCaretLine", kLua, "  --[[ |x ]]\n", "  |x\n", false},
+        ToggleCase{"LuaLineCommentStillRemoved", kLua, "  -- |x\n", "  |x\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NothingToDo, CommentToggleCases,

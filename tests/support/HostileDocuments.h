@@ -16,12 +16,15 @@ inline std::string endlessTypeScript() {
     return "[c>{*`q'`}{0x]`-";
 }
 
-// Brackets nested `depth` deep and closed again, inside the smallest statement of the language
-// that takes an expression there, so that the tree is `depth` levels deep: each node's ancestry
-// costs the runtime's cursor a step per level. Languages without such brackets of their own
-// (HTML, CSS, YAML, bash) nest the form that their grammar nests: elements, blocks, flow
-// sequences, subshells.
-inline std::string nestedBrackets(std::string_view language, std::size_t depth = 100000) {
+// Brackets nested `depth` deep inside the smallest statement of the language that takes an
+// expression there, so that the tree is `depth` levels deep: each node's ancestry costs the
+// runtime's cursor a step per level. Languages without such brackets of their own (HTML, CSS,
+// YAML, bash) nest the form that their grammar nests: elements, blocks, flow sequences,
+// subshells. Closed, the text parses without errors; left open (`closed` false: the openers and
+// nothing after them), it is the case that takes tens of seconds to style at 100 000 (36-39 s in
+// JSON, Python and C through the plug-in before its work was bounded).
+inline std::string nestedBrackets(std::string_view language, std::size_t depth = 100000,
+                                  bool closed = true) {
     struct Form {
         std::string_view language, head, open, inner, close, tail;
     };
@@ -51,6 +54,8 @@ inline std::string nestedBrackets(std::string_view language, std::size_t depth =
     text.reserve(text.size() + depth * (form.open.size() + form.close.size()) + 64);
     for (std::size_t i = 0; i < depth; ++i)
         text += form.open;
+    if (!closed)
+        return text;
     text += form.inner;
     for (std::size_t i = 0; i < depth; ++i)
         text += form.close;

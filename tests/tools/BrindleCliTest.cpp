@@ -278,7 +278,7 @@ TEST_F(BrindleCli, ErrorsAreOneClearLineAndANonZeroExit) {
          "--theme takes ansi, light or dark, not neon (see brindle --help)"},
         {{"--library", library, "dump", file, "--theme", "dark"},
          2,
-         "--theme is for highlight (see brindle --help)"},
+         "--theme is for highlight and scite-properties (see brindle --help)"},
         {{"--library", library, "dump", file, "-n"},
          2,
          "--line-numbers is for highlight; the html page always has them (see brindle --help)"},

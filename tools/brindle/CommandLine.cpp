@@ -34,6 +34,10 @@ constexpr CommandRow kCommands[] = {
     {"check", "[FOLDER]",
      "loads every grammar of the folder (default: TreeSitterGrammars beside the library) as the "
      "plug-in does: one line per grammar, ok or why not; exit 1 when any failed."},
+    {"scite-properties", "[FOLDER]",
+     "SciTE's properties for every grammar of the folder (default: TreeSitterGrammars beside the "
+     "library): which files each lexer takes, its fourteen styles in the light palette (--theme "
+     "dark for the dark one), folding on; for the pack's folder, the brindle.properties it ships."},
     {"help", "[COMMAND]", "this help, or the help of one command."},
 };
 
@@ -154,7 +158,7 @@ const OptionRow kOptions[] = {
      },
      "the most read from one input (bytes, or with K, M or G; 256M by default): a larger file "
      "is refused, a pipe or device stops there with an error."},
-    {"", "--theme", "ansi|light|dark", "highlight", "",
+    {"", "--theme", "ansi|light|dark", "highlight scite-properties", "",
      [](Options& options, std::string_view value) -> std::optional<std::string> {
          options.theme = modeOf(value, Theme::Ansi, Theme::Light, Theme::Dark, "light", "dark");
          return std::nullopt;
@@ -418,8 +422,11 @@ std::optional<std::string> checkCommand(const Options& options) {
             return withHint("unknown command " + options.files.front());
         return std::nullopt;
     }
-    if (command == "check" && options.files.size() > 1)
-        return withHint("check takes at most one FOLDER");
+    if ((command == "check" || command == "scite-properties") && options.files.size() > 1)
+        return withHint(command + " takes at most one FOLDER");
+    if (command == "scite-properties" && options.theme == Theme::Ansi &&
+        std::find(options.given.begin(), options.given.end(), "--theme") != options.given.end())
+        return withHint("scite-properties takes --theme light or dark");
     if (command == "list" && !options.files.empty())
         return withHint(command + " takes no FILE");
     if (command == "html" && options.files.size() > 1)

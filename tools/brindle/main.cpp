@@ -9,6 +9,7 @@
 #include "tools/brindle/LexerProvider.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/PagedOutput.h"
+#include "tools/brindle/ScitePropertiesCommand.h"
 #include "tools/brindle/StyledDocument.h"
 
 #include <algorithm>
@@ -184,6 +185,21 @@ std::optional<Failure> runCheck(const Options& options, const fs::path& libraryP
         return Failure{kExitFailure, error};
     anyFailed = checked->failed;
     return writeStandardOutput(checked->lines);
+}
+
+// scite-properties: the folder's properties on standard output (the folder beside the library
+// when none is given).
+int runSciteProperties(const Options& options, const fs::path& libraryPath) {
+    const fs::path folder = options.files.empty() ? libraryPath.parent_path() / "TreeSitterGrammars"
+                                                  : fs::path(options.files.front());
+    const PaletteKind kind = options.theme == Theme::Dark ? PaletteKind::Dark : PaletteKind::Light;
+    std::string error;
+    const std::optional<std::string> text = sciteFolderProperties(folder, kind, error);
+    const std::optional<Failure> failure =
+        text ? writeStandardOutput(*text) : Failure{kExitFailure, error};
+    if (failure)
+        report(*failure);
+    return failure ? failure->exitCode : 0;
 }
 
 std::optional<Failure> runList(const LexerProvider& plugin) {
@@ -447,6 +463,8 @@ int run(int argc, char** argv) {
     }
 
     std::string error;
+    if (options.command == "scite-properties" && !options.files.empty())
+        return runSciteProperties(options, {});
     if (options.command == "check" && !options.files.empty()) {
         // The grammars are loaded here, not through the library: it is not even opened.
         bool anyFailed = false;
@@ -469,6 +487,8 @@ int run(int argc, char** argv) {
         }
         return anyFailed ? kExitFailure : 0;
     }
+    if (options.command == "scite-properties")
+        return runSciteProperties(options, *libraryPath);
     std::optional<LexerProvider> plugin = LexerProvider::load(*libraryPath, error);
     if (!plugin) {
         report({kExitFailure, error});

@@ -1,0 +1,431 @@
+#!/usr/bin/env bash
+# The suite in the real editor: Notepad++ 8.9.7 (x64) under wine and Xvfb, with the release
+# pack's Brindle.dll and a test plug-in of ours (tests/notepad/NppDriver.cpp) that drives the
+# editor from a script and writes back what it shows. Every case compares with `brindle dump`
+# of the same text (the Linux build's tools) or states its expectation:
+#   - each pack example file, opened and given its Brindle language: styles and levels;
+#   - fold-all on each: the lines left visible are the top-level ones;
+#   - started in light and in dark mode: the styles' colours are that mode's palette;
+#   - bursts of random edits painted with no idle time between, then idle: the final text;
+#   - a tab switch in the middle of such a burst (the new lexer takes over unstyled edits);
+#   - a lexer that writes nothing leaves the editor calling it (told, not compared);
+# and prints the figures a user feels (language chosen → painted, per key while typing, tab
+# switch) for 100 KB and 1 MB files beside the editor's own Python lexer.
+#   scripts/test-notepad.sh [linux build folder, default build]
+# The editor's archive is $BRINDLE_NPP_ARCHIVE, else ../shared/notepad++/ beside the repository,
+# else /work/shared/notepad++/; without one the suite is skipped (exit 0).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+archive_name=notepad++-8.9.7-mingw-x64.tar.xz
+archive=
+for candidate in "${BRINDLE_NPP_ARCHIVE:-}" "$root/../shared/notepad++/$archive_name" \
+    "/work/shared/notepad++/$archive_name"; do
+    if [[ -n "$candidate" && -f "$candidate" ]]; then
+        archive=$candidate
+        break
+    fi
+done
+if [[ -z "$archive" ]]; then
+    echo "test-notepad: SKIPPED: no Notepad++ archive ($archive_name) in \$BRINDLE_NPP_ARCHIVE," \
+        "../shared/notepad++/ or /work/shared/notepad++/"
+    exit 0
+fi
+
+linux_build="$(realpath "${1:-build}")"
+brindle="$linux_build/tools/brindle/brindle"
+if [[ ! -x "$brindle" ]]; then
+    echo "test-notepad: no Linux build in $linux_build (run scripts/setup.sh first)" >&2
+    exit 1
+fi
+for program in wine Xvfb wineserver; do
+    command -v "$program" >/dev/null || {
+        echo "test-notepad: $program is missing (scripts/install-deps.sh installs it)" >&2
+        exit 1
+    }
+done
+
+# The Windows build: the release pack and the test plug-in. The Windows suite, which runs after
+# this one, reuses the build.
+if [[ ! -f build-windows/build.ninja ]]; then
+    cmake -S . -B build-windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
+        -DBRINDLE_WERROR=ON -DBRINDLE_LINUX_BUILD_DIR="$linux_build" >/dev/null
+fi
+ninja -C build-windows release-pack npp-driver >/dev/null
+zip=$(ls build-windows/Brindle-*-x64.zip)
+
+work="$root/build-windows/notepad/run"
+prefix="$root/build-windows/wineprefix"
+rm -rf "$work"
+mkdir -p "$work/app" "$work/files" "$work/out" "$work/expected"
+cmake -E chdir "$work/app" cmake -E tar xf "$archive"
+npp="$work/app/notepad++"
+mkdir -p "$npp/plugins/Brindle" "$npp/plugins/NppDriver" "$npp/plugins/Config"
+cmake -E chdir "$npp/plugins/Brindle" cmake -E tar xf "$root/$zip"
+cp build-windows/notepad/NppDriver.dll "$npp/plugins/NppDriver/"
+# The driver's probe lexer needs the editor's XML like any lexer plug-in.
+cat >"$npp/plugins/Config/NppDriver.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8" ?>
+<NotepadPlus>
+    <Languages><Language name="probe.stall" ext="" /></Languages>
+    <LexerStyles>
+        <LexerType name="probe.stall" desc="Probe" ext="">
+            <WordsStyle styleID="0" name="PROBE_DEFAULT" fgColor="000000" bgColor="FFFFFF" fontStyle="0" />
+            <WordsStyle styleID="1" name="PROBE_TEXT" fgColor="0000FF" bgColor="FFFFFF" fontStyle="0" />
+        </LexerType>
+    </LexerStyles>
+</NotepadPlus>
+XML
+
+# Cases listed here fail for a known reason: they are reported, not counted as failures.
+#   tab-switch-shapes.rs-18: after a tab switch the new lexer restyles from the edited line only,
+#   and what changed before it stays wrong (issue 23, item 1).
+known_failures=("tab-switch-shapes.rs-18")
+is_known_failure() {
+    local pattern
+    for pattern in "${known_failures[@]}"; do
+        # shellcheck disable=SC2053
+        [[ "$1" == $pattern ]] && return 0
+    done
+    return 1
+}
+
+display=
+xvfb_pid=
+cleanup() {
+    if [[ -n "$xvfb_pid" ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+for number in $(seq 91 130); do
+    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+    Xvfb ":$number" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 0.5
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+        display=":$number"
+        break
+    fi
+    xvfb_pid=
+done
+[[ -n "$display" ]] || { echo "test-notepad: no display for Xvfb" >&2; exit 1; }
+
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# run_editor NAME: runs the editor on $work/NAME.script; its report is $work/out/NAME.txt.
+run_editor() {
+    local name=$1
+    local report="$work/out/$name.txt"
+    if ! DISPLAY="$display" WINEPREFIX="$prefix" WINEDEBUG=-all \
+        NPPDRIVER_SCRIPT="$(windows_path "$work/$name.script")" \
+        NPPDRIVER_OUT="$(windows_path "$report")" \
+        timeout 300 wine "$npp/notepad++.exe" -nosession >"$work/out/$name.wine.log" 2>&1; then
+        echo "test-notepad: the editor failed or hung on $name" >&2
+    fi
+    if ! grep -qx done "$report" 2>/dev/null; then
+        echo "test-notepad: $name did not finish; its report:" >&2
+        cat "$report" >&2 2>/dev/null || true
+        exit 1
+    fi
+    if grep '^error' "$report" >&2; then
+        echo "test-notepad: $name: the driver could not do a step" >&2
+        exit 1
+    fi
+}
+
+failures=0
+# The first lines of what differs, indented (diff's status is not a failure of the suite).
+show_difference() { { diff "$1" "$2" || true; } | head -"${3:-6}" | sed 's/^/        /'; }
+# compare CASE EXPECTED SEEN: styles and levels, the style names left out.
+compare() {
+    local name=$1 expected=$2 seen=$3
+    awk '/^runs$/ {r = 1; print; next} /^levels$/ {r = 0} r {print $1, $2, $3; next} {print}' \
+        "$expected" >"$expected.plain"
+    if cmp -s "$expected.plain" "$seen"; then
+        if is_known_failure "$name"; then
+            echo "  XPASS $name (listed as a known failure: take it off the list)"
+        else
+            echo "  ok    $name"
+        fi
+    elif is_known_failure "$name"; then
+        echo "  XFAIL $name (known failure)"
+        show_difference "$expected.plain" "$seen" 4
+    else
+        echo "  FAIL  $name: the editor shows otherwise than brindle dump"
+        show_difference "$expected.plain" "$seen" 10
+        failures=$((failures + 1))
+    fi
+}
+
+# The pack's example files, one a language.
+examples=()
+for folder in tests/examples/*/; do
+    for file in "$folder"*; do
+        [[ "$file" == *.golden ]] || examples+=("$file")
+    done
+done
+
+# --- 1. The example files, each styled, folded and unfolded ---------------------------------
+suite_examples() {
+    {
+        for file in "${examples[@]}"; do
+            language=$(basename "$(dirname "$file")")
+            name=$(basename "$file")
+            cp "$file" "$work/files/$name"
+            echo "open $(windows_path "$work/files/$name")"
+            echo "lang treesitter.$language"
+            echo "wait-styled settled 10000"
+            echo "dump $(windows_path "$work/out/example-$name.dump")"
+            echo "foldall"
+            echo "visible $(windows_path "$work/out/example-$name.visible")"
+            echo "unfoldall"
+        done
+        echo "exit"
+    } >"$work/examples.script"
+    echo "-- example files in the editor"
+    run_editor examples
+    for file in "${examples[@]}"; do
+        name=$(basename "$file")
+        "$brindle" dump "$work/files/$name" >"$work/expected/$name.dump"
+        compare "example-$name" "$work/expected/$name.dump" "$work/out/example-$name.dump"
+        # Fold-all leaves the lines at the top level visible, and only those.
+        awk '/^levels$/ {l = 1; next} l && level($2) % 4096 == 1024 {print $1}
+             function level(hex,   v, i) {
+                 for (i = 3; i <= length(hex); i++)
+                     v = v * 16 + index("0123456789ABCDEF", substr(hex, i, 1)) - 1
+                 return v
+             }' "$work/expected/$name.dump" >"$work/expected/$name.visible"
+        if cmp -s "$work/expected/$name.visible" "$work/out/example-$name.visible"; then
+            echo "  ok    fold-all-$name"
+        else
+            echo "  FAIL  fold-all-$name: other lines visible after fold-all"
+            show_difference "$work/expected/$name.visible" "$work/out/example-$name.visible"
+            failures=$((failures + 1))
+        fi
+    done
+}
+
+# --- Light and dark mode: the colours the editor shows are the palette's ---------------------
+suite_modes() {
+    cp tests/examples/python/inventory.py "$work/files/modes.py"
+    local mode expected
+    for mode in light dark; do
+        {
+            echo "open $(windows_path "$work/files/modes.py")"
+            echo "lang treesitter.python"
+            echo "wait 200"
+            echo "darkmode"
+            echo "colours $(windows_path "$work/out/colours-$mode.txt")"
+            echo "exit"
+        } >"$work/$mode.script"
+        if [[ $mode == dark ]]; then
+            # The editor starts in dark mode when its settings say so; it wrote them at the
+            # end of the light run.
+            sed -i 's/<GUIConfig name="DarkMode" enable="no"/<GUIConfig name="DarkMode" enable="yes"/' \
+                "$npp/config.xml"
+        fi
+        echo "-- $mode mode"
+        run_editor "$mode"
+        expected="$linux_build/brindle.properties"
+        [[ $mode == dark ]] && expected="$linux_build/brindle-dark.properties"
+        sed -n 's/^style\.treesitter\.python\.\([1-9][0-9]*\)=fore:#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p' \
+            "$expected" | awk '$1 <= 13' | sort -n >"$work/expected/colours-$mode.txt"
+        grep -v '^0 ' "$work/out/colours-$mode.txt" >"$work/out/colours-$mode.seen"
+        if [[ $(grep -c '^darkmode 1$' "$work/out/$mode.txt") == $([[ $mode == dark ]] && echo 1 || echo 0) ]] &&
+            cmp -s "$work/expected/colours-$mode.txt" "$work/out/colours-$mode.seen"; then
+            echo "  ok    colours-$mode"
+        else
+            echo "  FAIL  colours-$mode: the editor's mode or colours are not the $mode palette's"
+            { grep darkmode "$work/out/$mode.txt" || true; } | sed 's/^/        /'
+            show_difference "$work/expected/colours-$mode.txt" "$work/out/colours-$mode.seen"
+            failures=$((failures + 1))
+        fi
+    done
+    sed -i 's/<GUIConfig name="DarkMode" enable="yes"/<GUIConfig name="DarkMode" enable="no"/' \
+        "$npp/config.xml"
+}
+
+# --- 2. Typing: bursts of edits, each painted, with no idle time between; then idle ---------
+suite_typing() {
+    # A tab switch in the middle of a burst hands the document to a new lexer with edits it has not
+    # styled yet.
+    seeds=(1 2 3)
+    switch_seeds=$(seq 1 20)
+    typed=()
+    {
+        for file in "${examples[@]}"; do
+            language=$(basename "$(dirname "$file")")
+            name=$(basename "$file")
+            for seed in "${seeds[@]}"; do
+                typed+=("$language:typing-$name-$seed")
+                cp "$file" "$work/files/typing-$seed-$name"
+                echo "open $(windows_path "$work/files/typing-$seed-$name")"
+                echo "lang treesitter.$language"
+                echo "wait 100"
+                for burst in 1 2 3; do
+                    echo "edits $((seed * 10 + burst)) 10"
+                    echo "wait 150"
+                done
+                echo "wait-styled settled 10000"
+                echo "dump $(windows_path "$work/out/typing-$name-$seed.dump")"
+                echo "save-text $(windows_path "$work/out/typing-$name-$seed.text")"
+            done
+        done
+        for file in tests/examples/rust/shapes.rs tests/examples/python/inventory.py; do
+            language=$(basename "$(dirname "$file")")
+            name=$(basename "$file")
+            other=$(windows_path "$work/files/other-$name")
+            cp "$file" "$work/files/other-$name"
+            echo "open $other"
+            echo "lang treesitter.$language"
+            for seed in $switch_seeds; do
+                typed+=("$language:tab-switch-$name-$seed")
+                edited=$(windows_path "$work/files/switch-$seed-$name")
+                cp "$file" "$work/files/switch-$seed-$name"
+                echo "open $edited"
+                echo "lang treesitter.$language"
+                echo "wait 100"
+                echo "edits $((seed * 7)) 10 $( ((seed % 2)) && echo unpainted)"
+                echo "activate $other"
+                echo "activate $edited"
+                echo "wait 100"
+                echo "edits $((seed * 7 + 1)) 5"
+                echo "wait-styled settled 10000"
+                echo "dump $(windows_path "$work/out/tab-switch-$name-$seed.dump")"
+                echo "save-text $(windows_path "$work/out/tab-switch-$name-$seed.text")"
+            done
+        done
+        echo "exit"
+    } >"$work/typing.script"
+    echo "-- typing in the editor"
+    run_editor typing
+    for entry in "${typed[@]}"; do
+        language=${entry%%:*}
+        case=${entry#*:}
+        "$brindle" dump --lang "$language" "$work/out/$case.text" >"$work/expected/$case.dump"
+        compare "$case" "$work/expected/$case.dump" "$work/out/$case.dump"
+    done
+}
+
+# --- 3. What the editor does with a lexer that writes nothing --------------------------------
+suite_probe() {
+    # The driver's probe lexer can leave the styled end where it was. Brindle relies on these facts
+    # of the host; each is checked here.
+    seq 1 6000 | sed 's/^/line of the probe /' >"$work/files/probe.txt"
+    cp "$work/files/probe.txt" "$work/files/probe-other.txt"
+    probe=$(windows_path "$work/files/probe.txt")
+    probe_other=$(windows_path "$work/files/probe-other.txt")
+    cat >"$work/probe.script" <<SCRIPT
+open $probe_other
+lang probe.stall
+open $probe
+lang probe.stall
+wait 300
+probe-stall 1000000
+probe-mark
+insert 0 x
+wait 1000
+probe-log stalled-after-edit
+probe-stall 0
+wait 300
+probe-log written
+endstyled after-written
+probe-stall 1000000
+probe-mark
+activate $probe_other
+wait 500
+probe-log tab-switch-styled
+probe-mark
+lang Normal text
+lang probe.stall
+wait 1000
+probe-log language-chosen-stalled
+endstyled after-language-chosen-stalled
+exit
+SCRIPT
+    echo "-- a lexer that writes nothing"
+    run_editor probe
+    probe_report="$work/out/probe.txt"
+    probe_calls() { awk -v label="$1" '$1 == "probe" && $2 == label {print $4}' "$probe_report"; }
+    check() {
+        if eval "$2"; then
+            echo "  ok    $1"
+        else
+            echo "  FAIL  $1"
+            { grep -A3 "^probe " "$probe_report" || true; } | sed 's/^/        /'
+            failures=$((failures + 1))
+        fi
+    }
+    check "after an edit, idle styling calls a lexer that wrote nothing again and again" \
+        '(( $(probe_calls stalled-after-edit) > 20 ))'
+    check "once it writes, the editor styles to the end" \
+        'grep -q "^endstyled after-written \([0-9]*\) of \1$" "$probe_report"'
+    check "a tab switch to a styled document calls no Lex" '(( $(probe_calls tab-switch-styled) == 0 ))'
+    check "choosing a language calls Lex once, and never again while it writes nothing" \
+        '(( $(probe_calls language-chosen-stalled) == 1 ))'
+}
+
+# --- 4. The figures a user feels ------------------------------------------------------------
+suite_figures() {
+    # The example Python file repeated to 100 KB and 1 MB, opened as plain text and given a language,
+    # with Brindle and with the editor's own Python lexer.
+    sample=tests/examples/python/inventory.py
+    for size in 100K:102400 1M:1048576; do
+        label=${size%%:*} bytes=${size#*:}
+        : >"$work/files/big-$label.py"
+        while (($(stat -c %s "$work/files/big-$label.py") < bytes)); do
+            cat "$sample" >>"$work/files/big-$label.py"
+        done
+        cp "$work/files/big-$label.py" "$work/files/brindle-$label.txt"
+        cp "$work/files/big-$label.py" "$work/files/builtin-$label.txt"
+    done
+    {
+        for label in 100K 1M; do
+            middle=$(($(wc -l <"$work/files/big-$label.py") / 2))
+            for lexer in brindle:treesitter.python builtin:Python; do
+                who=${lexer%%:*} language=${lexer#*:}
+                path=$(windows_path "$work/files/$who-$label.txt")
+                echo "mark"
+                echo "time-open open-$label-$who $path $language"
+                echo "wait-styled styled-$label-$who 20000"
+                echo "wait 300"
+                echo "type key-$label-$who $middle 40 total = compute(1, 2)  # typed\\n"
+                echo "wait 300"
+            done
+            echo "time-activate switch-$label-brindle $(windows_path "$work/files/brindle-$label.txt")"
+            echo "time-activate switch-$label-builtin $(windows_path "$work/files/builtin-$label.txt")"
+            echo "mark"
+            echo "activate $(windows_path "$work/files/brindle-$label.txt")"
+            echo "wait-styled restyled-$label-brindle 20000"
+            echo "dump $(windows_path "$work/out/typed-$label.dump")"
+            echo "save-text $(windows_path "$work/out/typed-$label.text")"
+        done
+        echo "exit"
+    } >"$work/figures.script"
+    echo "-- figures (milliseconds; per key: insert and paint)"
+    run_editor figures
+    for label in 100K 1M; do
+        "$brindle" dump --lang python "$work/out/typed-$label.text" >"$work/expected/typed-$label.dump"
+        compare "typed-$label" "$work/expected/typed-$label.dump" "$work/out/typed-$label.dump"
+    done
+    awk '$1 == "time" {
+            split($2, part, "-"); what = part[1]; size = part[2]; who = part[3]
+            if ($3 == "ms") value = sprintf("%.1f", $4)
+            else value = sprintf("%.2f median, %.2f p90, %.2f max", $4, $6, $8)
+            printf "  %-28s %-8s %-8s %s\n", (what == "open" ? "language chosen → painted" : what == "styled" ? "whole file styled" : what == "restyled" ? "styled after switching back" : what == "key" ? "per key while typing" : "tab switch"), size, who, value
+        }' "$work/out/figures.txt"
+}
+
+for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures}; do
+    "suite_$suite"
+done
+
+if ((failures > 0)); then
+    echo "test-notepad: $failures case(s) failed; the editor's reports are in $work/out" >&2
+    exit 1
+fi
+echo "test-notepad: all cases passed"
