@@ -14,7 +14,8 @@
 #                                  orders them for hosts where the first pattern wins, Lua's
 #                                  captures few, YAML's package ships none);
 #   tsx                            HIGHLIGHTS: the package's three files, in another order;
-#   cpp, css, go, java, jsdoc, lua, python, yaml  QUERIES folds: no package ships folds.
+#   cpp, css, go, java, javascript, jsdoc, lua, python, tsx, typescript, yaml  QUERIES folds:
+#                                  no package ships folds.
 
 # Shell scripts: the package's file types and first line name sh, bash and dash scripts.
 brindle_language(bash
@@ -82,7 +83,8 @@ brindle_language(javascript
     EXTENSIONS js mjs cjs jsx
     COMMENT_LINE "//"
     COMMENT_START "/*" COMMENT_END "*/"
-    FIRST_LINE "^#!.*\\bnode\\b")
+    FIRST_LINE "^#!.*\\bnode\\b"
+    QUERIES folds)
 
 # Injected into JavaScript's comments; no files of its own.
 brindle_language(jsdoc
@@ -143,7 +145,8 @@ brindle_language(tsx
                tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights.scm
                tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights-jsx.scm
     LOCALS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/locals.scm
-    INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm)
+    INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm
+    QUERIES folds)
 
 # The package's tree-sitter.json lists the TypeScript highlights and locals, then JavaScript's
 # (from the JavaScript package it was built against). The TypeScript patterns that
@@ -155,7 +158,8 @@ brindle_language(typescript
     DISPLAY TypeScript
     EXTENSIONS ts mts cts
     COMMENT_LINE "//"
-    COMMENT_START "/*" COMMENT_END "*/")
+    COMMENT_START "/*" COMMENT_END "*/"
+    QUERIES folds)
 
 # The package ships no queries: the pack carries its own highlights.
 brindle_language(yaml

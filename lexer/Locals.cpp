@@ -166,7 +166,7 @@ LocalsQuery::LocalsQuery(const TSQuery* query_) : query(query_) {
     const std::uint32_t patternCount = query ? ts_query_pattern_count(query) : 0;
     inheritsByPattern.reserve(patternCount);
     for (std::uint32_t pattern = 0; pattern < patternCount; ++pattern)
-        inheritsByPattern.push_back(GetPatternProperty(query, pattern, "local.scope-inherits") !=
+        inheritsByPattern.push_back(patternProperty(query, pattern, "local.scope-inherits") !=
                                     "false");
 }
 

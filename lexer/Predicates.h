@@ -125,12 +125,6 @@ bool evaluatePredicates(const TSQuery* query, const TSQueryMatch& match, const c
 std::string patternProperty(const TSQuery* query, std::uint32_t patternIndex,
                             std::string_view key) noexcept;
 
-// The former name of patternProperty, kept while lexer/Locals.cpp still calls it.
-inline std::string GetPatternProperty(const TSQuery* query, std::uint32_t patternIndex,
-                                      std::string_view key) noexcept {
-    return patternProperty(query, patternIndex, key);
-}
-
 // patternProperty without the copy: the view points into the query's own string table and
 // stays valid as long as the query lives.
 std::string_view patternPropertyView(const TSQuery* query, std::uint32_t patternIndex,
