@@ -28,9 +28,6 @@ namespace {
 // set of results even across the states a lexer takes over from the cache.
 std::atomic<std::uint64_t> lastStamp{0};
 
-// The runtime's heap per syntax node, roughly: what the cache counts for a tree.
-constexpr std::size_t kTreeBytesPerNode = 48;
-
 // The smallest range holding both.
 ByteRange hull(ByteRange a, ByteRange b) {
     return {std::min(a.start, b.start), std::max(a.end, b.end)};
@@ -88,6 +85,7 @@ bool DocumentState::holds(std::string_view text) const {
 }
 
 bool DocumentState::update(std::string_view text) {
+    const RuntimeBytesScope counting(runtimeBytes);
     if (!parser || !grammar || !grammar->highlightsQuery || text.empty())
         return false;
     // Offsets inside a pass are 32-bit. A document of 4 GiB or more is not styled at all
@@ -483,6 +481,7 @@ FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {
 }
 
 const std::vector<int>& DocumentState::foldLevels() {
+    const RuntimeBytesScope counting(runtimeBytes);
     if (!valid || !tree) {
         levels_.clear();
         return levels_;
@@ -586,6 +585,7 @@ void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
 }
 
 std::string DocumentState::paintWhole() {
+    const RuntimeBytesScope counting(runtimeBytes);
     if (!valid)
         return {};
     const std::string kept = styles_;
@@ -598,13 +598,12 @@ std::string DocumentState::paintWhole() {
 std::size_t DocumentState::approximateBytes() const {
     std::size_t bytes =
         sizeof(*this) + text_.capacity() + styles_.capacity() + levels_.capacity() * sizeof(int) +
-        spans.capacity() * sizeof(HighlightSpan) + localCaptures.capacity() * sizeof(LocalCapture);
-    if (tree)
-        bytes += ts_node_descendant_count(ts_tree_root_node(tree.get())) * kTreeBytesPerNode;
-    for (const KeptSite& site : sites) {
-        bytes += sizeof(site) + site.language.capacity() +
-                 ts_node_descendant_count(ts_tree_root_node(site.tree.get())) * kTreeBytesPerNode;
-    }
+        lines.heapBytes() + hostFolds.capacity() * sizeof(FoldCandidate) +
+        hostFoldNodes.capacity() * sizeof(ByteRange) + spans.capacity() * sizeof(HighlightSpan) +
+        localCaptures.capacity() * sizeof(LocalCapture) + sites.capacity() * sizeof(KeptSite) +
+        runtimeBytes.held();
+    for (const KeptSite& site : sites)
+        bytes += site.language.capacity() + site.folds.capacity() * sizeof(FoldCandidate);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 // they are written to the document is the lexer's business, never this state's.
 #pragma once
 
+#include "grammar/RuntimeBytes.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/ByteRange.h"
 #include "lexer/CaptureStyleMap.h"
@@ -65,6 +66,7 @@ struct KeptSite {
 //                  first demand and then kept up to date by each edit; hostFoldsValid says
 //                  they are.
 //   report         what the last update did, for tests and tools.
+//   runtimeBytes   what the runtime holds for the state's trees, parsers and cursors.
 class DocumentState {
 public:
     // Painting goes a stretch at a time: of kPaintStretch bytes, or a quarter of the text when
@@ -126,8 +128,8 @@ public:
     // a pass over the whole text with those trees gives them. The kept styles stay as they are.
     std::string paintWhole();
 
-    // Heap bytes the state holds, roughly: its texts and records, and the runtime's trees at a
-    // typical size per node. For the cache's budget.
+    // Heap bytes the state holds: its texts and records, and what the runtime's allocator
+    // counted for its trees, parsers and cursors (runtimeBytes). For the cache's budget.
     std::size_t approximateBytes() const;
 
 private:
@@ -173,6 +175,9 @@ private:
     std::vector<ByteRange> hostFoldNodes;
     bool hostFoldsValid = false;
     UpdateReport report;
+    // Every runtime block made for this state is counted here: each call that runs the runtime
+    // on its objects counts in a scope of it.
+    RuntimeBytes runtimeBytes;
     // Working lists of a pass, kept for their capacity.
     std::vector<HighlightSpan> spans;
     std::vector<LocalCapture> localCaptures;

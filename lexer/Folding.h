@@ -75,6 +75,12 @@ public:
 
     friend bool operator==(const FoldLines&, const FoldLines&) = default;
 
+    // The heap bytes the arrays hold.
+    std::size_t heapBytes() const {
+        return (starts_.capacity() + firstSolid_.capacity() + lastSolidLine_.capacity()) *
+               sizeof(std::uint32_t);
+    }
+
 private:
     std::vector<std::uint32_t> starts_;
     std::vector<std::uint32_t> firstSolid_;
