@@ -4,6 +4,12 @@
 
 #include <tree_sitter/api.h>
 
+// The runtime's own free function, which a host may have replaced (ts_set_allocator): arrays the
+// runtime hands out go back through it.
+extern "C" {
+extern void (*ts_current_free)(void* pointer);
+}
+
 #include <cstdint>
 #include <memory>
 
@@ -16,10 +22,19 @@ struct TreeSitterDeleter {
     void operator()(TSQueryCursor* cursor) const noexcept { ts_query_cursor_delete(cursor); }
 };
 
+// An array the runtime allocated for its caller (ts_tree_get_changed_ranges).
+struct RuntimeArrayDeleter {
+    void operator()(void* array) const noexcept {
+        if (array != nullptr)
+            ts_current_free(array);
+    }
+};
+
 using ParserPtr = std::unique_ptr<TSParser, TreeSitterDeleter>;
 using TreePtr = std::unique_ptr<TSTree, TreeSitterDeleter>;
 using QueryPtr = std::unique_ptr<TSQuery, TreeSitterDeleter>;
 using QueryCursorPtr = std::unique_ptr<TSQueryCursor, TreeSitterDeleter>;
+using ChangedRangesPtr = std::unique_ptr<TSRange, RuntimeArrayDeleter>;
 
 // The runtime keeps the depth at which a match starts in 16 bits. In a tree deeper than that,
 // matches starting further down wrap around, never finish and pile up, until every later node

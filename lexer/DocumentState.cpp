@@ -4,8 +4,10 @@
 
 #include "grammar/Grammar.h"
 #include "lexer/BufferGrowth.h"
+#include "lexer/ChangedStretch.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
+#include "lexer/PlainDocuments.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,12 +15,6 @@
 #include <limits>
 #include <unordered_map>
 #include <utility>
-
-// The runtime hands out the array of changed ranges from its own allocator, which a host may
-// have replaced (ts_set_allocator): it goes back through the runtime's current free function.
-extern "C" {
-extern void (*ts_current_free)(void* pointer);
-}
 
 namespace brindle {
 
@@ -28,35 +24,44 @@ namespace {
 // set of results even across the states a lexer takes over from the cache.
 std::atomic<std::uint64_t> lastStamp{0};
 
-// The smallest range holding both.
-ByteRange hull(ByteRange a, ByteRange b) {
-    return {std::min(a.start, b.start), std::max(a.end, b.end)};
-}
-
 // Query ranges that reach the end of the text reach past it, so that they take what an
 // unrestricted run takes there, empty nodes at the very end included.
 ByteRange queryRange(ByteRange range, std::uint32_t length) {
     return {range.start, range.end >= length ? UINT32_MAX : range.end};
 }
 
-// Calls found(range) for every outermost error node below root, walking only into nodes that
-// hold an error.
-template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
-    if (!ts_node_has_error(root))
-        return;
-    TreeCursor cursor(root);
-    for (;;) {
-        const TSNode node = ts_tree_cursor_current_node(cursor.get());
-        const bool error = ts_node_is_error(node);
-        if (error)
-            found(ByteRange{ts_node_start_byte(node), ts_node_end_byte(node)});
-        if (!error && ts_node_has_error(node) && ts_tree_cursor_goto_first_child(cursor.get()))
-            continue;
-        while (!ts_tree_cursor_goto_next_sibling(cursor.get())) {
-            if (!ts_tree_cursor_goto_parent(cursor.get()))
-                return;
-        }
+// Reads the parse's own copy of the text.
+const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* bytesRead) {
+    const auto* text = static_cast<const std::string*>(payload);
+    if (byte >= text->size()) {
+        *bytesRead = 0;
+        return "";
     }
+    *bytesRead = static_cast<std::uint32_t>(text->size() - byte);
+    return text->data() + byte;
+}
+
+// Whether the tree is at least kDeepTree levels deep at offset (counting no further).
+bool deepAt(TSNode root, std::uint32_t offset) {
+    constexpr int kDeepTree = 2048;
+    TreeCursor cursor(root);
+    for (int depth = 0; depth < kDeepTree; ++depth) {
+        if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
+            return false;
+    }
+    return true;
+}
+
+// The smallest range holding every range of a sorted list; empty for none.
+ByteRange hullOf(std::span<const ByteRange> ranges) {
+    if (ranges.empty())
+        return {};
+    ByteRange hull = ranges.front();
+    for (const ByteRange& range : ranges) {
+        hull.start = std::min(hull.start, range.start);
+        hull.end = std::max(hull.end, range.end);
+    }
+    return hull;
 }
 
 } // namespace
@@ -75,36 +80,188 @@ DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
 DocumentState::~DocumentState() {
     sites.clear();
     tree.reset();
+    parseBase.reset();
     siteParsers.clear();
+    verifyParser.reset();
     parser.reset();
 }
 
 bool DocumentState::holds(std::string_view text) const {
-    return valid && tree && text_.size() == text.size() &&
+    return valid && (tree || !gaveUp_.empty()) && text_.size() == text.size() &&
            std::memcmp(text_.data(), text.data(), text.size()) == 0;
 }
 
 bool DocumentState::update(std::string_view text) {
+    Progress progress;
+    do
+        progress = advance(text, UINT64_MAX);
+    while (progress == Progress::pending);
+    if (progress != Progress::ready)
+        return false;
+    paintTo(static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(text.size()), 0);
+    return true;
+}
+
+DocumentState::Progress DocumentState::advance(std::string_view text, std::uint64_t work) {
     const RuntimeBytesScope counting(runtimeBytes);
     if (!parser || !grammar || !grammar->highlightsQuery || text.empty())
-        return false;
+        return Progress::failed;
     // Offsets inside a pass are 32-bit. A document of 4 GiB or more is not styled at all
     // rather than styled at wrapped offsets, and the tree of an earlier text goes, as after a
     // failed parse, so that folding does not describe a text that is no longer there.
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
         dropTree();
-        return false;
+        return Progress::failed;
     }
     // Each byte's style depends only on the whole text: a text unchanged since the last
     // complete pass keeps the styles that pass painted, which are exactly what parsing and
     // querying again would give. The tree then stays the one parsed from that same text.
-    if (holds(text))
-        return true;
+    if (holds(text)) {
+        if (parsing) {
+            // Typed back to the text of the results: the unfinished parse is not needed.
+            ts_parser_reset(parser.get());
+            parsing = false;
+            parseBase.reset();
+            std::string().swap(parseText);
+        }
+        return Progress::ready;
+    }
+    // A parse left unfinished resumes only over the same text; the text changed meanwhile, so
+    // it starts again, from the kept tree edited to the new text.
+    if (parsing && (parseText.size() != text.size() ||
+                    std::memcmp(parseText.data(), text.data(), text.size()) != 0)) {
+        ts_parser_reset(parser.get());
+        parsing = false;
+    }
+    if (!parsing) {
+        parseText.assign(text);
+        parseWork = 0;
+        overLimit = false;
+        parseBase.reset();
+        if (valid && tree) {
+            const TextEdit edit = findEdit(text_, text);
+            const TSInputEdit input = inputEditOf(edit, text_, text);
+            parseBase.reset(ts_tree_copy(tree.get()));
+            ts_tree_edit(parseBase.get(), &input);
+        }
+        parsing = true;
+    }
+    sliceLeft = work;
+    const TSInput input{&parseText, readText, TSInputEncodingUTF8, nullptr};
+    const TSParseOptions options{this, &DocumentState::onParseProgress};
+    TreePtr parsed(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
+    if (!parsed) {
+        if (overLimit) {
+            // Given up: the runtime's partial parse goes, and the text shows plain.
+            ts_parser_reset(parser.get());
+            parsing = false;
+            parseBase.reset();
+            giveUp(text);
+            std::string().swap(parseText);
+            return Progress::ready;
+        }
+        if (sliceLeft == 0)
+            return Progress::pending;
+        // No tree and no reason: a parser without a language.
+        ts_parser_reset(parser.get());
+        parsing = false;
+        parseBase.reset();
+        dropTree();
+        return Progress::failed;
+    }
+    parsing = false;
+    gaveUp_.clear();
     // Every search of the regular-expression engine in this pass draws on one allowance.
     queries.budget().startPass(text.size());
-    const bool styled = valid && tree ? editPass(text) : fullPass(text);
+    const bool styled = valid && tree && parseBase ? editPass(text, std::move(parsed))
+                                                   : fullPass(text, std::move(parsed));
+    parseBase.reset();
+    std::string().swap(parseText);
     releaseWorkingLists();
-    return styled;
+    return styled ? Progress::ready : Progress::failed;
+}
+
+bool DocumentState::onParseProgress(TSParseState* state) {
+    auto* self = static_cast<DocumentState*>(state->payload);
+    ++self->parseWork;
+    if (self->parseWork > parseLimit(self->parseText.size())) {
+        self->overLimit = true;
+        return true;
+    }
+    if (self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0)
+        return true;
+    return false;
+}
+
+// A text the runtime could not parse within its limit shows in the default style and folds flat
+// (no tree, so no folds): the editor stays usable, and the next edit tries again.
+void DocumentState::giveUp(std::string_view text) {
+    dropTree();
+    gaveUp_ = "shown plain: the parse of its " + std::to_string(text.size()) +
+              " bytes was given up after " + std::to_string(parseWork * 100) +
+              " steps of the parser, the limit for its length";
+    recordPlainDocument(grammar->name, gaveUp_);
+    text_.assign(text);
+    styles_.assign(text.size(), '\0');
+    stale.clear();
+    report.painted.assign(1, ByteRange{0, static_cast<std::uint32_t>(text.size())});
+    report.incremental = false;
+    valid = true;
+    stamp_ = ++lastStamp;
+}
+
+std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget) {
+    const RuntimeBytesScope counting(runtimeBytes);
+    end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(text_.size()));
+    if (!valid || !tree)
+        return end;
+    // A stale remainder this short past the end is painted with what comes before it, rather
+    // than left for a request of its own.
+    constexpr std::uint32_t kSmallRemainder = 4096;
+    constexpr std::uint64_t kLeastPaint = 4096;
+    const auto length = static_cast<std::uint32_t>(text_.size());
+    const TSNode root = ts_tree_root_node(tree.get());
+    std::uint64_t spent = 0;
+    std::vector<ByteRange> scopes;
+    while (!stale.empty()) {
+        const ByteRange first = stale.ranges().front();
+        if (first.start >= end)
+            break;
+        if (first.start >= from && spent >= budget)
+            return first.start;
+        std::uint32_t to = first.end;
+        if (to > end && to - end > kSmallRemainder)
+            to = end;
+        if (first.start >= from) {
+            std::uint64_t allowed = std::max(budget - spent, kLeastPaint);
+            // Every query run pays for the depth of the tree where it starts: in a tree nested
+            // thousands of levels deep the lazy paints are few and long, a quarter of the text
+            // each, as the painting stretches are.
+            if (deepAt(root, first.start) ||
+                deepAt(root, static_cast<std::uint32_t>(
+                                 std::min<std::uint64_t>(first.start + allowed, length - 1))))
+                allowed = std::max<std::uint64_t>(allowed, length / kStretchesPerText);
+            if (to - first.start > allowed)
+                to = static_cast<std::uint32_t>(first.start + allowed);
+        }
+        ByteRange range{first.start, to};
+        // The outermost local scopes the bytes reach into are painted whole: no reference in
+        // one resolves through anything outside it.
+        scopes.clear();
+        if (localsQuery) {
+            outermostScopes(root, queryRange(range, length), scopes);
+            for (const ByteRange& scope : scopes) {
+                range.start = std::min(range.start, scope.start);
+                range.end = std::max(range.end, std::min(scope.end, length));
+            }
+        }
+        paintInStretches(range, scopes, text_);
+        stale.remove(range);
+        spent += range.end - range.start;
+    }
+    releaseWorkingLists();
+    const std::uint32_t firstStale = stale.firstFrom(0);
+    return std::min(end, firstStale);
 }
 
 // The working lists keep their capacity for the next keystroke's pass, which needs little; what
@@ -125,6 +282,7 @@ void DocumentState::dropTree() {
     foldValid = false;
     linesValid = false;
     hostFoldsValid = false;
+    stale.clear();
     sites.clear();
     tree.reset();
 }
@@ -171,18 +329,22 @@ bool DocumentState::keepSite(const InjectionSite& site, std::string_view text, T
     return true;
 }
 
-bool DocumentState::fullPass(std::string_view text) {
+bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     dropTree();
+    // A fresh parse needs no check against one.
+    if (verifyParser && verifying)
+        ts_parser_reset(verifyParser.get());
+    verifying = false;
+    toVerify = false;
     const auto length = static_cast<std::uint32_t>(text.size());
-    // The whole text is parsed read in place. A parser without a language gives no tree.
-    tree.reset(ts_parser_parse_string(parser.get(), nullptr, text.data(), length));
-    if (!tree)
-        return false;
+    tree = std::move(parsed);
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
     if (!highlights.cursor)
         highlights.cursor = newQueryCursor();
-    if (!highlights.cursor)
+    if (!highlights.cursor) {
+        dropTree();
         return false;
+    }
     if (grammar->localsQuery && !localsQuery)
         localsQuery.emplace(grammar->localsQuery.get());
     if (grammar->injectionsQuery && grammars) {
@@ -196,10 +358,9 @@ bool DocumentState::fullPass(std::string_view text) {
     }
     text_.assign(text);
     styles_.resize(length);
-    std::vector<ByteRange> scopes;
-    if (localsQuery)
-        outermostScopes(ts_tree_root_node(tree.get()), {}, scopes);
-    paintInStretches({0, length}, scopes, text);
+    // Every byte waits to be painted: the first request paints what it reaches.
+    stale.clear();
+    stale.add(ByteRange{0, length});
     report.painted.assign(1, ByteRange{0, length});
     report.incremental = false;
     valid = true;
@@ -292,11 +453,29 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
 // parsed again with its old tree edited to match. Every site that went or came is painted
 // again.
 void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
-                                std::string_view text, TSNode oldRoot, ByteRange oldRange,
-                                ByteRange range, std::vector<ByteRange>& repaint) {
+                                std::string_view text, TSNode oldRoot,
+                                std::span<const ByteRange> oldRanges,
+                                std::span<const ByteRange> ranges,
+                                std::vector<ByteRange>& repaint) {
+    // A site found from two ranges is one site.
+    const auto dedupe = [](std::vector<InjectionSite>& sitesFound) {
+        std::stable_sort(sitesFound.begin(), sitesFound.end(),
+                         [](const InjectionSite& a, const InjectionSite& b) {
+                             return a.start != b.start ? a.start < b.start : a.end < b.end;
+                         });
+        sitesFound.erase(std::unique(sitesFound.begin(), sitesFound.end(),
+                                     [](const InjectionSite& a, const InjectionSite& b) {
+                                         return a.start == b.start && a.end == b.end &&
+                                                a.language == b.language;
+                                     }),
+                         sitesFound.end());
+    };
     std::vector<InjectionSite> found;
-    collectInjections(*injectionsQuery, oldRoot, oldText, grammar->name, found,
-                      queryRange(oldRange, static_cast<std::uint32_t>(oldText.size())));
+    for (const ByteRange& oldRange : oldRanges)
+        collectInjections(*injectionsQuery, oldRoot, oldText, grammar->name, found,
+                          queryRange(oldRange, static_cast<std::uint32_t>(oldText.size())));
+    if (oldRanges.size() > 1)
+        dedupe(found);
     std::vector<KeptSite> removed;
     for (const InjectionSite& site : found) {
         const auto kept = std::find_if(sites.begin(), sites.end(), [&](const KeptSite& known) {
@@ -319,8 +498,11 @@ void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
 
     found.clear();
     const TSNode root = ts_tree_root_node(tree.get());
-    collectInjections(*injectionsQuery, root, text, grammar->name, found,
-                      queryRange(range, static_cast<std::uint32_t>(text.size())));
+    for (const ByteRange& range : ranges)
+        collectInjections(*injectionsQuery, root, text, grammar->name, found,
+                          queryRange(range, static_cast<std::uint32_t>(text.size())));
+    if (ranges.size() > 1)
+        dedupe(found);
     for (const InjectionSite& site : found) {
         const std::string_view bytes = site.start < site.end && site.end <= text.size()
                                            ? text.substr(site.start, site.end - site.start)
@@ -359,7 +541,7 @@ void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
     }
 }
 
-bool DocumentState::editPass(std::string_view text) {
+bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // The kept buffers grow now, while only one tree is held, and by a little: they are as long
     // as the document and grow a keystroke at a time.
     reserveWithSlack(text_, text.size());
@@ -369,77 +551,64 @@ bool DocumentState::editPass(std::string_view text) {
     const auto length = static_cast<std::uint32_t>(text.size());
     const TextEdit edit = findEdit(oldText, text);
 
-    // The kept tree, edited to the new offsets, guides the parse; an unedited copy of it stays
-    // for the queries that tell what the old text had around the change.
-    const TSInputEdit input = inputEditOf(edit, oldText, text);
-    const TreePtr old(ts_tree_copy(tree.get()));
-    ts_tree_edit(tree.get(), &input);
-    TreePtr parsed(ts_parser_parse_string(parser.get(), tree.get(), text.data(), length));
-    if (!parsed) {
-        dropTree();
-        return false;
+    // The changed stretches: the replaced bytes with a byte on either side, every range in
+    // which the two trees differ, and the error nodes whose insides changed, each apart. A node
+    // that lies wholly outside them, not touching them, is the same node in both trees, over
+    // the same bytes, and roots the same matches in both.
+    const TreePtr old = std::move(tree);
+    const TSNode oldRoot = ts_tree_root_node(old.get());
+    const TSNode root = ts_tree_root_node(parsed.get());
+    const std::vector<ByteRange> runtimeChanged =
+        runtimeChangedRanges(parseBase.get(), parsed.get(), length);
+    std::vector<ByteRange> changedErrors;
+    changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors);
+    const std::vector<ByteRange> changed =
+        changedStretches(edit, length, runtimeChanged, changedErrors);
+    std::vector<ByteRange> oldChanged;
+    std::vector<ByteRange> oldQueryRanges;
+    std::vector<ByteRange> queryRanges;
+    for (const ByteRange& range : changed) {
+        oldChanged.push_back(edit.rangeToOld(range));
+        oldQueryRanges.push_back(queryRange(oldChanged.back(), oldLength));
+        queryRanges.push_back(queryRange(range, length));
     }
-
-    // The changed stretch: the replaced bytes with one byte on either side, and every range in
-    // which the two trees differ. A node that lies wholly outside it, not touching it, is the
-    // same node in both trees, over the same bytes, and roots the same matches in both.
-    ByteRange changed{edit.start > 0 ? edit.start - 1 : 0, std::min(edit.newEnd + 1, length)};
-    std::uint32_t changedCount = 0;
-    TSRange* changedRanges = ts_tree_get_changed_ranges(tree.get(), parsed.get(), &changedCount);
-    for (std::uint32_t i = 0; i < changedCount; ++i) {
-        changed = hull(changed,
-                       {changedRanges[i].start_byte, std::min(changedRanges[i].end_byte, length)});
-    }
-    ts_current_free(changedRanges);
-    // The runtime's changed ranges can miss a token whose kind changed inside an error node
-    // whose bytes only moved (a keyword there becoming an identifier, after an earlier edit
-    // left an incremental tree that differed from a fresh parse): every error node of either
-    // tree counts as changed.
-    forEachErrorNode(ts_tree_root_node(old.get()), [&](ByteRange range) {
-        ByteRange moved = edit.rangeToNew(range);
-        moved.end = std::min(moved.end, length);
-        changed = hull(changed, moved);
-    });
-    forEachErrorNode(ts_tree_root_node(parsed.get()), [&](ByteRange range) {
-        changed = hull(changed, {range.start, std::min(range.end, length)});
-    });
-    // A node can grow or shrink at an end where the trees differ without the bytes it keeps
-    // being reported: a node that ends or starts right at the stretch counts as touched by it.
-    changed.start = changed.start > 0 ? changed.start - 1 : 0;
-    changed.end = std::min(changed.end + 1, length);
     tree = std::move(parsed);
     foldValid = false;
-    const ByteRange oldChanged = edit.rangeToOld(changed);
-    const TSNode root = ts_tree_root_node(tree.get());
-    const TSNode oldRoot = ts_tree_root_node(old.get());
 
-    // Bytes to paint again: the changed stretch, every capture of a match rooted in it in
+    // Bytes to paint again: the changed stretches, every capture of a match rooted in them in
     // either tree (such a match may have come or gone, and its captures reach as far as its
     // root), and every site that came or went.
-    std::vector<ByteRange> repaint{changed};
+    std::vector<ByteRange> repaint(changed);
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    spans.clear();
-    collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
-                      queryRange(oldChanged, oldLength));
-    for (const HighlightSpan& span : spans)
-        repaint.push_back(edit.rangeToNew({span.start, span.end}));
-    spans.clear();
-    collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans,
-                      queryRange(changed, length));
-    for (const HighlightSpan& span : spans)
-        repaint.push_back({span.start, span.end});
+    for (const ByteRange& range : oldQueryRanges) {
+        spans.clear();
+        collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
+                          range);
+        for (const HighlightSpan& span : spans)
+            repaint.push_back(edit.rangeToNew({span.start, span.end}));
+    }
+    for (const ByteRange& range : queryRanges) {
+        spans.clear();
+        collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, range);
+        for (const HighlightSpan& span : spans)
+            repaint.push_back({span.start, span.end});
+    }
     // A reference resolves within its outermost scope: where the old tree had such a scope
     // around the change, every reference in it may now resolve differently.
     if (localsQuery) {
         std::vector<ByteRange> scopes;
-        outermostScopes(oldRoot, queryRange(oldChanged, oldLength), scopes);
+        for (const ByteRange& range : oldQueryRanges)
+            outermostScopes(oldRoot, range, scopes);
         for (const ByteRange& scope : scopes)
             repaint.push_back(edit.rangeToNew(scope));
     }
     if (injectionsQuery)
         updateSites(edit, oldText, text, oldRoot, oldChanged, changed, repaint);
-    updateFolds(edit, oldText, text, oldRoot, queryRange(oldChanged, oldLength),
-                queryRange(changed, length));
+    // The folds walk the hull of the changed stretches: a walk limited to a range visits only
+    // the nodes overlapping it, and a node reaching into two stretches counts once.
+    const ByteRange changedHull = hullOf(changed);
+    updateFolds(edit, oldText, text, oldRoot, queryRange(edit.rangeToOld(changedHull), oldLength),
+                queryRange(changedHull, length));
 
     // Everything else keeps its style, moved with the bytes after the change.
     const std::uint32_t tail = oldLength - edit.oldEnd;
@@ -452,28 +621,75 @@ bool DocumentState::editPass(std::string_view text) {
     }
     text_.assign(text);
 
-    // The new tree's outermost scopes that the bytes to paint reach into are painted whole:
-    // a definition in them may have changed, and so every reference in them.
-    mergeRanges(repaint);
-    std::vector<ByteRange> scopes;
-    if (localsQuery) {
-        for (const ByteRange& range : repaint)
-            outermostScopes(root, queryRange(range, length), scopes);
-        // Scopes reached from neighbouring ranges come more than once.
-        mergeRanges(scopes);
-        repaint.insert(repaint.end(), scopes.begin(), scopes.end());
-        mergeRanges(repaint);
-    }
-    for (ByteRange& range : repaint) {
+    // What is to be painted again waits, with what earlier passes left, for a request to reach
+    // it; painting takes whole the new tree's outermost scopes that it reaches into.
+    for (ByteRange& range : repaint)
         range.end = std::min(range.end, length);
-        if (range.start < range.end)
-            paintInStretches(range, scopes, text_);
-    }
+    mergeRanges(repaint);
+    stale.edit(edit, length);
+    stale.add(repaint);
     report.painted = repaint;
     report.incremental = true;
     valid = true;
     stamp_ = ++lastStamp;
+    // The runtime's incremental tree can differ from a fresh parse where either tree has errors:
+    // such a text is parsed afresh once the editor is idle, and what differs is painted again.
+    if (verifyParser && verifying)
+        ts_parser_reset(verifyParser.get());
+    verifying = false;
+    verifyWork = 0;
+    toVerify = ts_node_has_error(oldRoot) || ts_node_has_error(root);
     return true;
+}
+
+bool DocumentState::verify(std::uint64_t work) {
+    const RuntimeBytesScope counting(runtimeBytes);
+    if (!toVerify || !valid || !tree)
+        return false;
+    if (!verifyParser) {
+        verifyParser.reset(ts_parser_new());
+        if (!verifyParser || !ts_parser_set_language(verifyParser.get(), grammar->language)) {
+            toVerify = false;
+            return false;
+        }
+    }
+    verifying = true;
+    verifySliceLeft = work;
+    const TSInput input{&text_, readText, TSInputEncodingUTF8, nullptr};
+    const TSParseOptions options{this, &DocumentState::onVerifyProgress};
+    TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+    if (!fresh) {
+        if (verifyWork > parseLimit(text_.size())) {
+            // Past the limit a fresh parse is given up: the incremental tree stays.
+            ts_parser_reset(verifyParser.get());
+            verifying = false;
+            toVerify = false;
+        }
+        return false;
+    }
+    verifying = false;
+    toVerify = false;
+    const std::uint64_t before = stamp_;
+    // The fresh tree takes the incremental one's place as if after an edit that changed no
+    // byte: the ranges where the two differ, and the error nodes whose insides differ, are
+    // painted again, and sites and folds follow.
+    const std::string current(text_);
+    parseBase.reset(ts_tree_copy(tree.get()));
+    queries.budget().startPass(current.size());
+    const bool styled = editPass(current, std::move(fresh));
+    parseBase.reset();
+    releaseWorkingLists();
+    // What an edit pass schedules does not apply: the tree is a fresh parse now.
+    toVerify = false;
+    return styled && stamp_ != before;
+}
+
+bool DocumentState::onVerifyProgress(TSParseState* state) {
+    auto* self = static_cast<DocumentState*>(state->payload);
+    ++self->verifyWork;
+    if (self->verifyWork > parseLimit(self->text_.size()))
+        return true;
+    return self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0;
 }
 
 FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {
@@ -481,27 +697,59 @@ FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {
 }
 
 const std::vector<int>& DocumentState::foldLevels() {
+    return foldLevelsTo(SIZE_MAX);
+}
+
+const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
     const RuntimeBytesScope counting(runtimeBytes);
-    if (!valid || !tree) {
+    if (!valid) {
         levels_.clear();
         return levels_;
     }
-    // A line's level depends only on the trees and the text: the levels of every line are made
-    // once after a parse from the folds of the trees, which edits keep up to date.
+    if (!linesValid) {
+        lines.assign(text_);
+        linesValid = true;
+    }
+    if (!tree) {
+        // Given up: every line at the base level.
+        if (!foldValid) {
+            levels_.assign(lines.count(), kFoldBaseLevel);
+            foldValid = true;
+        }
+        return levels_;
+    }
+    const auto length = static_cast<std::uint32_t>(text_.size());
+    if (!hostFoldsValid) {
+        hostFolds.clear();
+        hostFoldNodes.clear();
+        foldCovered = 0;
+        hostFoldsValid = true;
+    }
+    // Work follows the request: the levels of lines up to lastLine depend only on the folds
+    // that start on them, so the folds of the nodes starting before the next line are enough.
+    // The walk goes on from where an earlier request left it.
+    const std::uint32_t need = lastLine < lines.count() - 1 ? lines.starts()[lastLine + 1] : length;
+    if (need > foldCovered) {
+        std::vector<FoldCandidate> found;
+        std::vector<ByteRange> nodes;
+        collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQueryOf(grammar),
+                              found, {foldCovered, std::max(need, 1u)}, &nodes);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (nodes[i].start >= foldCovered && nodes[i].start < need) {
+                hostFolds.push_back(found[i]);
+                hostFoldNodes.push_back(nodes[i]);
+            }
+        }
+        foldCovered = need;
+        foldValid = false;
+    }
+    // A line's level depends only on the trees and the text: the levels are made from the
+    // folds of the trees, which edits keep up to date.
     if (!foldValid) {
-        if (!linesValid) {
-            lines.assign(text_);
-            linesValid = true;
-        }
-        if (!hostFoldsValid) {
-            hostFolds.clear();
-            hostFoldNodes.clear();
-            collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines,
-                                  foldQueryOf(grammar), hostFolds, {}, &hostFoldNodes);
-            hostFoldsValid = true;
-        }
         std::vector<FoldCandidate> withSites;
         for (KeptSite& site : sites) {
+            if (site.start >= foldCovered)
+                continue;
             if (!site.foldsValid) {
                 site.folds.clear();
                 collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
@@ -574,8 +822,21 @@ void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
     }
     hostFoldNodes.resize(kept);
     hostFolds.resize(kept);
+    // The folds are those of the nodes starting before foldCovered: it moves with the bytes
+    // after the edit, and back to the edit's start when it lay inside the replaced bytes.
+    if (foldCovered > edit.start)
+        foldCovered =
+            foldCovered >= edit.oldEnd ? foldCovered - edit.oldEnd + edit.newEnd : edit.start;
+    std::vector<FoldCandidate> found;
+    std::vector<ByteRange> nodes;
     collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text, lines, foldQueryOf(grammar),
-                          hostFolds, range, &hostFoldNodes);
+                          found, range, &nodes);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (nodes[i].start < foldCovered) {
+            hostFolds.push_back(found[i]);
+            hostFoldNodes.push_back(nodes[i]);
+        }
+    }
     for (KeptSite& site : sites) {
         if (site.foldsValid && site.start >= edit.newEnd && site.start > edit.start) {
             for (FoldCandidate& fold : site.folds)
@@ -596,12 +857,13 @@ std::string DocumentState::paintWhole() {
 }
 
 std::size_t DocumentState::approximateBytes() const {
-    std::size_t bytes =
-        sizeof(*this) + text_.capacity() + styles_.capacity() + levels_.capacity() * sizeof(int) +
-        lines.heapBytes() + hostFolds.capacity() * sizeof(FoldCandidate) +
-        hostFoldNodes.capacity() * sizeof(ByteRange) + spans.capacity() * sizeof(HighlightSpan) +
-        localCaptures.capacity() * sizeof(LocalCapture) + sites.capacity() * sizeof(KeptSite) +
-        runtimeBytes.held();
+    std::size_t bytes = sizeof(*this) + text_.capacity() + styles_.capacity() +
+                        parseText.capacity() + levels_.capacity() * sizeof(int) +
+                        lines.heapBytes() + hostFolds.capacity() * sizeof(FoldCandidate) +
+                        hostFoldNodes.capacity() * sizeof(ByteRange) +
+                        spans.capacity() * sizeof(HighlightSpan) +
+                        localCaptures.capacity() * sizeof(LocalCapture) +
+                        sites.capacity() * sizeof(KeptSite) + runtimeBytes.held();
     for (const KeptSite& site : sites)
         bytes += site.language.capacity() + site.folds.capacity() * sizeof(FoldCandidate);
     return bytes;

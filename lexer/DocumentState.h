@@ -13,6 +13,8 @@
 #include "lexer/Injections.h"
 #include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
+#include "lexer/Repaint.h"
+#include "lexer/StaleRanges.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +85,61 @@ public:
     DocumentState& operator=(const DocumentState&) = delete;
     ~DocumentState();
 
+    // Parse work is counted in the runtime's progress reports, one per hundred steps of its
+    // parser, never in time, so that a parse stops at the same place on every machine. A parse
+    // that has spent kParseBaseWork and one more per kParseBytesPerWork bytes of its text is given
+    // up: the text is shown in the default style and folds flat (see gaveUp()). Every pack language
+    // parses its documents, clean or broken, in a small fraction of that.
+    // A pack language's parse makes about one report per hundred bytes, some forty to seventy
+    // reports a millisecond; the limit is some twenty-five times that per byte.
+    static constexpr std::uint64_t kParseBaseWork = 2'000;
+    static constexpr std::uint64_t kParseBytesPerWork = 4;
+    static constexpr std::uint64_t parseLimit(std::size_t length) {
+        return kParseBaseWork + length / kParseBytesPerWork;
+    }
+
+    enum class Progress {
+        ready,   // the results belong to the text (painted or stale, see paintTo)
+        pending, // the parse of the text is not finished: call again with the same text
+        failed,  // the text cannot be styled (see update)
+    };
+
+    // One step towards results for text: parses it for at most `parseWork` progress reports
+    // (resuming the parse an earlier call left unfinished, when the text is the same; starting
+    // afresh when it is not), and once the parse is done, works out what the change reaches.
+    // Bytes to paint again are left stale: paintTo paints them.
+    Progress advance(std::string_view text, std::uint64_t parseWork);
+
+    // Paints stale bytes before `end`, from the first on: all of those before `from`, and from
+    // there on about `budget` bytes more (whole local scopes, so possibly more). Returns the end
+    // of the exact prefix: `end` when no byte before it is stale any more, else the first stale
+    // byte. Requires results (advance returned ready).
+    std::uint32_t paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget);
+
+    // Where the text of the results or the one before it has errors, the runtime's incremental
+    // tree may differ from a fresh parse. verify() parses the text afresh for at most `work`
+    // progress reports a call (resuming where the last call left off); once done, the fresh tree
+    // replaces the incremental one and whatever differs waits stale, to be painted. Returns
+    // whether the results changed. converging() tells whether a check is still to come.
+    bool verify(std::uint64_t work);
+    bool converging() const { return toVerify; }
+
+    // Whether a parse is left unfinished: the results are still those of an earlier text.
+    bool parsePending() const { return parsing; }
+
+    // Whether some bytes of the results still wait to be painted.
+    bool hasStale() const { return !stale.empty(); }
+
+    // Why the last text was not parsed, when it was given up; empty otherwise.
+    const std::string& gaveUp() const { return gaveUp_; }
+
+    // What was last written into the editor's style and fold-level buffers for this document:
+    // it belongs to the document, so a new lexer taking up this state knows it too.
+    PaintedStyles painted;
+    PaintedLevels paintedLevels;
+    std::uint64_t paintedStamp = 0;
+    std::uint64_t paintedLevelsStamp = 0;
+
     // Brings the whole-document results up to text: afterwards styles() and foldLevels() are
     // those of a fresh pass over text with the tree the parse gave. The text kept from the last
     // update tells what changed (common prefix and suffix): the kept tree is edited and parsed
@@ -110,9 +167,14 @@ public:
     // its line ends), made on first demand from the tree and the injected trees. Empty when
     // there are no valid results.
     const std::vector<int>& foldLevels();
+    // The same, exact for the lines up to lastLine (the folds of later lines are looked for when
+    // a later request reaches them); the other lines' levels may lack folds.
+    const std::vector<int>& foldLevelsTo(std::size_t lastLine);
 
     // The tree of the last successful parse (borrowed; valid until the next update), or null.
     const TSTree* syntaxTree() const { return tree.get(); }
+    // Whether there are results: styles and levels of a text, from a tree or given up.
+    bool hasResults() const { return valid; }
     const Grammar* documentGrammar() const { return grammar; }
     std::span<const KeptSite> injectionSites() const { return sites; }
 
@@ -133,16 +195,19 @@ public:
     std::size_t approximateBytes() const;
 
 private:
-    bool fullPass(std::string_view text);
-    bool editPass(std::string_view text);
+    bool fullPass(std::string_view text, TreePtr parsed);
+    bool editPass(std::string_view text, TreePtr parsed);
+    void giveUp(std::string_view text);
+    static bool onParseProgress(TSParseState* state);
+    static bool onVerifyProgress(TSParseState* state);
     void paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
                           std::string_view text);
     void paint(ByteRange range, std::string_view text);
     void releaseWorkingLists();
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
     void updateSites(const TextEdit& edit, std::string_view oldText, std::string_view text,
-                     TSNode oldRoot, ByteRange oldRange, ByteRange range,
-                     std::vector<ByteRange>& repaint);
+                     TSNode oldRoot, std::span<const ByteRange> oldRanges,
+                     std::span<const ByteRange> ranges, std::vector<ByteRange>& repaint);
     bool keepSite(const InjectionSite& site, std::string_view text, TreePtr tree,
                   std::vector<KeptSite>& into, std::size_t at);
     TSParser* siteParser(const TSLanguage* language);
@@ -174,7 +239,29 @@ private:
     std::vector<FoldCandidate> hostFolds;
     std::vector<ByteRange> hostFoldNodes;
     bool hostFoldsValid = false;
+    // hostFolds are the folds of the nodes that start before this byte.
+    std::uint32_t foldCovered = 0;
     UpdateReport report;
+    // The bytes whose kept styles wait to be painted.
+    StaleRanges stale;
+    // A parse in progress: the text it reads (its own copy, so that it stays put between
+    // calls), the kept tree edited to that text (null for a parse from nothing), the work it
+    // has spent, and what this call may still spend.
+    bool parsing = false;
+    std::string parseText;
+    TreePtr parseBase;
+    std::uint64_t parseWork = 0;
+    std::uint64_t sliceLeft = 0;
+    bool overLimit = false;
+    std::string gaveUp_;
+    // The check of an incremental tree against a fresh parse of text_: whether one is to come,
+    // whether its parse is under way, the work it has spent, and what this call may spend.
+    ParserPtr verifyParser;
+    bool toVerify = false;
+    bool verifying = false;
+    std::uint64_t verifyWork = 0;
+    std::uint64_t verifySliceLeft = 0;
+
     // Every runtime block made for this state is counted here: each call that runs the runtime
     // on its objects counts in a scope of it.
     RuntimeBytes runtimeBytes;

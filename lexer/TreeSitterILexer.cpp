@@ -4,6 +4,7 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/LanguageNames.h"
+#include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
 
 #include <algorithm>
@@ -96,7 +97,9 @@ void BRINDLE_METHOD TreeSitterILexer::Fold(PositionU startPos, Position lengthDo
     }
 }
 
-void* BRINDLE_METHOD TreeSitterILexer::PrivateCall(int, void*) {
+void* BRINDLE_METHOD TreeSitterILexer::PrivateCall(int operation, void*) {
+    if (operation == kPrivateCallPlainReason && !state->gaveUp().empty())
+        return const_cast<char*>(state->gaveUp().c_str());
     return nullptr;
 }
 
@@ -170,10 +173,6 @@ const char* BRINDLE_METHOD TreeSitterILexer::PropertyGet(const char* key) {
 }
 
 void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& document) {
-    // The editor asks from where the text may have changed: whatever this pass writes or not,
-    // what the lexer knew of the editor's styles from there on may be stale.
-    forgetStylesFrom(painted, static_cast<std::uint32_t>(std::min<PositionU>(
-                                  startPos, std::numeric_limits<std::uint32_t>::max())));
     if (!grammar || !grammar->highlightsQuery)
         return;
     const Position documentLength = document.Length();
@@ -183,7 +182,8 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const std::string_view view(text, static_cast<std::size_t>(documentLength));
     // A new lexer of a document seen before (the editor makes one on every tab switch) takes
     // up the state the earlier lexer left; its first Lex then costs a comparison, or an
-    // incremental pass when the document changed meanwhile.
+    // incremental pass when the document changed meanwhile. What the editor's buffer holds
+    // came with that state.
     if (!lookedUp) {
         lookedUp = true;
         if (const std::shared_ptr<DocumentCache> documents = cache.lock()) {
@@ -193,48 +193,93 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
             }
         }
     }
-    if (!state->update(view))
-        return;
-    const std::string_view styles = state->styles();
-    const auto length = static_cast<std::uint64_t>(styles.size());
-
+    // The editor asks from where the text may have changed: whatever this pass writes or not,
+    // what was known of the editor's styles from there on may be stale.
+    forgetStylesFrom(state->painted, static_cast<std::uint32_t>(std::min<PositionU>(
+                                         startPos, std::numeric_limits<std::uint32_t>::max())));
     // The range is cut at the document end, compared as unsigned values. The editor never
     // asks for a start beyond the end or for a negative length; such a request styles nothing
     // rather than asking the document to style bytes it does not have (the text is parsed all
     // the same, so that Fold describes it).
-    if (startPos > length || lengthDoc < 0)
-        return;
-    std::uint64_t endPos = static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc);
+    const auto length = static_cast<std::uint64_t>(view.size());
+    const bool inRange = startPos <= length && lengthDoc >= 0;
+    std::uint64_t endPos =
+        inRange ? static_cast<std::uint64_t>(startPos) + static_cast<PositionU>(lengthDoc) : 0;
     endPos = std::min<std::uint64_t>(endPos, length);
-    endPos = std::max<std::uint64_t>(endPos, startPos);
-    writeStyles(document, styles, static_cast<std::uint32_t>(startPos),
-                static_cast<std::uint32_t>(endPos));
+    endPos = std::max<std::uint64_t>(endPos, inRange ? startPos : 0);
+    // A request for the whole document, or for all of it from the styled end on: the editor
+    // restyling a buffer, or a feature that reads every style right after the call.
+    const bool toEnd = inRange && endPos == length;
+    const bool whole = toEnd && startPos == 0;
+
+    const DocumentState::Progress progress = state->advance(view, whole ? kWholeWork : kSliceWork);
+    if (progress == DocumentState::Progress::pending) {
+        // The parse goes on in the next call; the editor's buffer keeps what it shows (after an
+        // edit, the old styles moved with the text). The styled end goes back to the start of
+        // the request, so that the editor asks again: a request for the whole document comes
+        // with the styled end at its end when a language is chosen, and nothing else would
+        // call. A host that styles only when it paints comes back once the range is redrawn.
+        if (inRange) {
+            document.StartStyling(static_cast<Position>(startPos));
+            document.ChangeLexerState(static_cast<Position>(startPos),
+                                      static_cast<Position>(endPos));
+        }
+        return;
+    }
+    if (progress != DocumentState::Progress::ready || !inRange)
+        return;
+    // While the results wait for their check against a fresh parse, each call does a slice of
+    // it; what it finds different is painted like any stale byte.
+    if (state->converging())
+        state->verify(kSliceWork);
+    const auto exactEnd =
+        state->paintTo(static_cast<std::uint32_t>(endPos), static_cast<std::uint32_t>(startPos),
+                       toEnd ? kWholePaint : kSlicePaint);
+    const std::string_view styles = state->styles();
+    if (styles.size() != length)
+        return;
+    std::uint32_t writeEnd = exactEnd;
+    // The last byte stays unstyled in the editor's eyes until the check is done, so that the
+    // editor keeps calling (idle styling goes on while its styled end is short of the end), and
+    // the call that finds a difference can repaint it wherever it lies.
+    if (state->converging() && writeEnd == length && writeEnd > startPos)
+        --writeEnd;
+    writeStyles(document, styles,
+                std::min<std::uint32_t>(static_cast<std::uint32_t>(startPos), writeEnd), writeEnd);
+    if (writeEnd < endPos)
+        document.ChangeLexerState(static_cast<Position>(writeEnd), static_cast<Position>(endPos));
 }
 
 // The requested range always goes to the editor, and so does every byte before it whose new
-// style differs from what this lexer last wrote there: after an edit the editor asks from the
+// style differs from what was last written there: after an edit the editor asks from the
 // edited line on, but the new text can restyle earlier bytes too. One StartStyling and one
-// SetStyles, ending at the requested end, where the editor then takes its styled end to be.
+// SetStyles, ending at the requested end (or where the styles are exact, when they are not yet
+// as far as it), where the editor then takes its styled end to be.
 void TreeSitterILexer::writeStyles(IDocument& document, std::string_view styles,
                                    std::uint32_t startPos, std::uint32_t endPos) {
-    // The bytes the lexer knows hold the styles of the results it last wrote from: while those
+    // The bytes the editor holds from the results they were last written from: while those
     // results stand (an editor styling on in chunks, or scrolling), no byte before the request
     // can differ, and the comparison is left out. The write is the same either way.
+    PaintedStyles& painted = state->painted;
     const std::uint64_t stamp = state->stamp();
-    const StyleWrite write = stamp != 0 && stamp == paintedStamp
+    const StyleWrite write = stamp != 0 && stamp == state->paintedStamp
                                  ? StyleWrite{startPos, endPos}
                                  : planStyleWrite(painted, styles, startPos, endPos);
     const auto count = static_cast<Position>(write.end - write.start);
     document.StartStyling(static_cast<Position>(write.start));
     document.SetStyles(count, count > 0 ? styles.data() + write.start : nullptr);
     recordStyleWrite(painted, styles, write);
-    paintedStamp = stamp;
+    state->paintedStamp = stamp;
 }
 
 void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& document) {
-    if (!foldEnabled || !state->syntaxTree()) {
+    // While a parse is unfinished the results describe an earlier text: the editor's levels
+    // stay as they are until the call that finishes it.
+    if (foldEnabled && state->parsePending())
+        return;
+    if (!foldEnabled || !state->hasResults()) {
         // Levels are no longer kept up to date: what the editor holds is unknown from now on.
-        paintedLevels = PaintedLevels{};
+        state->paintedLevels = PaintedLevels{};
         return;
     }
     const Position length = document.Length();
@@ -245,7 +290,7 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // line gets the base level rather than the level the old first line had.
     if (length == 0) {
         document.SetLevel(0, kFoldBaseLevel);
-        paintedLevels = PaintedLevels{};
+        state->paintedLevels = PaintedLevels{};
         return;
     }
     const std::uint64_t endPos = std::min<std::uint64_t>(
@@ -257,7 +302,8 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // just before handed over. The lines are the document's own: whatever line numbers the
     // host answers, no line outside them is set, so an absurd answer cannot make this loop
     // run for ever.
-    const std::vector<int>& levels = state->foldLevels();
+    const std::vector<int>& levels =
+        state->foldLevelsTo(static_cast<std::size_t>(std::max<Position>(lastLine, 0)));
     if (levels.empty())
         return;
     const auto lineCount = static_cast<Position>(levels.size());
@@ -274,13 +320,14 @@ void TreeSitterILexer::writeLevels(IDocument& document, std::span<const int> lev
                                    std::size_t firstLine, std::size_t lastLine) {
     // As for styles: under the results the known lines were set from, none of them differs.
     const std::uint64_t stamp = state->stamp();
-    const std::vector<std::size_t> lines =
-        planLevelWrites(stamp != 0 && stamp == paintedLevelsStamp ? PaintedLevels{} : paintedLevels,
-                        levels, firstLine, lastLine);
+    PaintedLevels& paintedLevels = state->paintedLevels;
+    const std::vector<std::size_t> lines = planLevelWrites(
+        stamp != 0 && stamp == state->paintedLevelsStamp ? PaintedLevels{} : paintedLevels, levels,
+        firstLine, lastLine);
     for (const std::size_t line : lines)
         document.SetLevel(static_cast<Position>(line), levels[line]);
     recordLevelWrites(paintedLevels, levels, lines, firstLine, lastLine);
-    paintedLevelsStamp = stamp;
+    state->paintedLevelsStamp = stamp;
 }
 
 } // namespace brindle

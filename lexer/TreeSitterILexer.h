@@ -31,8 +31,8 @@ class GrammarLookup;
 //                  the first Lex looks there once (lookedUp). May be empty, and may end first.
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
-//   painted, paintedLevels  what this lexer last wrote into the editor's styles and levels, as
-//                  far as it still knows them: each write also repaints what differs there.
+// What was last written into the editor's styles and levels belongs to the document, so it is
+// kept in the state: a lexer taking the state over from the cache repaints what differs from it.
 // Created with new by the catalogue, ended by Release() (delete this); no virtual destructor.
 class TreeSitterILexer final : public ILexer5 {
 public:
@@ -86,6 +86,20 @@ private:
     void fold(PositionU startPos, Position lengthDoc, IDocument& document);
     void writeStyles(IDocument& document, std::string_view styles, std::uint32_t startPos,
                      std::uint32_t endPos);
+
+public:
+    // The work one call may do. An ordinary request (the screen, or a chunk of idle styling)
+    // parses for kSliceWork progress reports and paints about kSlicePaint bytes past its start;
+    // a request for the whole document (the editor restyling a buffer, or a feature that reads
+    // every style right after) gets the larger kWholeWork and kWholePaint, so that a document
+    // of half a megabyte or so is done in that one call (a quarter of a second). Either way what is
+    // left waits for the next call, and the styled end stops where the styles are exact.
+    static constexpr std::uint64_t kSliceWork = 300;
+    static constexpr std::uint64_t kSlicePaint = 64u << 10;
+    static constexpr std::uint64_t kWholeWork = 6'000;
+    static constexpr std::uint64_t kWholePaint = 512u << 10;
+
+private:
     void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,
                      std::size_t lastLine);
 
@@ -95,11 +109,6 @@ private:
     bool lookedUp = false;
     std::string name;
     bool foldEnabled = true;
-    PaintedStyles painted;
-    PaintedLevels paintedLevels;
-    // The stamp of the state's results that painted and paintedLevels were last written from.
-    std::uint64_t paintedStamp = 0;
-    std::uint64_t paintedLevelsStamp = 0;
 };
 
 } // namespace brindle

@@ -5,6 +5,7 @@
 #include "folder/GrammarFolder.h"
 #include "folder/LanguageNames.h"
 #include "grammar/LoadFailure.h"
+#include "lexer/PlainDocuments.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ModulePath.h"
@@ -57,7 +58,8 @@ std::vector<GrammarStatusRow> grammarStatusRows(GrammarCatalog& catalog) {
 }
 
 std::u16string grammarStatusText(const std::u16string& folder, bool folderExists,
-                                 const std::vector<GrammarStatusRow>& rows) {
+                                 const std::vector<GrammarStatusRow>& rows,
+                                 const std::vector<PlainDocument>& plain) {
     if (folder.empty())
         return u"The plug-in cannot tell where its library lies, so it has no grammar folder.";
     std::u16string text = u"Grammar folder:\n" + folder + u"\n\n";
@@ -67,6 +69,12 @@ std::u16string grammarStatusText(const std::u16string& folder, bool folderExists
         return text + u"No grammar library (tree-sitter-<language>.dll) in the folder.";
     for (const GrammarStatusRow& row : rows)
         text += widenName(row.language) + u": " + widenName(row.state) + u"\n";
+    // Documents whose parse was given up show no colours: the user learns why here.
+    if (!plain.empty()) {
+        text += u"\nDocuments shown plain:\n";
+        for (const PlainDocument& document : plain)
+            text += widenName(document.language) + u": " + widenName(document.reason) + u"\n";
+    }
     text.pop_back();
     return text;
 }
@@ -75,8 +83,8 @@ MessageBoxRequest grammarStatusRequest(WindowHandle owner, GrammarCatalog& catal
     const std::vector<GrammarStatusRow> rows = grammarStatusRows(catalog);
     const bool exists = !catalog.folder().empty() &&
                         platform::entryKind(catalog.folder()) == platform::EntryKind::Directory;
-    return {owner, grammarStatusText(catalog.folder(), exists, rows), u"Brindle grammar status",
-            platform::kMessageBoxIconInformation};
+    return {owner, grammarStatusText(catalog.folder(), exists, rows, plainDocuments()),
+            u"Brindle grammar status", platform::kMessageBoxIconInformation};
 }
 
 void BRINDLE_PLUGIN_CALL grammarStatusCommand() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/NppPluginInterface.h"
+#include "lexer/PlainDocuments.h"
 #include "plugin/About.h"
 
 #include <string>
@@ -24,9 +25,11 @@ struct GrammarStatusRow {
 // so that its row says whether it loads; the others say why they are not offered.
 std::vector<GrammarStatusRow> grammarStatusRows(GrammarCatalog& catalog);
 
-// The box's text: the folder, then one line per row (or why there is nothing to show).
+// The box's text: the folder, then one line per row (or why there is nothing to show), then the
+// documents shown plain because their parse was given up, with why.
 std::u16string grammarStatusText(const std::u16string& folder, bool folderExists,
-                                 const std::vector<GrammarStatusRow>& rows);
+                                 const std::vector<GrammarStatusRow>& rows,
+                                 const std::vector<PlainDocument>& plain = {});
 
 // The box for the catalogue (discovered by the caller), owned by the given window.
 MessageBoxRequest grammarStatusRequest(WindowHandle owner, GrammarCatalog& catalog);

@@ -126,7 +126,7 @@ run_editor() {
         timeout 300 wine "$npp/notepad++.exe" -nosession >"$work/out/$name.wine.log" 2>&1; then
         echo "test-notepad: the editor failed or hung on $name" >&2
     fi
-    if ! grep -qx done "$report" 2>/dev/null; then
+    if ! grep -qx 'done' "$report" 2>/dev/null; then
         echo "test-notepad: $name did not finish; its report:" >&2
         cat "$report" >&2 2>/dev/null || true
         exit 1
@@ -351,22 +351,26 @@ SCRIPT
     run_editor probe
     probe_report="$work/out/probe.txt"
     probe_calls() { awk -v label="$1" '$1 == "probe" && $2 == label {print $4}' "$probe_report"; }
+    # check NAME COMMAND...: the case passes when the command succeeds.
     check() {
-        if eval "$2"; then
-            echo "  ok    $1"
+        local name=$1
+        shift
+        if "$@"; then
+            echo "  ok    $name"
         else
-            echo "  FAIL  $1"
+            echo "  FAIL  $name"
             { grep -A3 "^probe " "$probe_report" || true; } | sed 's/^/        /'
             failures=$((failures + 1))
         fi
     }
     check "after an edit, idle styling calls a lexer that wrote nothing again and again" \
-        '(( $(probe_calls stalled-after-edit) > 20 ))'
+        test "$(probe_calls stalled-after-edit)" -gt 20
     check "once it writes, the editor styles to the end" \
-        'grep -q "^endstyled after-written \([0-9]*\) of \1$" "$probe_report"'
-    check "a tab switch to a styled document calls no Lex" '(( $(probe_calls tab-switch-styled) == 0 ))'
+        grep -q "^endstyled after-written \([0-9]*\) of \1$" "$probe_report"
+    check "a tab switch to a styled document calls no Lex" \
+        test "$(probe_calls tab-switch-styled)" -eq 0
     check "choosing a language calls Lex once, and never again while it writes nothing" \
-        '(( $(probe_calls language-chosen-stalled) == 1 ))'
+        test "$(probe_calls language-chosen-stalled)" -eq 1
 }
 
 # --- 4. The figures a user feels ------------------------------------------------------------
@@ -393,7 +397,7 @@ suite_figures() {
                 echo "time-open open-$label-$who $path $language"
                 echo "wait-styled styled-$label-$who 20000"
                 echo "wait 300"
-                echo "type key-$label-$who $middle 40 total = compute(1, 2)  # typed\\n"
+                printf '%s\n' "type key-$label-$who $middle 40 total = compute(1, 2)  # typed\\n"
                 echo "wait 300"
             done
             echo "time-activate switch-$label-brindle $(windows_path "$work/files/brindle-$label.txt")"

@@ -5,9 +5,11 @@
 #include "catalog/GrammarCatalog.h"
 #include "lexer/ByteRange.h"
 #include "lexer/LexerTestSupport.h"
+#include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -378,6 +380,84 @@ TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
     EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
 }
 
+// Folds looked for only as far as requests reach, and painting only as far as a request asks:
+// along a sequence of edits, each followed by a request for the lines around a random line (as
+// the editor asks for its screen), the levels up to that line and the styles up to its end equal
+// a fresh pass, while the rest waits.
+TEST_P(DocumentStateEditsTest, RequestsOfAPrefixGiveAFreshPassOverIt) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(sample.path);
+    DocumentState state(grammar, catalog);
+    ASSERT_EQ(state.advance(original, UINT64_MAX), DocumentState::Progress::ready);
+    EditSequence edits(original, 977u);
+    std::mt19937 random(31);
+    for (int step = 0; step < 40; ++step) {
+        const std::string& text = edits.next();
+        if (text.empty())
+            continue;
+        ASSERT_EQ(state.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(text));
+        if (!sameTree(state.syntaxTree(), fresh.syntaxTree()))
+            continue;
+        const std::vector<int>& whole = fresh.foldLevels();
+        const std::size_t line = random() % whole.size();
+        const std::vector<int>& levels = state.foldLevelsTo(line);
+        ASSERT_GE(levels.size(), line + 1);
+        ASSERT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(line) + 1,
+                               levels.begin()))
+            << "step " << step << ", line " << line;
+        const auto end = static_cast<std::uint32_t>(random() % (text.size() + 1));
+        ASSERT_EQ(state.paintTo(end, end, UINT64_MAX), end);
+        ASSERT_EQ(std::string(state.styles().substr(0, end)),
+                  std::string(fresh.styles().substr(0, end)))
+            << "step " << step << ", first difference at "
+            << firstDifference(std::string(state.styles().substr(0, end)),
+                               std::string(fresh.styles().substr(0, end)));
+    }
+}
+
+// The same sequence through a lexer, driven as the editor drives it: after each edit, calls
+// from the edited line until the editor counts the document styled. Where the incremental tree
+// differed from a fresh parse, the lexer's check against one (made while the editor keeps
+// calling) puts the fresh tree in its place and repaints what differs: after every step the
+// editor's buffers equal a fresh pass, and the lexer's tree a fresh parse.
+TEST_F(PackTest, ATreeThatDiffersFromAFreshParseIsReplacedOnceTheEditorIsIdle) {
+    const Grammar* grammar = catalog->getGrammar("javascript");
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(kSourceDir / "tests/examples/javascript/events.js");
+    ASSERT_FALSE(original.empty());
+    tools::HostDocument document(original);
+    LexerPtr lexer(catalog->createLexer("treesitter.javascript"));
+    ASSERT_NE(lexer, nullptr);
+    tools::styleAsEditor(*lexer, document, 0, document.Length());
+    EditSequence edits(original, 7087u);
+    auto* lexerOf = static_cast<TreeSitterILexer*>(lexer.get());
+    // The sequence passes through a tree that differs from a fresh parse (the test above).
+    for (int step = 0; step < 42; ++step) {
+        const std::string previous = document.text();
+        const std::string& text = edits.next();
+        const TextEdit edit = findEdit(previous, text);
+        document.deleteText(edit.start, edit.oldEnd - edit.start);
+        document.insertText(edit.start,
+                            std::string_view(text).substr(edit.start, edit.newEnd - edit.start));
+        ASSERT_EQ(document.text(), text);
+        if (text.empty())
+            continue;
+        const Position from = document.LineStart(document.LineFromPosition(edit.start));
+        tools::styleAsEditor(*lexer, document, from, document.Length());
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(text));
+        ASSERT_TRUE(sameTree(lexerOf->syntaxTree(), fresh.syntaxTree())) << "step " << step;
+        ASSERT_EQ(document.styles(), std::string(fresh.styles()))
+            << "step " << step << ", first difference at "
+            << firstDifference(document.styles(), std::string(fresh.styles()));
+        ASSERT_EQ(document.levels(), fresh.foldLevels()) << "step " << step;
+    }
+}
+
 // A fresh pass paints a stretch at a time; stretches of a few bytes, cut anywhere the locals
 // allow, give the styles of one stretch over the whole text.
 TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
@@ -482,7 +562,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(samples()),
                          [](const testing::TestParamInfo<Sample>& row) {
-                             return row.param.language;
+                             // A language may have several examples: named by file too.
+                             std::string name =
+                                 row.param.language + "_" + row.param.path.stem().string();
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name;
                          });
 
 } // namespace

@@ -466,6 +466,9 @@ TEST_P(EditingTest, TheEditorsBuffersEqualAFreshPassAfterEveryEdit) {
         if (random.chance(10)) {
             editor.switchTab();
             history.push_back("tab switch");
+        } else if (random.chance(5)) {
+            editor.chooseLanguage();
+            history.push_back("language chosen");
         }
         editor.idleToEnd();
         // Scintilla calls no lexer after an edit that leaves its styled end at the document end
@@ -473,10 +476,11 @@ TEST_P(EditingTest, TheEditorsBuffersEqualAFreshPassAfterEveryEdit) {
         // next call.
         if (!editor.styledSinceEdit())
             continue;
+        // Once the editor is idle the lexer has checked an incremental tree of a text with
+        // errors against a fresh parse: the whole buffers equal a fresh pass, whatever tree the
+        // runtime's incremental parse gave.
         const Fresh fresh = freshPass(editor.document().text());
         const std::string difference = wholeDiffers(editor.document(), fresh);
-        if (!difference.empty() && treeDiffers(editor, difference, burst))
-            continue;
         ASSERT_EQ(difference, "") << whichPart(editor, fresh) << "; text "
                                   << testing::PrintToString(editor.document().text().substr(0, 200))
                                   << " after " << join(history);

@@ -883,9 +883,8 @@ TEST(FoldDeepDocumentTest, AHundredThousandNestedArraysFoldWithoutRecursion) {
     RecordingDocument document(text);
     const LexerPtr lexer = makeLexer(grammar.get());
     const auto length = static_cast<Position>(text.size());
-    lexer->Lex(0, length, 0, &document);
+    tools::styleAsEditor(*lexer, document, 0, length);
     ASSERT_NE(lexer->syntaxTree(), nullptr);
-    lexer->Fold(0, length, 0, &document);
 
     // Line k opens the array of nesting k + 1, which closes on line 2 * kNesting - 1 - k.
     const std::vector<int>& levels = document.levels();

@@ -621,10 +621,17 @@ TEST_P(BadInputTest, StylesEveryByteOnceAndFoldsEveryLine) {
     RecordingDocument document(row.text);
     const auto length = static_cast<Position>(row.text.size());
     const LexerPtr lexer = makeLexer(grammar.get());
-    lexer->Lex(0, length, 0, &document);
-
-    EXPECT_EQ(document.calls(), (Calls{call("Length"), call("BufferPointer"),
-                                       call("StartStyling", {0}), call("SetStyles", {length})}));
+    // A request for the whole of a short document is done in one call; a long one may be
+    // styled over several, each from where the styles end, as the editor goes on.
+    if (length < (64 << 10)) {
+        lexer->Lex(0, length, 0, &document);
+        EXPECT_EQ(document.calls(),
+                  (Calls{call("Length"), call("BufferPointer"), call("StartStyling", {0}),
+                         call("SetStyles", {length})}));
+    } else {
+        tools::styleAsEditor(*lexer, document, 0, length);
+        EXPECT_EQ(document.styledEnd(), length);
+    }
     const std::string& styles = document.styles();
     EXPECT_TRUE(std::all_of(styles.begin(), styles.end(), [](char style) {
         return static_cast<unsigned char>(style) < kStyleCount;

@@ -269,7 +269,7 @@ protected:
                              GrammarLookup* lookup) {
         RecordingDocument document(text);
         LexerPtr lexer(new TreeSitterILexer(grammar, lookup));
-        lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
+        tools::styleAsEditor(*lexer, document, 0, static_cast<Position>(text.size()));
         return styleCodes(document.styles());
     }
     std::string styleCodesOf(const Grammar* grammar, const std::string& text) {

@@ -124,6 +124,10 @@ TEST(GrammarStatus, TheTextNamesTheFolderAndSaysWhenThereIsNothing) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(grammarStatusText(c.folder, c.exists, c.rows), c.text);
+    // A document whose parse was given up is named after the grammars, with why.
+    EXPECT_EQ(grammarStatusText(u"F", true, rows, {{"typescript", "shown plain: too long"}}),
+              u"Grammar folder:\nF\n\nc: loaded\ngo: failed: why\n\n"
+              u"Documents shown plain:\ntypescript: shown plain: too long");
 }
 
 TEST(GrammarStatus, TheBoxBelongsToTheEditorsWindow) {

@@ -85,11 +85,10 @@ protected:
         return created;
     }
 
-    // Styles and folds the whole document once, then expects every byte styled and every
-    // line given a level within the host's range.
+    // Styles and folds the whole document as the editor does, then expects every byte styled and
+    // every line given a level within the host's range.
     static void styleAndFold(TreeSitterILexer& lexer, RecordingDocument& document) {
-        lexer.Lex(0, document.Length(), 0, &document);
-        lexer.Fold(0, document.Length(), 0, &document);
+        tools::styleAsEditor(lexer, document, 0, document.Length());
         document.clearCalls();
         // A plain search: a matcher over fifty million bytes takes longer than the lexer.
         EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);

@@ -9,7 +9,7 @@ namespace brindle::test {
 EditorSimulator::EditorSimulator(LexerMaker makeLexer, std::string text, Position linesOnScreen,
                                  Position idleChunkLines)
     : makeLexer_(std::move(makeLexer)), document_(std::move(text)), linesOnScreen_(linesOnScreen),
-      idleChunkLines_(idleChunkLines) {
+      idleChunkLines_(idleChunkLines), idleLines_(idleChunkLines) {
     lexer_ = makeLexer_();
     paint();
 }
@@ -28,6 +28,7 @@ void EditorSimulator::apply(Position position, std::string_view removed,
     if (!inserted.empty())
         document_.insertText(position, inserted);
     styledSinceEdit_ = false;
+    idleLines_ = idleChunkLines_;
 }
 
 void EditorSimulator::edit(const Edit& change) {
@@ -85,12 +86,15 @@ bool EditorSimulator::idleStep() {
     if (document_.styledEnd() >= document_.Length())
         return false;
     const Position line = document_.LineFromPosition(document_.styledEnd());
-    ensureStyledTo(document_.LineStart(line + idleChunkLines_));
+    ensureStyledTo(document_.LineStart(line + idleLines_));
+    idleLines_ = std::min(idleLines_ * 2, kMaxIdleChunkLines);
     return document_.styledEnd() < document_.Length();
 }
 
 void EditorSimulator::idleToEnd() {
-    for (Position steps = document_.lineCount() + 2; steps > 0 && idleStep(); --steps) {
+    // A lexer may style nothing for some calls (a parse in slices, a check against a fresh
+    // parse): the bound only stops one that never finishes.
+    for (Position steps = document_.lineCount() + 100'000; steps > 0 && idleStep(); --steps) {
     }
 }
 
@@ -98,7 +102,12 @@ void EditorSimulator::switchTab() {
     if (lexer_)
         lexer_->Release();
     lexer_ = makeLexer_();
-    document_.clearStylesAndLevels();
+}
+
+void EditorSimulator::chooseLanguage() {
+    if (lexer_)
+        lexer_->Release();
+    lexer_ = makeLexer_();
     colourise(0, document_.Length());
 }
 
@@ -117,8 +126,22 @@ void EditorSimulator::colourise(Position start, Position end) {
         return;
     lexCalls_.emplace_back(start, length);
     styledSinceEdit_ = true;
+    const std::size_t asked = document_.lexerStateChanges();
     lexer_->Lex(static_cast<PositionU>(start), length, initStyle, &document_);
     lexer_->Fold(static_cast<PositionU>(start), length, initStyle, &document_);
+    // Asked for a range again: the editor redraws, and the paint styles the screen if its
+    // styled end is short of it.
+    if (document_.lexerStateChanges() != asked && !repainting_) {
+        repainting_ = true;
+        for (int repaints = 0; repaints < 1000 && document_.styledEnd() < screenEnd(); ++repaints) {
+            const Position before = document_.styledEnd();
+            const std::size_t askedBefore = document_.lexerStateChanges();
+            paint();
+            if (document_.styledEnd() == before && document_.lexerStateChanges() == askedBefore)
+                break;
+        }
+        repainting_ = false;
+    }
 }
 
 } // namespace brindle::test

@@ -2,9 +2,11 @@
 // edits its buffers, and a driver that calls a lexer's Lex and Fold exactly when and where
 // Scintilla does: from the start of the line holding the styled end, which every edit moves
 // back to the edit, up to the screen's end when painting, then to the end of the document in
-// chunks of lines when idle (as Notepad++ sets it), everything between the styled end and a new
-// screen after a jump, and a new lexer with cleared styles and levels and a whole-document pass
-// on a tab switch.
+// chunks of lines when idle (as Notepad++ sets it; the chunks grow while the lexer keeps up),
+// everything between the styled end and a new screen after a jump, a new lexer that is called
+// on from the styled end on a tab switch (Notepad++ 8.9.7 keeps the buffers and calls nothing
+// more), and one whole-document call by a new lexer when a language is chosen. A lexer that
+// styles less than it was asked and asks for the rest (ChangeLexerState) gets a repaint.
 #pragma once
 
 #include "host/ILexer.h"
@@ -63,9 +65,12 @@ public:
     bool idleStep();
     // Idle steps until the whole document is styled (bounded, in case a lexer writes nothing).
     void idleToEnd();
-    // Notepad++ activating the document's tab: a new lexer, styles and levels cleared, then
-    // the whole document styled and folded.
+    // Notepad++ activating the document's tab: a new lexer, the buffers as they are, and no call
+    // until painting or idle styling finds the styled end short of where it wants it.
     void switchTab();
+    // Choosing the document's language again: a new lexer and one Lex and Fold of the whole
+    // document, the buffers and the styled end as they are.
+    void chooseLanguage();
 
     // Every Lex call made so far, as (start, length).
     const std::vector<std::pair<Position, Position>>& lexCalls() const { return lexCalls_; }
@@ -87,6 +92,11 @@ private:
     tools::HostDocument document_;
     Position linesOnScreen_;
     Position idleChunkLines_;
+    // The next idle step's lines: idleChunkLines_ after an edit, doubling with each step up to
+    // kMaxIdleChunkLines, as the editor's measured speed lets its chunks grow.
+    Position idleLines_;
+    static constexpr Position kMaxIdleChunkLines = 4096;
+    bool repainting_ = false;
     Position topLine_ = 0;
     Position paintBudget_ = 0;
     std::vector<Edit> undoStack_;

@@ -274,8 +274,8 @@ TEST(HostDocument, MisuseIsRecordedAndAnsweredAsTheEditorWould) {
          "DecorationSetCurrentIndicator(8)", clean},
         {"a decoration", [](HostDocument& d) { d.DecorationFillRange(1, 1, 2); },
          "DecorationFillRange(1, 1, 2)", clean},
-        {"a lexer state change", [](HostDocument& d) { d.ChangeLexerState(0, 3); },
-         "ChangeLexerState(0, 3)", clean},
+        {"a lexer state change past the end", [](HostDocument& d) { d.ChangeLexerState(2, 9); },
+         "ChangeLexerState(2, 9)", clean},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,7 +30,10 @@ struct Call {
 // and records the Lex and Fold calls.
 class RecordingLexer final : public ILexer5 {
 public:
-    explicit RecordingLexer(Position perCall = 0) : perCall_(perCall) {}
+    // perCall: bytes styled a call (0: all asked for, negative: none); pending: calls that first
+    // style nothing and ask to be called again, as while a parse goes on in slices.
+    explicit RecordingLexer(Position perCall = 0, int pending = 0)
+        : perCall_(perCall), pending_(pending) {}
     std::vector<Call> lexCalls;
     std::vector<Call> foldCalls;
 
@@ -46,6 +49,12 @@ public:
                             IDocument* document) override {
         const auto start = static_cast<Position>(startPos);
         lexCalls.push_back({start, lengthDoc});
+        if (pending_ > 0) {
+            --pending_;
+            document->StartStyling(start);
+            document->ChangeLexerState(start, start + lengthDoc);
+            return;
+        }
         const Position length = perCall_ < 0    ? 0
                                 : perCall_ == 0 ? lengthDoc
                                                 : std::min(lengthDoc, perCall_);
@@ -81,6 +90,7 @@ public:
 
 private:
     Position perCall_; // -1: styles nothing
+    int pending_;
 };
 
 std::string repeated(const std::string& piece, std::size_t bytes) {
@@ -165,16 +175,18 @@ TEST(StylingInStretches, ALexerThatStylesLessIsAskedAgainAndOneThatStylesNothing
         Position perCall;
         ByteRange range;
         bool styled;
+        int pending = 0;
     };
     const Case cases[] = {
         {"a thousand bytes a call", 1000, {0, size}, true},
         {"one byte a call, inside", 1, {4000, 4100}, true},
         {"nothing", -1, {0, size}, false},
         {"an empty range", 0, {17, 17}, true},
+        {"nothing for many calls that ask again, then all", 0, {0, size}, true, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingLexer lexer(c.perCall);
+        RecordingLexer lexer(c.perCall, c.pending);
         StyledDocument styled = tools::prepareDocument(&lexer, text, c.range);
         Position at = c.range.start;
         int stretches = 0;

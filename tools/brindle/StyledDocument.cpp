@@ -53,7 +53,9 @@ StyledDocument prepareDocument(ILexer5* lexer, std::string text, ByteRange range
 
 namespace {
 
-// Calls in a row that style nothing before a stretch is left as it is.
+// Calls in a row that style nothing before a stretch is left as it is. A call that styles nothing
+// but asks to be called again (ChangeLexerState: a long parse goes on in slices, one a call, and
+// the lexer gives it up past its own limit) is no stall.
 constexpr int kMaxStalls = 8;
 
 // The end of the stretch from `from`: see styleStretch.
@@ -81,12 +83,13 @@ Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, boo
     Position at = from;
     int stalls = 0;
     do {
+        const std::size_t asked = document.lexerStateChanges();
         lexer->Lex(static_cast<PositionU>(at), end - at, initialStyle, &document);
         // Where the lexer's last write stopped is how far the editor counts the text styled.
         if (document.styledEnd() > at) {
             at = std::min(document.styledEnd(), end);
             stalls = 0;
-        } else {
+        } else if (document.lexerStateChanges() == asked) {
             ++stalls;
         }
     } while (at < end && stalls < kMaxStalls);

@@ -1,6 +1,7 @@
 // brindle: a command-line host for the plug-in library. It loads the library as an editor does,
 // through its lexer-provider exports only, and shows what the lexers make of files: coloured in
 // the terminal, as an HTML page, or as a dump of style runs and fold levels.
+#include "host/PrivateCalls.h"
 #include "styles/PackLanguages.h"
 #include "tools/brindle/CheckCommand.h"
 #include "tools/brindle/CommandLine.h"
@@ -372,6 +373,12 @@ std::optional<Failure> styleOne(const StylingContext& context, const std::string
             styled = styleDocument(*lexer, std::move(*text), *range);
         else
             styled = prepareDocument(nullptr, std::move(*text), *range);
+    }
+    // A document whose parse was given up is shown plain: say why.
+    if (lexer) {
+        if (const auto* why =
+                static_cast<const char*>(lexer->PrivateCall(kPrivateCallPlainReason, nullptr)))
+            std::fprintf(stderr, "brindle: %s: %s\n", name.c_str(), why);
     }
     if (options.command == "dump") {
         const std::string header = withHeader ? "file " + name + "\n" : "";

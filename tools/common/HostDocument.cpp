@@ -251,8 +251,45 @@ void BRINDLE_METHOD HostDocument::DecorationFillRange(Position position, int val
           std::to_string(fillLength) + ")");
 }
 
+// A lexer that styled less than it was asked asks the editor to come back for the rest; the
+// editor here is whoever drives the lexer (styleAsEditor), so this only counts the asks.
 void BRINDLE_METHOD HostDocument::ChangeLexerState(Position start, Position end) {
-    fault("ChangeLexerState(" + std::to_string(start) + ", " + std::to_string(end) + ")");
+    if (start < 0 || end < start || end > size())
+        fault("ChangeLexerState(" + std::to_string(start) + ", " + std::to_string(end) + ")");
+    ++lexerStateChanges_;
+}
+
+void HostDocument::moveStyledEndBack(Position position) {
+    stylingAt_ = std::clamp<Position>(std::min(stylingAt_, position), 0, size());
+}
+
+std::size_t styleAsEditor(ILexer5& lexer, HostDocument& document, Position start, Position end,
+                          int initStyle) {
+    end = std::min(end, document.Length());
+    start = std::clamp<Position>(start, 0, end);
+    // A lexer gives up a parse it cannot finish within its own limit, so the calls end; this
+    // bound only keeps a broken lexer from holding a test for ever.
+    constexpr std::size_t kMaxCalls = 10'000'000;
+    // After the first request the editor goes on in chunks of at most this many bytes, as its
+    // idle styling does.
+    constexpr Position kChunk = 128 << 10;
+    std::size_t calls = 0;
+    Position from = start;
+    Position to = end;
+    do {
+        document.moveStyledEndBack(from);
+        lexer.Lex(static_cast<PositionU>(from), to - from, initStyle, &document);
+        lexer.Fold(static_cast<PositionU>(from), to - from, initStyle, &document);
+        ++calls;
+        const Position styled = document.styledEnd();
+        if (styled >= end)
+            break;
+        // The editor styles on from the start of the line its styled end is on.
+        from = std::max<Position>(document.LineStart(document.LineFromPosition(styled)), 0);
+        from = std::min(from, end);
+        to = std::min(end, std::max(styled, from) + kChunk);
+    } while (calls < kMaxCalls);
+    return calls;
 }
 
 int BRINDLE_METHOD HostDocument::CodePage() const {

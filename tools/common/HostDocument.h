@@ -4,7 +4,9 @@
 #pragma once
 
 #include "host/IDocument.h"
+#include "host/ILexer.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +58,9 @@ public:
     const std::vector<int>& levels() const { return levels_; }
     Position lineCount() const { return static_cast<Position>(lineStarts_.size()); }
     // Every misuse seen so far, one line each: writes and reads outside the document, SetStyles
-    // without a buffer, and the calls a lexer never makes (SetErrorStatus, decorations,
-    // ChangeLexerState). The document still answers each such call as the editor would: writes
-    // are clipped to the document, reads outside it give NUL bytes.
+    // without a buffer, the calls a lexer never makes (SetErrorStatus, decorations), and a
+    // ChangeLexerState outside the document. The document still answers each such call as the
+    // editor would: writes are clipped to the document, reads outside it give NUL bytes.
     const std::vector<std::string>& faults() const { return faults_; }
 
     // Edits as the editor makes them, for hosts that type into the document. The styles and
@@ -73,6 +75,11 @@ public:
     void clearStylesAndLevels();
     // Where the editor counts its styling done: StartStyling sets it, each write moves it on.
     Position styledEnd() const { return stylingAt_; }
+    // Moves the styled end back to position when it lies after it, as the editor does before it
+    // asks a lexer to style from there.
+    void moveStyledEndBack(Position position);
+    // How many times the lexer asked to be called again for a range (ChangeLexerState).
+    std::size_t lexerStateChanges() const { return lexerStateChanges_; }
 
     int BRINDLE_METHOD Version() const override;
     void BRINDLE_METHOD SetErrorStatus(int status) override;
@@ -121,7 +128,16 @@ private:
     std::vector<int> lineStates_;
     std::vector<Position> lineStarts_;
     Position stylingAt_ = 0;
+    std::size_t lexerStateChanges_ = 0;
     mutable std::vector<std::string> faults_;
 };
+
+// Styles and folds [start, end) of the document as the editor does when it needs those styles:
+// Lex and Fold of [start, end), then, while the styled end is short of end (a lexer may style
+// less than it is asked, or nothing while a parse goes on in slices), of chunks of up to 128 KB
+// from the start of the line the styled end is on, as the editor's idle styling goes on.
+// Returns the number of Lex calls made.
+std::size_t styleAsEditor(ILexer5& lexer, HostDocument& document, Position start, Position end,
+                          int initStyle = 0);
 
 } // namespace brindle::tools
