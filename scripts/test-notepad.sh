@@ -424,7 +424,118 @@ suite_figures() {
         }' "$work/out/figures.txt"
 }
 
-for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures}; do
+# --- 5. Brindle's commands: Comment/Uncomment, Languages... and the first-line choice ----------
+suite_commands() {
+    # check_file NAME EXPECTED SEEN: the text the editor holds after a command.
+    check_file() {
+        if cmp -s "$2" "$3"; then
+            echo "  ok    $1"
+        else
+            echo "  FAIL  $1"
+            show_difference "$2" "$3"
+            failures=$((failures + 1))
+        fi
+    }
+    local html='<p>x</p>\n<script>\n  let a = 1;\n</script>\n'
+    # name, file's extension, its text, the language chosen (- : the editor's own), anchor and
+    # caret, the text after the command. Lua is past the few languages the editor's own toggle
+    # knows; C keeps the editor's own lexer and gets the editor's own toggle.
+    local cases=(
+        "script-in-html|html|$html|treesitter.html|22 22|<p>x</p>\n<script>\n  // let a = 1;\n</script>\n"
+        "markup-in-html|html|$html|treesitter.html|0 0|<!-- <p>x</p> -->\n<script>\n  let a = 1;\n</script>\n"
+        "python-lines|py|def f():\n    return 1\n|treesitter.python|0 20|# def f():\n#     return 1\n"
+        "lua-line|lua|x = 1\n|treesitter.lua|0 0|-- x = 1\n"
+        "css-block|css|p {}\n|treesitter.css|0 0|/* p {} */\n"
+        "editors-own-c|c|int x;\n|-|0 0|// int x;\n"
+    )
+    local entry name extension text language selection after
+    {
+        for entry in "${cases[@]}"; do
+            IFS='|' read -r name extension text language selection after <<<"$entry"
+            printf -- "$text" >"$work/files/comment-$name.$extension"
+            printf -- "$text" >"$work/expected/comment-$name-undone.text"
+            printf -- "$after" >"$work/expected/comment-$name.text"
+            echo "open $(windows_path "$work/files/comment-$name.$extension")"
+            [[ $language == - ]] || echo "lang $language"
+            echo "wait 100"
+            echo "select $selection"
+            echo "plugin-command Comment/Uncomment"
+            echo "save-text $(windows_path "$work/out/comment-$name.text")"
+            # IDM_EDIT_UNDO: one undo takes the whole toggle back.
+            echo "menu 42003"
+            echo "save-text $(windows_path "$work/out/comment-$name-undone.text")"
+        done
+        echo "exit"
+    } >"$work/comments.script"
+    echo "-- Brindle's commands"
+    run_editor comments
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name _ <<<"$entry"
+        check_file "comment-$name" "$work/expected/comment-$name.text" "$work/out/comment-$name.text"
+        check_file "comment-$name-undone" "$work/expected/comment-$name-undone.text" \
+            "$work/out/comment-$name-undone.text"
+    done
+
+    # The Languages dialog: tick Lua and Python and the first-line option, OK. Its rows are the
+    # pack's languages by name, with the ids 1000 on; the option is 999.
+    local config="$npp/plugins/Config"
+    cp "$config/Brindle.xml" "$work/Brindle.xml.before"
+    rm -f "$config/Brindle.ini"
+    local rows=() row lua_row python_row
+    mapfile -t rows < <(ls tests/examples | LC_ALL=C sort)
+    for row in "${!rows[@]}"; do
+        [[ ${rows[$row]} == lua ]] && lua_row=$((1000 + row))
+        [[ ${rows[$row]} == python ]] && python_row=$((1000 + row))
+    done
+    cat >"$work/languages.script" <<SCRIPT
+plugin-command-posted Languages
+wait 1500
+dialog-click $lua_row Brindle languages
+dialog-click $python_row Brindle languages
+dialog-click 999 Brindle languages
+wait 300
+dialog-click 1 Brindle languages
+wait 500
+exit
+SCRIPT
+    run_editor languages
+    local ext_of
+    ext_of() { sed -n "s/.*<LexerType name=\"treesitter\.$1\"[^>]* ext=\"\([^\"]*\)\".*/\1/p" "$config/Brindle.xml"; }
+    check_ext() { [[ "$(ext_of lua)" == lua && "$(ext_of python)" == "py pyw pyi" && -z "$(ext_of rust)" ]]; }
+    if check_ext && grep -qx 'detect-by-first-line=yes' "$config/Brindle.ini" 2>/dev/null; then
+        echo "  ok    languages-dialog-writes-user-extensions"
+    else
+        echo "  FAIL  languages-dialog-writes-user-extensions: lua '$(ext_of lua)'," \
+            "python '$(ext_of python)', rust '$(ext_of rust)'"
+        failures=$((failures + 1))
+    fi
+    # After a restart the editor opens those files with Brindle's lexers, and a script without an
+    # extension by its first line; Rust, not ticked, keeps the editor's own lexer.
+    printf 'x = 1\n' >"$work/files/ticked.lua"
+    printf '#!/usr/bin/env python3\nprint(1)\n' >"$work/files/tool"
+    printf 'fn main() {}\n' >"$work/files/unticked.rs"
+    {
+        for file in ticked.lua tool unticked.rs; do
+            echo "open $(windows_path "$work/files/$file")"
+            echo "wait 200"
+            echo "lexer"
+        done
+        echo "exit"
+    } >"$work/restarted.script"
+    run_editor restarted
+    local seen
+    seen=$(grep '^lexer ' "$work/out/restarted.txt" | tr '\n' ' ')
+    if [[ "$seen" == "lexer treesitter.lua lexer treesitter.python lexer rust " ]]; then
+        echo "  ok    ticked-languages-open-with-brindle-after-a-restart"
+    else
+        echo "  FAIL  ticked-languages-open-with-brindle-after-a-restart: $seen"
+        failures=$((failures + 1))
+    fi
+    cp "$work/Brindle.xml.before" "$config/Brindle.xml"
+    rm -f "$config/Brindle.ini"
+}
+
+for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures commands}; do
     "suite_$suite"
 done
 

@@ -30,6 +30,7 @@ constexpr UINT kNppMsg = WM_USER + 1000;
 constexpr UINT NPPM_GETCURRENTSCINTILLA = kNppMsg + 4;
 constexpr UINT NPPM_GETCURRENTLANGTYPE = kNppMsg + 5;
 constexpr UINT NPPM_SETCURRENTLANGTYPE = kNppMsg + 6;
+constexpr UINT NPPM_GETMENUHANDLE = kNppMsg + 25;
 constexpr UINT NPPM_ACTIVATEDOC = kNppMsg + 28;
 constexpr UINT NPPM_MENUCOMMAND = kNppMsg + 48;
 constexpr UINT NPPM_GETPOSFROMBUFFERID = kNppMsg + 57;
@@ -48,6 +49,7 @@ constexpr UINT SCI_SETSAVEPOINT = 2014;
 constexpr UINT SCI_GOTOPOS = 2025;
 constexpr UINT SCI_GETENDSTYLED = 2028;
 constexpr UINT SCI_GETLINECOUNT = 2154;
+constexpr UINT SCI_SETSEL = 2160;
 constexpr UINT SCI_GETDIRECTFUNCTION = 2184;
 constexpr UINT SCI_GETDIRECTPOINTER = 2185;
 constexpr UINT SCI_GETFOLDLEVEL = 2223;
@@ -436,6 +438,24 @@ bool activate(const std::string& path) {
     return true;
 }
 
+// The command id of the first item of the Plugins menu (or its sub-menus) whose text starts
+// with `text`; 0 when there is none.
+UINT pluginCommandId(HMENU items, const std::wstring& text) {
+    const int count = items != nullptr ? GetMenuItemCount(items) : 0;
+    for (int item = 0; item < count; ++item) {
+        if (HMENU sub = GetSubMenu(items, item)) {
+            if (const UINT id = pluginCommandId(sub, text))
+                return id;
+            continue;
+        }
+        wchar_t name[256] = {};
+        GetMenuStringW(items, static_cast<UINT>(item), name, 255, MF_BYPOSITION);
+        if (!text.empty() && std::wstring(name).rfind(text, 0) == 0)
+            return GetMenuItemID(items, item);
+    }
+    return 0;
+}
+
 // Runs one line; answers how long to wait before the next (-1: go on at once).
 int runStep(const std::string& line) {
     const std::string command = words(line, 2)[0];
@@ -567,6 +587,34 @@ int runStep(const std::string& line) {
     } else if (command == "menu") {
         SendMessageW(static_cast<HWND>(npp._nppHandle), NPPM_MENUCOMMAND, 0,
                      std::stoi(words(line, 2)[1]));
+    } else if (command == "select") {
+        // select ANCHOR CARET
+        const auto args = words(line, 3);
+        view.call(SCI_SETSEL, std::stoull(args[1]), std::stoll(args[2]));
+    } else if (command == "plugin-command" || command == "plugin-command-posted") {
+        // plugin-command TEXT: runs the plug-in command whose menu item starts with TEXT; posted,
+        // it runs after this step, so that a command opening a modal dialog lets the script go
+        // on (the dialog's message loop runs the next steps).
+        const std::string text = words(line, 2)[1];
+        const UINT id =
+            pluginCommandId(reinterpret_cast<HMENU>(SendMessageW(static_cast<HWND>(npp._nppHandle),
+                                                                 NPPM_GETMENUHANDLE, 0, 0)),
+                            widen(text));
+        if (id == 0)
+            std::fprintf(out, "error plugin-command %s\n", text.c_str());
+        else if (command == "plugin-command")
+            SendMessageW(static_cast<HWND>(npp._nppHandle), NPPM_MENUCOMMAND, 0, id);
+        else
+            PostMessageW(static_cast<HWND>(npp._nppHandle), WM_COMMAND, id, 0);
+    } else if (command == "dialog-click") {
+        // dialog-click ID TITLE: clicks the control of that id in the dialog of that title.
+        const auto args = words(line, 3);
+        const HWND dialog = FindWindowW(L"#32770", widen(args[2]).c_str());
+        const HWND control = dialog != nullptr ? GetDlgItem(dialog, std::stoi(args[1])) : nullptr;
+        if (control == nullptr)
+            std::fprintf(out, "error dialog-click %s\n", line.c_str());
+        else
+            PostMessageW(control, BM_CLICK, 0, 0);
     } else if (command == "invalidate") {
         InvalidateRect(view.window, nullptr, FALSE);
     } else if (command == "probe-stall") {
