@@ -169,7 +169,7 @@ const Grammar* GrammarCatalog::loadAndRecord(std::string_view languageName) {
     // recorded, so the language can still load once discovery has found the folder.
     if (grammarFolder.empty())
         return nullptr;
-    auto grammar = std::make_unique<Grammar>();
+    auto grammar = std::make_shared<Grammar>();
     grammar->load(grammarFolder, widenName(languageName));
     if (const LoadFailure* failure = grammar->whyUnusable()) {
         failedLanguages.emplace(std::string(languageName), *failure);

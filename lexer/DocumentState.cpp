@@ -69,6 +69,7 @@ ByteRange hullOf(std::span<const ByteRange> ranges) {
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
                              std::optional<std::uint32_t> paintStretch_)
     : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_) {
+    held.add(grammar);
     parser.reset(ts_parser_new());
     // A language of an ABI version the runtime refuses leaves the parser without a language:
     // the passes then find no tree and do nothing.
@@ -308,6 +309,7 @@ bool DocumentState::keepSite(const InjectionSite& site, std::string_view text, T
     if (site.start >= text.size() || site.end > text.size() || site.start >= site.end)
         return false;
     const Grammar* injected = grammars ? grammars->getGrammar(site.language) : nullptr;
+    held.add(injected);
     if (injected == nullptr || !injected->highlightsQuery || injected->language == nullptr)
         return false;
     TSParser* siteParserFor = siteParser(injected->language);
@@ -863,7 +865,8 @@ std::size_t DocumentState::approximateBytes() const {
                         hostFoldNodes.capacity() * sizeof(ByteRange) +
                         spans.capacity() * sizeof(HighlightSpan) +
                         localCaptures.capacity() * sizeof(LocalCapture) +
-                        sites.capacity() * sizeof(KeptSite) + runtimeBytes.held();
+                        sites.capacity() * sizeof(KeptSite) + painted.styles.capacity() +
+                        paintedLevels.levels.capacity() * sizeof(int) + runtimeBytes.held();
     for (const KeptSite& site : sites)
         bytes += site.language.capacity() + site.folds.capacity() * sizeof(FoldCandidate);
     return bytes;

@@ -4,6 +4,7 @@
 // they are written to the document is the lexer's business, never this state's.
 #pragma once
 
+#include "grammar/Grammar.h"
 #include "grammar/RuntimeBytes.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/ByteRange.h"
@@ -216,6 +217,8 @@ private:
                      TSNode oldRoot, ByteRange oldRange, ByteRange range);
     void dropTree();
 
+    // The grammars of the trees, parsers and queries below; goes after them.
+    GrammarHold held;
     const Grammar* grammar;
     GrammarLookup* grammars;
     std::optional<std::uint32_t> paintStretch;
