@@ -8,6 +8,7 @@
 #include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
 #include "lexer/PlainDocuments.h"
+#include "platform/Assert.h"
 
 #include <algorithm>
 #include <atomic>
@@ -212,6 +213,7 @@ void DocumentState::giveUp(std::string_view text) {
 }
 
 std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget) {
+    BRINDLE_ASSERT(valid);
     const RuntimeBytesScope counting(runtimeBytes);
     end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(text_.size()));
     if (!valid || !tree)

@@ -114,7 +114,7 @@ public:
     // Paints stale bytes before `end`, from the first on: all of those before `from`, and from
     // there on about `budget` bytes more (whole local scopes, so possibly more). Returns the end
     // of the exact prefix: `end` when no byte before it is stale any more, else the first stale
-    // byte. Requires results (advance returned ready).
+    // byte. Requires results (advance returned ready; checked by BRINDLE_ASSERT).
     std::uint32_t paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget);
 
     // Where the text of the results or the one before it has errors, the runtime's incremental
