@@ -18,6 +18,13 @@ struct ByteRange {
     friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 
+// A range for a query run over a text of `length` bytes: one that reaches the end of the text
+// reaches past it, so that it takes what an unrestricted run takes there, empty nodes at the
+// very end included.
+inline ByteRange queryRange(ByteRange range, std::uint32_t length) {
+    return {range.start, range.end >= length ? UINT32_MAX : range.end};
+}
+
 // Sorts ranges and joins those that overlap or touch, dropping empty ones.
 void mergeRanges(std::vector<ByteRange>& ranges);
 

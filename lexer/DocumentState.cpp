@@ -25,12 +25,6 @@ namespace {
 // set of results even across the states a lexer takes over from the cache.
 std::atomic<std::uint64_t> lastStamp{0};
 
-// Query ranges that reach the end of the text reach past it, so that they take what an
-// unrestricted run takes there, empty nodes at the very end included.
-ByteRange queryRange(ByteRange range, std::uint32_t length) {
-    return {range.start, range.end >= length ? UINT32_MAX : range.end};
-}
-
 // Reads the parse's own copy of the text.
 const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* bytesRead) {
     const auto* text = static_cast<const std::string*>(payload);
@@ -53,23 +47,11 @@ bool deepAt(TSNode root, std::uint32_t offset) {
     return true;
 }
 
-// The smallest range holding every range of a sorted list; empty for none.
-ByteRange hullOf(std::span<const ByteRange> ranges) {
-    if (ranges.empty())
-        return {};
-    ByteRange hull = ranges.front();
-    for (const ByteRange& range : ranges) {
-        hull.start = std::min(hull.start, range.start);
-        hull.end = std::max(hull.end, range.end);
-    }
-    return hull;
-}
-
 } // namespace
 
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
                              std::optional<std::uint32_t> paintStretch_)
-    : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_) {
+    : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_), sites(grammars_) {
     held.add(grammar);
     parser.reset(ts_parser_new());
     // A language of an ABI version the runtime refuses leaves the parser without a language:
@@ -83,7 +65,6 @@ DocumentState::~DocumentState() {
     sites.clear();
     tree.reset();
     parseBase.reset();
-    siteParsers.clear();
     verifyParser.reset();
     parser.reset();
 }
@@ -282,55 +263,10 @@ void DocumentState::releaseWorkingLists() {
 void DocumentState::dropTree() {
     valid = false;
     stamp_ = 0;
-    foldValid = false;
-    linesValid = false;
-    hostFoldsValid = false;
+    folds.reset();
     stale.clear();
     sites.clear();
     tree.reset();
-}
-
-TSParser* DocumentState::siteParser(const TSLanguage* language) {
-    for (const auto& [known, siteParser] : siteParsers) {
-        if (known == language)
-            return siteParser.get();
-    }
-    ParserPtr made(ts_parser_new());
-    if (!made)
-        return nullptr;
-    // A language the runtime refuses leaves the parser without one: no tree, no site.
-    ts_parser_set_language(made.get(), language);
-    siteParsers.emplace_back(language, std::move(made));
-    return siteParsers.back().second.get();
-}
-
-// Parses the site (reusing `tree` when given, already edited to the site's new text) and keeps
-// it at `at`. A site that cannot be highlighted is not kept. Returns whether it was.
-bool DocumentState::keepSite(const InjectionSite& site, std::string_view text, TreePtr siteTree,
-                             std::vector<KeptSite>& into, std::size_t at) {
-    if (site.start >= text.size() || site.end > text.size() || site.start >= site.end)
-        return false;
-    const Grammar* injected = grammars ? grammars->getGrammar(site.language) : nullptr;
-    held.add(injected);
-    if (injected == nullptr || !injected->highlightsQuery || injected->language == nullptr)
-        return false;
-    TSParser* siteParserFor = siteParser(injected->language);
-    if (siteParserFor == nullptr)
-        return false;
-    // Each site is a document of its own, read in place from the document's bytes.
-    TreePtr parsed(ts_parser_parse_string(siteParserFor, siteTree.get(), text.data() + site.start,
-                                          site.end - site.start));
-    if (!parsed)
-        return false;
-    into.insert(into.begin() + static_cast<std::ptrdiff_t>(std::min(at, into.size())),
-                KeptSite{site.start,
-                         site.end,
-                         std::string(site.language),
-                         injected,
-                         std::move(parsed),
-                         {},
-                         false});
-    return true;
 }
 
 bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
@@ -351,15 +287,7 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     }
     if (grammar->localsQuery && !localsQuery)
         localsQuery.emplace(grammar->localsQuery.get());
-    if (grammar->injectionsQuery && grammars) {
-        if (!injectionsQuery)
-            injectionsQuery.emplace(grammar->injectionsQuery.get(), &queries.budget());
-        std::vector<InjectionSite> found;
-        collectInjections(*injectionsQuery, ts_tree_root_node(tree.get()), text, grammar->name,
-                          found);
-        for (const InjectionSite& site : found)
-            keepSite(site, text, nullptr, sites, sites.size());
-    }
+    sites.collect(*grammar, ts_tree_root_node(tree.get()), text, &queries.budget());
     text_.assign(text);
     styles_.resize(length);
     // Every byte waits to be painted: the first request paints what it reaches.
@@ -417,7 +345,7 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
         // Only the document's own spans exist yet: injected ones are never restyled.
         resolveLocals(locals, spans);
     }
-    for (const KeptSite& site : sites) {
+    for (const KeptSite& site : sites.all()) {
         if (site.end <= range.start || site.start >= range.end)
             continue;
         const std::uint32_t siteLength = site.end - site.start;
@@ -448,100 +376,6 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
         out.push_back(scope);
         coveredTo = std::max(coveredTo, scope.end);
         any = true;
-    }
-}
-
-// Brings the kept sites from the old text to the new one. The injections matches that the old
-// tree shows around the change go with their sites; those the new tree shows there come in. A
-// site found again with the same language and bytes keeps its tree; one whose bytes changed is
-// parsed again with its old tree edited to match. Every site that went or came is painted
-// again.
-void DocumentState::updateSites(const TextEdit& edit, std::string_view oldText,
-                                std::string_view text, TSNode oldRoot,
-                                std::span<const ByteRange> oldRanges,
-                                std::span<const ByteRange> ranges,
-                                std::vector<ByteRange>& repaint) {
-    // A site found from two ranges is one site.
-    const auto dedupe = [](std::vector<InjectionSite>& sitesFound) {
-        std::stable_sort(sitesFound.begin(), sitesFound.end(),
-                         [](const InjectionSite& a, const InjectionSite& b) {
-                             return a.start != b.start ? a.start < b.start : a.end < b.end;
-                         });
-        sitesFound.erase(std::unique(sitesFound.begin(), sitesFound.end(),
-                                     [](const InjectionSite& a, const InjectionSite& b) {
-                                         return a.start == b.start && a.end == b.end &&
-                                                a.language == b.language;
-                                     }),
-                         sitesFound.end());
-    };
-    std::vector<InjectionSite> found;
-    for (const ByteRange& oldRange : oldRanges)
-        collectInjections(*injectionsQuery, oldRoot, oldText, grammar->name, found,
-                          queryRange(oldRange, static_cast<std::uint32_t>(oldText.size())));
-    if (oldRanges.size() > 1)
-        dedupe(found);
-    std::vector<KeptSite> removed;
-    for (const InjectionSite& site : found) {
-        const auto kept = std::find_if(sites.begin(), sites.end(), [&](const KeptSite& known) {
-            return known.start == site.start && known.end == site.end &&
-                   known.language == site.language;
-        });
-        if (kept != sites.end()) {
-            removed.push_back(std::move(*kept));
-            sites.erase(kept);
-        }
-    }
-    for (KeptSite& site : removed)
-        repaint.push_back(edit.rangeToNew({site.start, site.end}));
-    // Every other site lies wholly before or after the replaced bytes: the match that found a
-    // site reaching into them reaches into the range and was seen above.
-    for (KeptSite& site : sites) {
-        site.start = edit.toNew(site.start, false);
-        site.end = edit.toNew(site.end, true);
-    }
-
-    found.clear();
-    const TSNode root = ts_tree_root_node(tree.get());
-    for (const ByteRange& range : ranges)
-        collectInjections(*injectionsQuery, root, text, grammar->name, found,
-                          queryRange(range, static_cast<std::uint32_t>(text.size())));
-    if (ranges.size() > 1)
-        dedupe(found);
-    for (const InjectionSite& site : found) {
-        const std::string_view bytes = site.start < site.end && site.end <= text.size()
-                                           ? text.substr(site.start, site.end - site.start)
-                                           : std::string_view();
-        // The old site this one continues: the same language and bytes, else the same language
-        // around the change.
-        KeptSite* before = nullptr;
-        for (KeptSite& old : removed) {
-            if (old.tree && old.language == site.language &&
-                oldText.substr(old.start, old.end - old.start) == bytes) {
-                before = &old;
-                break;
-            }
-        }
-        TreePtr reused;
-        if (before != nullptr) {
-            reused = std::move(before->tree);
-        } else {
-            for (KeptSite& old : removed) {
-                if (!old.tree || old.language != site.language || old.end < edit.start ||
-                    old.start > edit.oldEnd)
-                    continue;
-                const std::string_view oldBytes = oldText.substr(old.start, old.end - old.start);
-                const TSInputEdit input = inputEditOf(findEdit(oldBytes, bytes), oldBytes, bytes);
-                ts_tree_edit(old.tree.get(), &input);
-                reused = std::move(old.tree);
-                break;
-            }
-        }
-        const auto at = std::upper_bound(
-            sites.begin(), sites.end(), site.start,
-            [](std::uint32_t start, const KeptSite& known) { return start < known.start; });
-        if (keepSite(site, text, std::move(reused), sites,
-                     static_cast<std::size_t>(at - sites.begin())))
-            repaint.push_back({site.start, site.end});
     }
 }
 
@@ -577,7 +411,6 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
         queryRanges.push_back(queryRange(range, length));
     }
     tree = std::move(parsed);
-    foldValid = false;
 
     // Bytes to paint again: the changed stretches, every capture of a match rooted in them in
     // either tree (such a match may have come or gone, and its captures reach as far as its
@@ -606,13 +439,10 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
         for (const ByteRange& scope : scopes)
             repaint.push_back(edit.rangeToNew(scope));
     }
-    if (injectionsQuery)
-        updateSites(edit, oldText, text, oldRoot, oldChanged, changed, repaint);
-    // The folds walk the hull of the changed stretches: a walk limited to a range visits only
-    // the nodes overlapping it, and a node reaching into two stretches counts once.
-    const ByteRange changedHull = hullOf(changed);
-    updateFolds(edit, oldText, text, oldRoot, queryRange(edit.rangeToOld(changedHull), oldLength),
-                queryRange(changedHull, length));
+    // The sites and the folds follow the edit.
+    const EditRecord record{edit, oldText, text, oldRoot, root, changed, oldChanged};
+    sites.edit(record, *grammar, repaint);
+    folds.edit(record, grammar, sites.all());
 
     // Everything else keeps its style, moved with the bytes after the change.
     const std::uint32_t tail = oldLength - edit.oldEnd;
@@ -696,157 +526,19 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     return self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0;
 }
 
-FoldQuery* DocumentState::foldQueryOf(const Grammar* of) {
-    return of && of->foldsQuery ? &foldQueries.get(of->foldsQuery.get()) : nullptr;
-}
-
 const std::vector<int>& DocumentState::foldLevels() {
     return foldLevelsTo(SIZE_MAX);
 }
 
 const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
     const RuntimeBytesScope counting(runtimeBytes);
-    if (!valid) {
-        levels_.clear();
-        return levels_;
-    }
-    if (!linesValid) {
-        lines.assign(text_);
-        linesValid = true;
-    }
-    if (!tree) {
-        // Given up: every line at the base level.
-        if (!foldValid) {
-            levels_.assign(lines.count(), kFoldBaseLevel);
-            foldValid = true;
-        }
-        return levels_;
-    }
-    const auto length = static_cast<std::uint32_t>(text_.size());
-    if (!hostFoldsValid) {
-        hostFolds.clear();
-        hostFoldNodes.clear();
-        foldCovered = 0;
-        hostFoldsValid = true;
-    }
-    // Work follows the request: the levels of lines up to lastLine depend only on the folds
-    // that start on them, so the folds of the nodes starting before the next line are enough.
-    // The walk goes on from where an earlier request left it.
-    const std::uint32_t need = lastLine < lines.count() - 1 ? lines.starts()[lastLine + 1] : length;
-    if (need > foldCovered) {
-        std::vector<FoldCandidate> found;
-        std::vector<ByteRange> nodes;
-        collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text_, lines, foldQueryOf(grammar),
-                              found, {foldCovered, std::max(need, 1u)}, &nodes);
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            if (nodes[i].start >= foldCovered && nodes[i].start < need) {
-                hostFolds.push_back(found[i]);
-                hostFoldNodes.push_back(nodes[i]);
-            }
-        }
-        foldCovered = need;
-        foldValid = false;
-    }
-    // A line's level depends only on the trees and the text: the levels are made from the
-    // folds of the trees, which edits keep up to date.
-    if (!foldValid) {
-        std::vector<FoldCandidate> withSites;
-        for (KeptSite& site : sites) {
-            if (site.start >= foldCovered)
-                continue;
-            if (!site.foldsValid) {
-                site.folds.clear();
-                collectFoldCandidates(ts_tree_root_node(site.tree.get()), site.start, text_, lines,
-                                      foldQueryOf(site.grammar), site.folds);
-                site.foldsValid = true;
-            }
-            if (withSites.empty())
-                withSites = hostFolds;
-            withSites.insert(withSites.end(), site.folds.begin(), site.folds.end());
-        }
-        brindle::foldLevels(withSites.empty() ? std::span<const FoldCandidate>(hostFolds)
-                                              : std::span<const FoldCandidate>(withSites),
-                            lines.count(), levels_);
-        foldValid = true;
-    }
-    return levels_;
-}
-
-// Brings the folds of the tree to the new text: the folds that the old tree's nodes around the
-// change gave go, the rest move with their lines, and the new tree's nodes there give theirs.
-// A node outside the changed stretch is the same node in both trees, over the same bytes, so
-// its fold is the same, on lines moved by as many lines as the edit added. Sites' folds move
-// likewise; sites found anew make theirs on demand.
-void DocumentState::updateFolds(const TextEdit& edit, std::string_view oldText,
-                                std::string_view text, TSNode oldRoot, ByteRange oldRange,
-                                ByteRange range) {
-    if (!hostFoldsValid || !linesValid) {
-        linesValid = false;
-        hostFoldsValid = false;
-        for (KeptSite& site : sites)
-            site.foldsValid = false;
-        return;
-    }
-    std::vector<FoldCandidate> gone;
-    std::vector<ByteRange> goneNodes;
-    collectFoldCandidates(oldRoot, 0, oldText, lines, foldQueryOf(grammar), gone, oldRange,
-                          &goneNodes);
-    // The lines are brought up to date in place: only those the edit reaches are found again
-    // in the text, the rest move. An optimisation only: they equal the lines of the whole new
-    // text, so every fold and level is the same. Nothing reads the old lines now.
-    const auto oldLineCount = static_cast<std::int64_t>(lines.count());
-    lines.edit(edit, text);
-    const auto lineDelta = static_cast<std::int64_t>(lines.count()) - oldLineCount;
-
-    std::unordered_map<std::uint64_t, std::uint32_t> toRemove;
-    for (const ByteRange& node : goneNodes)
-        ++toRemove[rangeKey(node.start, node.end)];
-    std::size_t kept = 0;
-    const auto shifted = [&](std::uint32_t line) {
-        return static_cast<std::uint32_t>(static_cast<std::int64_t>(line) + lineDelta);
-    };
-    for (std::size_t i = 0; i < hostFolds.size(); ++i) {
-        ByteRange node = hostFoldNodes[i];
-        FoldCandidate fold = hostFolds[i];
-        if (!toRemove.empty()) {
-            const auto found = toRemove.find(rangeKey(node.start, node.end));
-            if (found != toRemove.end()) {
-                if (--found->second == 0)
-                    toRemove.erase(found);
-                continue;
-            }
-        }
-        if (node.start >= edit.oldEnd && node.start > edit.start) {
-            node = edit.rangeToNew(node);
-            fold = {shifted(fold.firstLine), shifted(fold.lastLine)};
-        }
-        hostFoldNodes[kept] = node;
-        hostFolds[kept] = fold;
-        ++kept;
-    }
-    hostFoldNodes.resize(kept);
-    hostFolds.resize(kept);
-    // The folds are those of the nodes starting before foldCovered: it moves with the bytes
-    // after the edit, and back to the edit's start when it lay inside the replaced bytes.
-    if (foldCovered > edit.start)
-        foldCovered =
-            foldCovered >= edit.oldEnd ? foldCovered - edit.oldEnd + edit.newEnd : edit.start;
-    std::vector<FoldCandidate> found;
-    std::vector<ByteRange> nodes;
-    collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text, lines, foldQueryOf(grammar),
-                          found, range, &nodes);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (nodes[i].start < foldCovered) {
-            hostFolds.push_back(found[i]);
-            hostFoldNodes.push_back(nodes[i]);
-        }
-    }
-    for (KeptSite& site : sites) {
-        if (site.foldsValid && site.start >= edit.newEnd && site.start > edit.start) {
-            for (FoldCandidate& fold : site.folds)
-                fold = {shifted(fold.firstLine), shifted(fold.lastLine)};
-        }
-    }
+    static const std::vector<int> none;
+    if (!valid)
+        return none;
+    if (!tree)
+        return folds.levelsTo(lastLine, text_, nullptr, grammar, sites.all());
+    const TSNode root = ts_tree_root_node(tree.get());
+    return folds.levelsTo(lastLine, text_, &root, grammar, sites.all());
 }
 
 std::string DocumentState::paintWhole() {
@@ -861,17 +553,11 @@ std::string DocumentState::paintWhole() {
 }
 
 std::size_t DocumentState::approximateBytes() const {
-    std::size_t bytes = sizeof(*this) + text_.capacity() + styles_.capacity() +
-                        parseText.capacity() + levels_.capacity() * sizeof(int) +
-                        lines.heapBytes() + hostFolds.capacity() * sizeof(FoldCandidate) +
-                        hostFoldNodes.capacity() * sizeof(ByteRange) +
-                        spans.capacity() * sizeof(HighlightSpan) +
-                        localCaptures.capacity() * sizeof(LocalCapture) +
-                        sites.capacity() * sizeof(KeptSite) + painted.styles.capacity() +
-                        paintedLevels.levels.capacity() * sizeof(int) + runtimeBytes.held();
-    for (const KeptSite& site : sites)
-        bytes += site.language.capacity() + site.folds.capacity() * sizeof(FoldCandidate);
-    return bytes;
+    return sizeof(*this) + text_.capacity() + styles_.capacity() + parseText.capacity() +
+           painted.styles.capacity() + paintedLevels.levels.capacity() * sizeof(int) +
+           spans.capacity() * sizeof(HighlightSpan) +
+           localCaptures.capacity() * sizeof(LocalCapture) + folds.approximateBytes() +
+           sites.approximateBytes() + runtimeBytes.held();
 }
 
 } // namespace brindle

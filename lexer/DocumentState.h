@@ -9,8 +9,10 @@
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/ByteRange.h"
 #include "lexer/CaptureStyleMap.h"
+#include "lexer/FoldState.h"
 #include "lexer/Folding.h"
 #include "lexer/HighlightSpan.h"
+#include "lexer/InjectionSites.h"
 #include "lexer/Injections.h"
 #include "lexer/Locals.h"
 #include "lexer/PreparedQuery.h"
@@ -30,21 +32,6 @@ namespace brindle {
 struct Grammar;
 class GrammarLookup;
 
-// An injection site as kept between passes: the content bytes [start, end) of the document,
-// the injected grammar, and the tree of those bytes parsed as a document of their own (offsets
-// count from start). Only sites that can be highlighted are kept: a grammar with a language
-// and a highlights query, content inside the text and not empty, a tree.
-struct KeptSite {
-    std::uint32_t start;
-    std::uint32_t end;
-    std::string language;
-    const Grammar* grammar;
-    TreePtr tree;
-    // The site's folds, made on first demand; valid while foldsValid.
-    std::vector<FoldCandidate> folds;
-    bool foldsValid = false;
-};
-
 // Fields:
 //   grammar        borrowed from the catalogue, never freed here; may be null.
 //   grammars       where injected languages are looked up; borrowed, may be null.
@@ -55,19 +42,11 @@ struct KeptSite {
 //                  and injected languages'.
 //   text, styles   the text of the last complete pass and the style of each of its bytes;
 //                  valid says they belong together and to tree.
-//   sites          the injection sites of the text, in the order the injections query found
-//                  them (a site found again after an edit goes by its start among them); their
-//                  trees also give folds (folding never parses). They go with tree.
-//   siteParsers    one parser per injected language.
-//   localsQuery, injectionsQuery  the capture kinds and pattern properties of the grammar's
-//                  locals and injections queries, worked out by the first pass that runs them.
-//   foldQueries    the prepared folds queries of the grammar's own and injected languages.
-//   levels_        the fold level of every line of text, made on first demand after a parse;
-//                  foldValid says they belong to tree.
-//   lines          the editor's lines of text; linesValid says they are.
-//   hostFolds, hostFoldNodes  the folds of tree and the bytes of the node of each, made on
-//                  first demand and then kept up to date by each edit; hostFoldsValid says
-//                  they are.
+//   sites          the injection sites of the text; their trees also give folds (folding never
+//                  parses). They go with tree.
+//   localsQuery    the capture kinds of the grammar's locals query, worked out by the first
+//                  pass that runs it.
+//   folds          the fold levels of the lines of text and what they come from.
 //   report         what the last update did, for tests and tools.
 //   runtimeBytes   what the runtime holds for the state's trees, parsers and cursors.
 class DocumentState {
@@ -177,7 +156,7 @@ public:
     // Whether there are results: styles and levels of a text, from a tree or given up.
     bool hasResults() const { return valid; }
     const Grammar* documentGrammar() const { return grammar; }
-    std::span<const KeptSite> injectionSites() const { return sites; }
+    std::span<const KeptSite> injectionSites() const { return sites.all(); }
 
     // What the last update that changed anything did: the bytes it painted again, merged and in
     // order, and whether it parsed with the kept tree.
@@ -206,15 +185,6 @@ private:
     void paint(ByteRange range, std::string_view text);
     void releaseWorkingLists();
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
-    void updateSites(const TextEdit& edit, std::string_view oldText, std::string_view text,
-                     TSNode oldRoot, std::span<const ByteRange> oldRanges,
-                     std::span<const ByteRange> ranges, std::vector<ByteRange>& repaint);
-    bool keepSite(const InjectionSite& site, std::string_view text, TreePtr tree,
-                  std::vector<KeptSite>& into, std::size_t at);
-    TSParser* siteParser(const TSLanguage* language);
-    FoldQuery* foldQueryOf(const Grammar* of);
-    void updateFolds(const TextEdit& edit, std::string_view oldText, std::string_view text,
-                     TSNode oldRoot, ByteRange oldRange, ByteRange range);
     void dropTree();
 
     // The grammars of the trees, parsers and queries below; goes after them.
@@ -230,20 +200,9 @@ private:
     std::string styles_;
     bool valid = false;
     std::uint64_t stamp_ = 0;
-    std::vector<KeptSite> sites;
-    std::vector<std::pair<const TSLanguage*, ParserPtr>> siteParsers;
+    InjectionSites sites;
     std::optional<LocalsQuery> localsQuery;
-    std::optional<InjectionsQuery> injectionsQuery;
-    FoldQueries foldQueries;
-    std::vector<int> levels_;
-    bool foldValid = false;
-    FoldLines lines;
-    bool linesValid = false;
-    std::vector<FoldCandidate> hostFolds;
-    std::vector<ByteRange> hostFoldNodes;
-    bool hostFoldsValid = false;
-    // hostFolds are the folds of the nodes that start before this byte.
-    std::uint32_t foldCovered = 0;
+    FoldState folds;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;

@@ -6,6 +6,7 @@
 
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/ByteRange.h"
+#include "lexer/LineTable.h"
 #include "lexer/Predicates.h"
 
 #include <tree_sitter/api.h>
@@ -24,69 +25,6 @@ inline constexpr int kFoldHeaderFlag = 8192;
 // The host's level number has 12 bits: at most this many folds are counted around a line, so
 // the level never runs into the host's flag bits (1024 + 3071 = 4095).
 inline constexpr int kMaxFoldNesting = 3071;
-
-// One fold: the lines of a node from the line of its first byte to the line of its last byte
-// that is not a space, tab, CR or LF. Only lastLine > firstLine makes a fold.
-struct FoldCandidate {
-    std::uint32_t firstLine;
-    std::uint32_t lastLine;
-    friend bool operator==(const FoldCandidate&, const FoldCandidate&) = default;
-};
-
-// The editor's lines of one text: LF, a CR not followed by LF, and CRLF each end a line, so a
-// text with n line ends has n + 1 lines (the last one possibly empty).
-// Fields:
-//   starts_          the first byte of each line; starts_[0] is 0.
-//   firstSolid_      per line, the first byte of the line that is not a space or tab and not
-//                    its line end; kNone for a blank line.
-//   lastSolidLine_   per line, the greatest line at or before it that is not blank; kNone when
-//                    there is none.
-//   length_          the length of the text.
-// With the last two, the line of the last non-blank byte of any range is found in constant
-// time, without scanning back over trailing blanks (a walk asks it for every node).
-class FoldLines {
-public:
-    static constexpr std::uint32_t kNone = UINT32_MAX;
-
-    // The lines of an empty text: one empty line.
-    FoldLines() { assign({}); }
-    explicit FoldLines(std::string_view text) { assign(text); }
-
-    // Replaces the lines with those of text (at most 4 GiB - 2). The arrays are made as long as
-    // the lines need, reusing their capacity unless it is far more than that.
-    void assign(std::string_view text);
-
-    // Makes the lines those of text, the text these lines were of changed by edit. Only the
-    // lines the edit can reach are found again in its bytes: from the line of the byte before
-    // it (a CR there may become or stop being the first half of a CRLF) to the line of its old
-    // end; the lines after move by the edit's byte and line deltas. The result equals
-    // FoldLines(text). An edit that does not fit these lines and text makes them afresh.
-    void edit(const TextEdit& edit, std::string_view text);
-
-    std::size_t count() const { return starts_.size(); }
-    std::span<const std::uint32_t> starts() const { return starts_; }
-
-    // The line holding the byte at position; the last line for a position at or past the end.
-    std::uint32_t lineOf(std::uint32_t position) const;
-
-    // The fold of the bytes [start, end) of the text (cut at its end), or none when the line
-    // of its last non-blank byte is not after the line of its first byte.
-    std::optional<FoldCandidate> foldOf(std::uint32_t start, std::uint32_t end) const;
-
-    friend bool operator==(const FoldLines&, const FoldLines&) = default;
-
-    // The heap bytes the arrays hold.
-    std::size_t heapBytes() const {
-        return (starts_.capacity() + firstSolid_.capacity() + lastSolidLine_.capacity()) *
-               sizeof(std::uint32_t);
-    }
-
-private:
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> firstSolid_;
-    std::vector<std::uint32_t> lastSolidLine_;
-    std::uint32_t length_ = 0;
-};
 
 // The fold levels of the lines [0, lineCount), written to levels (its earlier content goes):
 //   level(L) = 1024 + the number of distinct first lines f of candidates with
@@ -131,7 +69,7 @@ private:
 // Appends the fold candidates of the tree under root to out.
 //   root     a tree parsed from text.substr(offset): the document itself (offset 0) or the
 //            text of an injection site starting at offset.
-//   text     the whole document; lines are its lines (FoldLines of the same text).
+//   text     the whole document; lines are its lines (LineTable of the same text).
 //   query    the language's folds query, or null: with a query, the nodes it captures as
 //            "fold" in matches whose text predicates hold (other captures are ignored);
 //            without, every node below root.
@@ -145,7 +83,7 @@ private:
 // the runtime finds in the range. When nodes is given, the document bytes of each candidate's
 // node go there, in the order of out.
 void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view text,
-                           const FoldLines& lines, FoldQuery* query,
+                           const LineTable& lines, FoldQuery* query,
                            std::vector<FoldCandidate>& out, ByteRange range = {},
                            std::vector<ByteRange>* nodes = nullptr);
 

@@ -78,10 +78,9 @@ cat >"$npp/plugins/Config/NppDriver.xml" <<'XML'
 </NotepadPlus>
 XML
 
-# Cases listed here fail for a known reason: they are reported, not counted as failures.
-#   tab-switch-shapes.rs-18: after a tab switch the new lexer restyles from the edited line only,
-#   and what changed before it stays wrong (issue 23, item 1).
-known_failures=("tab-switch-shapes.rs-18")
+# Cases listed here (patterns) fail for a known reason: they are reported, not counted as
+# failures, and a listed case that passes says so. None at present.
+known_failures=()
 is_known_failure() {
     local pattern
     for pattern in "${known_failures[@]}"; do

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,13 +49,14 @@ bool includeAllowed(const std::string& from, const std::string& to) {
     return toRank->second < fromRank->second;
 }
 
-// Files allowed one room more than their own room's rule gives, each for a reason of its own.
-//   tools/brindle/CheckCommand.cpp -> grammar: `brindle check` says why a grammar fails to load.
-//     The plug-in keeps those reasons from the editor and exports only the nine host functions,
-//     so the command cannot ask the library; it runs the plug-in's grammar loading itself.
-const std::map<std::string, std::string>& fileExceptions() {
-    static const std::map<std::string, std::string> exceptions = {
-        {"tools/brindle/CheckCommand.cpp", "grammar"},
+// Files allowed rooms beyond their own room's rule, each for a reason of its own.
+//   tools/brindle/CheckCommand.cpp -> grammar, lexer: `brindle check` says why a grammar fails
+//     to load and which predicates the lexer ignores. The plug-in keeps those reasons from the
+//     editor and exports only the nine host functions, so the command cannot ask the library;
+//     it runs the plug-in's grammar loading and its check of queries itself.
+const std::map<std::string, std::set<std::string>>& fileExceptions() {
+    static const std::map<std::string, std::set<std::string>> exceptions = {
+        {"tools/brindle/CheckCommand.cpp", {"grammar", "lexer"}},
     };
     return exceptions;
 }
@@ -62,7 +64,7 @@ const std::map<std::string, std::string>& fileExceptions() {
 bool includeAllowedInFile(const std::string& file, const std::string& from, const std::string& to) {
     const auto exception = fileExceptions().find(file);
     return includeAllowed(from, to) ||
-           (exception != fileExceptions().end() && exception->second == to);
+           (exception != fileExceptions().end() && exception->second.count(to) > 0);
 }
 
 TEST(IncludeOrder, RuleTable) {
@@ -86,9 +88,9 @@ TEST(IncludeOrder, RuleTable) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(includeAllowed(row.from, row.to), row.allowed) << row.from << " -> " << row.to;
-    // The exception is one file's and one room's.
+    // The exception is one file's and its rooms'.
     EXPECT_TRUE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "grammar"));
-    EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "lexer"));
+    EXPECT_TRUE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "lexer"));
     EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.cpp", "tools", "catalog"));
     EXPECT_FALSE(includeAllowedInFile("tools/brindle/main.cpp", "tools", "grammar"));
     EXPECT_FALSE(includeAllowedInFile("tools/brindle/CheckCommand.h", "tools", "grammar"));

@@ -34,11 +34,11 @@ struct LinesCase {
     std::vector<std::uint32_t> starts;
 };
 
-class FoldLinesTest : public testing::TestWithParam<LinesCase> {};
+class LineTableTest : public testing::TestWithParam<LinesCase> {};
 
-TEST_P(FoldLinesTest, LinesEndAtLfCrAndCrLf) {
+TEST_P(LineTableTest, LinesEndAtLfCrAndCrLf) {
     const LinesCase& row = GetParam();
-    const FoldLines lines(row.text);
+    const LineTable lines(row.text);
     EXPECT_EQ(std::vector<std::uint32_t>(lines.starts().begin(), lines.starts().end()), row.starts)
         << row.what;
     for (std::uint32_t line = 0; line < row.starts.size(); ++line)
@@ -47,7 +47,7 @@ TEST_P(FoldLinesTest, LinesEndAtLfCrAndCrLf) {
         << "past the end: the last line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FoldLinesTest,
+INSTANTIATE_TEST_SUITE_P(Texts, LineTableTest,
                          testing::Values(LinesCase{"empty", "", {0}},
                                          LinesCase{"no line end", "abc", {0}},
                                          LinesCase{"LF", "a\nb\n", {0, 2, 4}},
@@ -68,7 +68,7 @@ class FoldOfTest : public testing::TestWithParam<FoldOfCase> {};
 
 TEST_P(FoldOfTest, LastLineIsThatOfTheLastNonBlankByte) {
     const FoldOfCase& row = GetParam();
-    EXPECT_EQ(FoldLines(row.text).foldOf(row.start, row.end), row.expected) << row.what;
+    EXPECT_EQ(LineTable(row.text).foldOf(row.start, row.end), row.expected) << row.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,8 +110,8 @@ std::string shown(std::string_view text) {
 // The edited lines equal those made afresh from text: the starts, the fold of every range
 // of a short text (of every range from its start or to its end in a long one; the first that
 // differs is named), and every field.
-void expectFreshLines(const FoldLines& edited, std::string_view text, const std::string& what) {
-    const FoldLines fresh(text);
+void expectFreshLines(const LineTable& edited, std::string_view text, const std::string& what) {
+    const LineTable fresh(text);
     EXPECT_EQ(std::vector<std::uint32_t>(edited.starts().begin(), edited.starts().end()),
               std::vector<std::uint32_t>(fresh.starts().begin(), fresh.starts().end()))
         << what;
@@ -136,7 +136,7 @@ struct Replacement {
 };
 
 // Applies the replacement to text and to the lines of text.
-void replace(std::string& text, FoldLines& lines, const Replacement& step) {
+void replace(std::string& text, LineTable& lines, const Replacement& step) {
     text.replace(step.start, step.oldEnd - step.start, step.with);
     lines.edit({step.start, step.oldEnd, static_cast<std::uint32_t>(step.start + step.with.size())},
                text);
@@ -152,12 +152,12 @@ void PrintTo(const LinesEditCase& row, std::ostream* out) {
     *out << row.what;
 }
 
-class FoldLinesEditTest : public testing::TestWithParam<LinesEditCase> {};
+class LineTableEditTest : public testing::TestWithParam<LinesEditCase> {};
 
-TEST_P(FoldLinesEditTest, EditedLinesEqualFreshOnes) {
+TEST_P(LineTableEditTest, EditedLinesEqualFreshOnes) {
     const LinesEditCase& row = GetParam();
     std::string text = row.text;
-    FoldLines lines(text);
+    LineTable lines(text);
     for (std::size_t step = 0; step < row.steps.size(); ++step) {
         replace(text, lines, row.steps[step]);
         expectFreshLines(lines, text,
@@ -174,7 +174,7 @@ std::string manyLines(std::size_t count, const std::string& line) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Edits, FoldLinesEditTest,
+    Edits, LineTableEditTest,
     testing::Values(
         LinesEditCase{"a line end typed inside a line", "abc\ndef", {{1, 1, "\n"}}},
         LinesEditCase{"a line end deleted joins two lines", "ab\n  cd\n", {{2, 3, ""}}},
@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, 1, manyLines(3000, " x\r\n")}, {1, 12001, ""}}},
         LinesEditCase{"most of a long text deleted", manyLines(5000, "x\n"), {{3, 9999, "\n"}}}));
 
-TEST(FoldLinesEditTest, AnEditThatDoesNotFitTheLinesMakesThemAfresh) {
-    FoldLines lines("abc");
+TEST(LineTableEditTest, AnEditThatDoesNotFitTheLinesMakesThemAfresh) {
+    LineTable lines("abc");
     const std::string text = "x\n y";
     lines.edit({5, 9, 2}, text);
     expectFreshLines(lines, text, "past the old end");
@@ -219,7 +219,7 @@ TEST(FoldLinesEditTest, AnEditThatDoesNotFitTheLinesMakesThemAfresh) {
 
 // Random edits over texts of solid bytes, blanks and every kind of line end, each compared
 // with lines made afresh.
-TEST(FoldLinesEditTest, RandomEditsKeepTheLinesOfAFreshBuild) {
+TEST(LineTableEditTest, RandomEditsKeepTheLinesOfAFreshBuild) {
     std::mt19937 random(20261221);
     const auto below = [&random](std::size_t bound) {
         return static_cast<std::uint32_t>(
@@ -227,7 +227,7 @@ TEST(FoldLinesEditTest, RandomEditsKeepTheLinesOfAFreshBuild) {
     };
     const std::string_view bytes = "a \t\r\n";
     std::string text;
-    FoldLines lines;
+    LineTable lines;
     for (int step = 0; step < 20000; ++step) {
         const std::string before = text;
         const std::uint32_t start = below(text.size() + 1);
@@ -238,14 +238,14 @@ TEST(FoldLinesEditTest, RandomEditsKeepTheLinesOfAFreshBuild) {
         for (std::uint32_t count = below(5); count > 0; --count)
             with += bytes[below(bytes.size())];
         replace(text, lines, {start, start + removed, with});
-        ASSERT_TRUE(lines == FoldLines(text))
+        ASSERT_TRUE(lines == LineTable(text))
             << "step " << step << ": [" << start << ", " << start + removed << ") of "
             << shown(before) << " became " << shown(with);
         // The editor's edit between the texts too, which is the shortest replacement.
         if (step % 7 == 0) {
-            FoldLines again(before);
+            LineTable again(before);
             again.edit(findEdit(before, text), text);
-            ASSERT_TRUE(again == FoldLines(text)) << "found edit, step " << step;
+            ASSERT_TRUE(again == LineTable(text)) << "found edit, step " << step;
         }
     }
 }
@@ -684,7 +684,7 @@ TEST(FoldRangeTest, ARangedWalkFindsTheFoldsOfTheNodesOverlappingTheRange) {
         const TreePtr tree = parse(*grammar, text);
         ASSERT_TRUE(tree);
         const TSNode root = ts_tree_root_node(tree.get());
-        const FoldLines lines(text);
+        const LineTable lines(text);
         std::vector<FoldCandidate> all;
         std::vector<ByteRange> allNodes;
         collectFoldCandidates(root, 0, text, lines, nullptr, all, {}, &allNodes);

@@ -33,7 +33,9 @@ constexpr CommandRow kCommands[] = {
      "\"file NAME\" before each dump."},
     {"check", "[FOLDER]",
      "loads every grammar of the folder (default: TreeSitterGrammars beside the library) as the "
-     "plug-in does: one line per grammar, ok or why not; exit 1 when any failed."},
+     "plug-in does: one line per grammar, ok or why not, with the predicates the plug-in "
+     "ignores (an unknown name, wrong arguments, an expression that does not compile); notes "
+     "such as capture names that match no style follow, indented; exit 1 when any failed."},
     {"scite-properties", "[FOLDER]",
      "SciTE's properties for every grammar of the folder (default: TreeSitterGrammars beside the "
      "library): which files each lexer takes, its fourteen styles in the light palette (--theme "

@@ -1,0 +1,64 @@
+// The fold levels of one document's lines and what they are made from, kept from one request to
+// the next and brought up to date by each edit.
+#pragma once
+
+#include "lexer/EditRecord.h"
+#include "lexer/Folding.h"
+#include "lexer/LineTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace brindle {
+
+struct Grammar;
+struct KeptSite;
+
+// Fields:
+//   queries       the prepared folds queries of the document's language and injected ones.
+//   lines         the editor's lines of the text; linesValid says they are.
+//   folds, nodes  the folds of the document's own tree and the bytes of the node of each: those
+//                 of the nodes that start before `covered`, which requests push on; foldsValid
+//                 says they belong to the tree.
+//   levels        the level of every line, exact up to the line before `covered`'s line;
+//                 levelsValid says they follow from folds and the sites' folds.
+class FoldState {
+public:
+    // Nothing is known any more (a new tree, or none).
+    void reset();
+    // The levels are to be made again (the folds were edited, or the sites changed).
+    void levelsChanged() { levelsValid = false; }
+
+    // The levels of the text's lines, exact for the lines up to lastLine; root is the text's
+    // tree, or null for a text shown plain (every line at the base level). The folds of the
+    // nodes of later lines are looked for when a request reaches them; sites' folds are made on
+    // demand and kept in each site.
+    const std::vector<int>& levelsTo(std::size_t lastLine, std::string_view text,
+                                     const TSNode* root, const Grammar* grammar,
+                                     std::span<KeptSite> sites);
+
+    // Brings the folds to the edited text: those the old tree's nodes around the change gave
+    // go, the rest move with their lines, and the new tree's nodes there give theirs. The sites
+    // (already moved to the new text) have their folds moved likewise.
+    void edit(const EditRecord& record, const Grammar* grammar, std::span<KeptSite> sites);
+
+    std::size_t approximateBytes() const;
+
+private:
+    FoldQuery* queryOf(const Grammar* grammar);
+
+    FoldQueries queries;
+    LineTable lines;
+    bool linesValid = false;
+    std::vector<FoldCandidate> folds;
+    std::vector<ByteRange> nodes;
+    bool foldsValid = false;
+    std::uint32_t covered = 0;
+    std::vector<int> levels;
+    bool levelsValid = false;
+};
+
+} // namespace brindle

@@ -1,0 +1,88 @@
+// The injection sites of one document, kept between passes: each site's bytes, language and
+// tree, the parsers that made them, and their update after an edit.
+#pragma once
+
+#include "grammar/Grammar.h"
+#include "grammar/TreeSitterHandles.h"
+#include "lexer/EditRecord.h"
+#include "lexer/Folding.h"
+#include "lexer/Injections.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brindle {
+
+struct Grammar;
+class GrammarLookup;
+class RegexBudget;
+
+// An injection site as kept between passes: the content bytes [start, end) of the document,
+// the injected grammar, and the tree of those bytes parsed as a document of their own (offsets
+// count from start). Only sites that can be highlighted are kept: a grammar with a language
+// and a highlights query, content inside the text and not empty, a tree.
+struct KeptSite {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::string language;
+    const Grammar* grammar;
+    TreePtr tree;
+    // The site's folds, made on first demand; valid while foldsValid.
+    std::vector<FoldCandidate> folds;
+    bool foldsValid = false;
+};
+
+// Fields:
+//   grammars   where injected languages are looked up; borrowed, may be null (no sites).
+//   query      the capture kinds and pattern properties of the host grammar's injections
+//              query, made by the first pass that runs it.
+//   sites      in the order the injections query found them (a site found again after an edit
+//              goes by its start among them).
+//   parsers    one parser per injected language.
+class InjectionSites {
+public:
+    explicit InjectionSites(GrammarLookup* lookup) : grammars(lookup) {}
+    InjectionSites(const InjectionSites&) = delete;
+    InjectionSites& operator=(const InjectionSites&) = delete;
+    // Trees go before the parsers that made them.
+    ~InjectionSites() { sites.clear(); }
+
+    // Whether the host grammar injects anything this state can look up.
+    bool active() const { return query.has_value(); }
+
+    // Finds every site of the text under root and parses each (a fresh pass); the sites of an
+    // earlier text go. Does nothing without an injections query or a lookup.
+    void collect(const Grammar& host, TSNode root, std::string_view text, RegexBudget* budget);
+
+    // Brings the sites from the old text to the new one: the injections matches that the old
+    // tree shows in the changed stretches go with their sites; those the new tree shows there
+    // come in. A site found again with the same language and bytes keeps its tree; one whose
+    // bytes changed is parsed again with its old tree edited to match. Every site that went or
+    // came is appended to repaint.
+    void edit(const EditRecord& record, const Grammar& host, std::vector<ByteRange>& repaint);
+
+    void clear() { sites.clear(); }
+    std::span<const KeptSite> all() const { return sites; }
+    std::span<KeptSite> all() { return sites; }
+
+    std::size_t approximateBytes() const;
+
+private:
+    TSParser* parserFor(const TSLanguage* language);
+    bool keep(const InjectionSite& site, std::string_view text, TreePtr tree, std::size_t at);
+
+    // The grammars of the sites' trees and parsers; goes after them.
+    GrammarHold held;
+    GrammarLookup* grammars;
+    std::optional<InjectionsQuery> query;
+    std::vector<KeptSite> sites;
+    std::vector<std::pair<const TSLanguage*, ParserPtr>> parsers;
+};
+
+} // namespace brindle
