@@ -11,6 +11,11 @@ inline constexpr std::uint32_t kNppMessageBase = 0x0400 + 1000;
 // wParam: the buffer's size in UTF-16 units; lParam: the buffer. Fills in the editor's plug-in
 // configuration folder (answered during setInfo).
 inline constexpr std::uint32_t NPPM_GETPLUGINSCONFIGDIR = kNppMessageBase + 46;
+// Answers the editor's version: the major number in the high 16 bits, the minor in the low.
+inline constexpr std::uint32_t NPPM_GETNPPVERSION = kNppMessageBase + 50;
+// Answers the background colour of the editor's default style as a COLORREF (0x00BBGGRR)
+// (NPPMSG + 90 answers its foreground; both found in the running Notepad++ 8.9.7).
+inline constexpr std::uint32_t NPPM_GETEDITORDEFAULTBACKGROUNDCOLOR = kNppMessageBase + 91;
 // Answers TRUE while dark mode is on (Notepad++ 8.4.1 and later; older ones answer 0).
 inline constexpr std::uint32_t NPPM_ISDARKMODEENABLED = kNppMessageBase + 107;
 // lParam: an int that receives the view with the focus (0 the main one, 1 the second).
@@ -34,9 +39,12 @@ inline constexpr std::intptr_t IDM_EDIT_BLOCK_COMMENT = 42000 + 22;
 
 // Notepad++'s notification codes start at 1000.
 inline constexpr unsigned int kNppNotificationBase = 1000;
-// A file was opened into the buffer idFrom names; the buffer idFrom names was activated.
+// A file was opened into the buffer idFrom names; the buffer idFrom names was activated (a view
+// shows it, after the editor set its lexer and styles).
 inline constexpr unsigned int NPPN_FILEOPENED = kNppNotificationBase + 4;
 inline constexpr unsigned int NPPN_BUFFERACTIVATED = kNppNotificationBase + 10;
+// Sent after the Style Configurator changed styles (a colour, a font, a theme).
+inline constexpr unsigned int NPPN_WORDSTYLESUPDATED = kNppNotificationBase + 12;
 // Sent when the user switched dark mode on or off.
 inline constexpr unsigned int NPPN_DARKMODECHANGED = kNppNotificationBase + 27;
 

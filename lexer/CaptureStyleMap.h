@@ -1,5 +1,5 @@
-// Highlight capture names to style numbers: a fixed table of names with a fallback that
-// drops the last dotted component until a name matches.
+// Highlight capture names to style numbers: the fixed table of styles/CaptureStyles.h in a hash
+// map, with a fallback that drops the last dotted component until a name matches.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +12,9 @@
 
 #include <tree_sitter/api.h>
 
+#include "styles/CaptureStyles.h"
+
 namespace brindle {
-
-// One row of the table: a capture name and the style it paints.
-struct CaptureStyleRow {
-    std::string_view name;
-    std::uint8_t style;
-};
-
-// The table itself, in its own order; it lives as long as the program.
-std::span<const CaptureStyleRow> captureStyleTable() noexcept;
 
 class CaptureStyleMap {
 public:

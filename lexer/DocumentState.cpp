@@ -36,15 +36,26 @@ const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* 
     return text->data() + byte;
 }
 
-// Whether the tree is at least kDeepTree levels deep at offset (counting no further).
-bool deepAt(TSNode root, std::uint32_t offset) {
-    constexpr int kDeepTree = 2048;
+// Whether the tree is at least `depth` levels deep at offset (counting no further).
+bool deepAt(TSNode root, std::uint32_t offset, std::uint32_t depth = 2048) {
     TreeCursor cursor(root);
-    for (int depth = 0; depth < kDeepTree; ++depth) {
+    for (std::uint32_t level = 0; level < depth; ++level) {
         if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
             return false;
     }
     return true;
+}
+
+// Whether the tree is kMaxDepth levels deep at one of a few offsets spread over the text: a
+// text nested that deep is so over most of its length.
+bool deepSomewhere(TSNode root, std::size_t length) {
+    constexpr std::size_t kSamples = 16;
+    for (std::size_t sample = 1; sample < kSamples; ++sample) {
+        if (deepAt(root, static_cast<std::uint32_t>(length * sample / kSamples),
+                   DocumentState::kMaxDepth))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -139,7 +150,9 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             ts_parser_reset(parser.get());
             parsing = false;
             parseBase.reset();
-            giveUp(text);
+            giveUp(text, "the parse of its " + std::to_string(text.size()) +
+                             " bytes was given up after " + std::to_string(parseWork * 100) +
+                             " steps of the parser, the limit for its length");
             std::string().swap(parseText);
             return Progress::ready;
         }
@@ -154,6 +167,21 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
+    // Every query run pays for the depth of the tree where it goes: a text nested thousands of
+    // levels deep would hold the editor for seconds on every keystroke, so it shows plain. A
+    // fresh tree is looked at in a few places across the text, an edited one where it changed.
+    {
+        const TSNode root = ts_tree_root_node(parsed.get());
+        const bool edited = valid && tree && parseBase;
+        const std::uint32_t at = edited ? findEdit(text_, text).start : 0;
+        if (edited ? deepAt(root, at, kMaxDepth) : deepSomewhere(root, text.size())) {
+            parseBase.reset();
+            std::string().swap(parseText);
+            giveUp(text, "it is nested more than " + std::to_string(kMaxDepth) +
+                             " levels deep, which no query can run over in time");
+            return Progress::ready;
+        }
+    }
     // Every search of the regular-expression engine in this pass draws on one allowance.
     queries.budget().startPass(text.size());
     const bool styled = valid && tree && parseBase ? editPass(text, std::move(parsed))
@@ -178,11 +206,9 @@ bool DocumentState::onParseProgress(TSParseState* state) {
 
 // A text the runtime could not parse within its limit shows in the default style and folds flat
 // (no tree, so no folds): the editor stays usable, and the next edit tries again.
-void DocumentState::giveUp(std::string_view text) {
+void DocumentState::giveUp(std::string_view text, std::string reason) {
     dropTree();
-    gaveUp_ = "shown plain: the parse of its " + std::to_string(text.size()) +
-              " bytes was given up after " + std::to_string(parseWork * 100) +
-              " steps of the parser, the limit for its length";
+    gaveUp_ = "shown plain: " + reason;
     recordPlainDocument(grammar->name, gaveUp_);
     text_.assign(text);
     styles_.assign(text.size(), '\0');

@@ -78,6 +78,10 @@ public:
         return kParseBaseWork + length / kParseBytesPerWork;
     }
 
+    // A text whose tree is this many levels deep is shown plain (see gaveUp()): every query run
+    // costs the depth where it goes, and no real file comes near it.
+    static constexpr std::uint32_t kMaxDepth = 4096;
+
     enum class Progress {
         ready,   // the results belong to the text (painted or stale, see paintTo)
         pending, // the parse of the text is not finished: call again with the same text
@@ -177,7 +181,7 @@ public:
 private:
     bool fullPass(std::string_view text, TreePtr parsed);
     bool editPass(std::string_view text, TreePtr parsed);
-    void giveUp(std::string_view text);
+    void giveUp(std::string_view text, std::string reason);
     static bool onParseProgress(TSParseState* state);
     static bool onVerifyProgress(TSParseState* state);
     void paintInStretches(ByteRange range, std::span<const ByteRange> scopes,

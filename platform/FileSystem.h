@@ -2,6 +2,8 @@
 // enumeration of a folder by a file-name pattern, and reading a whole file as raw bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +30,9 @@ std::optional<std::vector<std::u16string>> listFolder(const std::u16string& fold
                                                       const std::u16string& pattern);
 
 // Every byte of a regular file, unchanged (no line-end or character conversion), read while
-// other programs may read and write it. nullopt when the file cannot be opened or read, or is
-// not a regular file.
-std::optional<std::string> readFileBytes(const std::u16string& path);
+// other programs may read and write it. nullopt when the file cannot be opened or read, is not
+// a regular file, or holds more than maxBytes (found before reading, or as it grows meanwhile).
+std::optional<std::string> readFileBytes(const std::u16string& path,
+                                         std::size_t maxBytes = SIZE_MAX);
 
 } // namespace brindle::platform

@@ -43,7 +43,7 @@ std::optional<std::vector<std::u16string>> listFolder(const std::u16string& fold
     return names;
 }
 
-std::optional<std::string> readFileBytes(const std::u16string& path) {
+std::optional<std::string> readFileBytes(const std::u16string& path, std::size_t maxBytes) {
     // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer, freezing
     // the editor; the kind check below then refuses it. Reads of a regular file never block.
     const int fd = open(utf8FromUtf16(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -51,7 +51,8 @@ std::optional<std::string> readFileBytes(const std::u16string& path) {
         return std::nullopt;
     FdCloser closer{fd};
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return std::nullopt;
     std::string bytes;
     if (info.st_size > 0)
@@ -66,6 +67,8 @@ std::optional<std::string> readFileBytes(const std::u16string& path) {
         }
         if (got == 0)
             break;
+        if (static_cast<std::size_t>(got) > maxBytes - bytes.size())
+            return std::nullopt;
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
     return bytes;

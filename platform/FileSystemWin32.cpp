@@ -51,7 +51,7 @@ std::optional<std::vector<std::u16string>> listFolder(const std::u16string& fold
     return names;
 }
 
-std::optional<std::string> readFileBytes(const std::u16string& path) {
+std::optional<std::string> readFileBytes(const std::u16string& path, std::size_t maxBytes) {
     if (path.empty())
         return std::nullopt;
     // Other programs may go on reading and writing the file while it is read. A folder cannot be
@@ -68,8 +68,11 @@ std::optional<std::string> readFileBytes(const std::u16string& path) {
 
     std::string bytes;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0)
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        if (static_cast<unsigned long long>(size.QuadPart) > maxBytes)
+            return std::nullopt;
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
     char chunk[65536];
     // Read to the end rather than to the size seen at the start: the file may change meanwhile.
     for (;;) {
@@ -78,6 +81,8 @@ std::optional<std::string> readFileBytes(const std::u16string& path) {
             return std::nullopt;
         if (got == 0)
             break;
+        if (got > maxBytes - bytes.size())
+            return std::nullopt;
         bytes.append(chunk, got);
     }
     return bytes;

@@ -19,6 +19,8 @@ public:
     virtual std::optional<std::u16string> pluginConfigFolder() = 0;
     // Whether the editor is in dark mode; false when it cannot tell.
     virtual bool darkMode() = 0;
+    // The background of the editor's default style (its theme's); nullopt when it cannot tell.
+    virtual std::optional<Rgb> defaultBackground() = 0;
     // The number of editing views (Notepad++ has two).
     virtual int viewCount() = 0;
     // The name of the lexer of the document a view shows; empty when it has none or the view
@@ -37,6 +39,7 @@ public:
 
     std::optional<std::u16string> pluginConfigFolder() override;
     bool darkMode() override;
+    std::optional<Rgb> defaultBackground() override;
     int viewCount() override { return 2; }
     std::string viewLexerName(int view) override;
     void setStyleForeground(int view, int style, Rgb colour) override;

@@ -43,6 +43,21 @@ bool EditorWindows::darkMode() {
     return answer && *answer != 0;
 }
 
+std::optional<Rgb> EditorWindows::defaultBackground() {
+    // Only an editor that tells its version knows the message; another may answer anything.
+    const std::optional<std::intptr_t> version =
+        platform::sendWindowMessage(windows._nppHandle, NPPM_GETNPPVERSION, 0, 0);
+    if (!version || *version == 0)
+        return std::nullopt;
+    const std::optional<std::intptr_t> answer =
+        platform::sendWindowMessage(windows._nppHandle, NPPM_GETEDITORDEFAULTBACKGROUNDCOLOR, 0, 0);
+    if (!answer || *answer < 0 || *answer > 0xFFFFFF)
+        return std::nullopt;
+    // A Windows COLORREF: 0x00BBGGRR.
+    const auto colour = static_cast<Rgb>(*answer);
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+
 WindowHandle EditorWindows::viewWindow(int view) const {
     return view == 0   ? windows._scintillaMainHandle
            : view == 1 ? windows._scintillaSecondHandle

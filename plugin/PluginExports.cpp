@@ -44,17 +44,23 @@ BRINDLE_EXPORT FuncItem* BRINDLE_PLUGIN_CALL getFuncsArray(int* count) {
 }
 
 // A file opened and a buffer activated may get the language of its first line; a switch of dark
-// mode changes the palette of the style file and the open views.
+// mode changes the palette of the style file and the open views, and so does a buffer's
+// activation, after which the editor has given its view the styles it loaded at its start; a
+// change in the Style Configurator is noted for the colours of the mode shown.
 BRINDLE_EXPORT void BRINDLE_PLUGIN_CALL beNotified(SCNotification* notification) {
     try {
         if (notification == nullptr)
             return;
         const auto* header = reinterpret_cast<const NotificationHeader*>(notification);
         firstLineNotification(header->code, header->idFrom);
-        if (header->code != NPPN_DARKMODECHANGED)
+        if (header->code != NPPN_DARKMODECHANGED && header->code != NPPN_WORDSTYLESUPDATED &&
+            header->code != NPPN_BUFFERACTIVATED)
             return;
         EditorWindows editor(hostWindows());
-        followDarkMode(editor, platform::modulePath(pluginModule()));
+        if (header->code == NPPN_WORDSTYLESUPDATED)
+            noteStylesChanged(editor, platform::modulePath(pluginModule()));
+        else
+            followDarkMode(editor, platform::modulePath(pluginModule()));
     } catch (...) {
     }
 }

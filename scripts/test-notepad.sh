@@ -231,9 +231,15 @@ suite_modes() {
         run_editor "$mode"
         expected="$linux_build/brindle.properties"
         [[ $mode == dark ]] && expected="$linux_build/brindle-dark.properties"
+        # Brindle.xml lists for Python only the styles its queries can paint; the editor gives
+        # the others the default style's colours, and nothing is painted with them.
+        sed -n '/<LexerType name="treesitter.python"/,/<\/LexerType>/s/.*<WordsStyle styleID="\([1-9][0-9]*\)".*/\1/p' \
+            "$npp/plugins/Config/Brindle.xml" >"$work/expected/listed-$mode.txt"
         sed -n 's/^style\.treesitter\.python\.\([1-9][0-9]*\)=fore:#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p' \
-            "$expected" | awk '$1 <= 13' | sort -n >"$work/expected/colours-$mode.txt"
-        grep -v '^0 ' "$work/out/colours-$mode.txt" >"$work/out/colours-$mode.seen"
+            "$expected" | awk 'NR == FNR { listed[$1] = 1; next } $1 <= 13 && listed[$1]' \
+            "$work/expected/listed-$mode.txt" - | sort -n >"$work/expected/colours-$mode.txt"
+        awk 'NR == FNR { listed[$1] = 1; next } listed[$1]' "$work/expected/listed-$mode.txt" \
+            "$work/out/colours-$mode.txt" >"$work/out/colours-$mode.seen"
         if [[ $(grep -c '^darkmode 1$' "$work/out/$mode.txt") == $([[ $mode == dark ]] && echo 1 || echo 0) ]] &&
             cmp -s "$work/expected/colours-$mode.txt" "$work/out/colours-$mode.seen"; then
             echo "  ok    colours-$mode"

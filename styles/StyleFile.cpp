@@ -59,6 +59,27 @@ std::string languageEntry(const std::string& language, const StyleFileOptions& o
            attribute("commentEnd", known ? known->commentEnd : "") + " />\n";
 }
 
+StyleSet listedStyles(const std::string& language, const StyleFileOptions& options) {
+    const auto found = options.styles.find(language);
+    return found == options.styles.end() ? StyleSet().set() : found->second;
+}
+
+std::string wordsStyleEntry(int style, PaletteKind kind) {
+    const Palette& colours = palette(kind);
+    const StyleLook& look = colours.styles[static_cast<std::size_t>(style)];
+    // The default style follows the theme entirely; the others lay their text colour over the
+    // theme's background.
+    const char* colorStyle = style == SCE_TS_DEFAULT ? "0" : "1";
+    return std::string(kEntryIndent) + "    <WordsStyle" +
+           attribute("styleID", std::to_string(style)) +
+           attribute("name", kNamedStyles[style].description) +
+           attribute("fgColor", rgbText(look.foreground)) +
+           attribute("bgColor", rgbText(colours.background)) + attribute("colorStyle", colorStyle) +
+           attribute("fontName", "") +
+           attribute("fontStyle", std::to_string(static_cast<int>(look.fontStyle))) +
+           attribute("fontSize", "") + " />\n";
+}
+
 // The editor holds at most 100 languages, its own included (94 in Notepad++ 8.9.7), and gives
 // the slots left to plug-ins' <Language> entries in the order it reads them; an entry without
 // one is dropped, and with it the editor's own comment toggle (Ctrl+Q) and the entry's
@@ -87,23 +108,14 @@ std::vector<std::string> inSlotOrder(const std::vector<std::string>& languages) 
 }
 
 std::string lexerTypeEntry(const std::string& language, const StyleFileOptions& options) {
-    const Palette& colours = palette(options.palette);
     std::string xml = std::string(kEntryIndent) + "<LexerType" +
                       attribute("name", lexerNameOf(language)) +
                       attribute("desc", displayNameOf(language) + " (Tree-sitter)") +
                       attribute("ext", "") + ">\n";
+    const StyleSet styles = listedStyles(language, options);
     for (int style = 0; style < kStyleCount; ++style) {
-        const StyleLook& look = colours.styles[static_cast<std::size_t>(style)];
-        // The default style follows the theme entirely; the others lay their text colour
-        // over the theme's background.
-        const char* colorStyle = style == SCE_TS_DEFAULT ? "0" : "1";
-        xml += std::string(kEntryIndent) + "    <WordsStyle" +
-               attribute("styleID", std::to_string(style)) +
-               attribute("name", kNamedStyles[style].description) +
-               attribute("fgColor", rgbText(look.foreground)) +
-               attribute("bgColor", rgbText(colours.background)) +
-               attribute("colorStyle", colorStyle) +
-               attribute("fontStyle", std::to_string(static_cast<int>(look.fontStyle))) + " />\n";
+        if (styles.test(static_cast<std::size_t>(style)))
+            xml += wordsStyleEntry(style, options.palette);
     }
     xml += std::string(kEntryIndent) + "</LexerType>\n";
     return xml;
@@ -166,13 +178,6 @@ bool hasEntry(const XmlElement& root, std::string_view sectionName, std::string_
     return false;
 }
 
-std::optional<XmlElement> styleFileRoot(std::string_view file) {
-    std::optional<XmlElement> root = parseXml(file);
-    if (!root || root->name != "NotepadPlus")
-        return std::nullopt;
-    return root;
-}
-
 std::optional<int> styleNumber(std::string_view text) {
     int value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -180,6 +185,59 @@ std::optional<int> styleNumber(std::string_view text) {
         value >= kStyleCount)
         return std::nullopt;
     return value;
+}
+
+// Where an attribute goes into an element's start tag: right after its last attribute's closing
+// quote, or after its name when it has none.
+std::size_t attributeInsertionPoint(const XmlElement& element) {
+    if (element.attributes.empty())
+        return element.begin + 1 + element.name.size();
+    std::size_t at = element.begin;
+    for (const XmlAttribute& attribute : element.attributes)
+        at = std::max(at, attribute.valueEnd + 1);
+    return at;
+}
+
+// The edits that complete a lexer type of a language the file has: the listed styles it lacks
+// (at its end) and an empty fontName and fontSize where a style has none.
+void completeLexerType(std::string_view file, const XmlElement& type, const std::string& language,
+                       const StyleFileOptions& options, std::vector<Edit>& edits) {
+    StyleSet present;
+    for (const XmlElement* style : type.childrenNamed("WordsStyle")) {
+        if (const std::optional<int> number = styleNumber(style->attributeValue("styleID")))
+            present.set(static_cast<std::size_t>(*number));
+        std::string missing;
+        for (const char* name : {"fontName", "fontSize"}) {
+            if (style->attribute(name) == nullptr)
+                missing += attribute(name, "");
+        }
+        if (!missing.empty()) {
+            const std::size_t at = attributeInsertionPoint(*style);
+            edits.push_back({at, at, missing});
+        }
+    }
+    const StyleSet lacking = listedStyles(language, options) & ~present;
+    std::string entries;
+    for (int style = 0; style < kStyleCount; ++style) {
+        if (lacking.test(static_cast<std::size_t>(style)))
+            entries += wordsStyleEntry(style, options.palette);
+    }
+    if (entries.empty())
+        return;
+    if (type.selfClosing) {
+        edits.push_back({type.endTagBegin, type.end,
+                         ">\n" + entries + std::string(kEntryIndent) + "</LexerType>"});
+    } else {
+        const std::size_t at = insertionPoint(file, type.endTagBegin);
+        edits.push_back({at, at, (at == type.endTagBegin ? "\n" : "") + entries});
+    }
+}
+
+std::optional<XmlElement> styleFileRoot(std::string_view file) {
+    std::optional<XmlElement> root = parseXml(file);
+    if (!root || root->name != "NotepadPlus")
+        return std::nullopt;
+    return root;
 }
 
 // Replaces the colour attribute's value when it holds `from` (and from differs from to).
@@ -229,6 +287,16 @@ std::optional<std::string> styleFileWithLanguages(std::string_view file,
             lexerTypeEntries += lexerTypeEntry(language, options);
     }
     std::vector<Edit> edits;
+    for (const XmlElement* section : root->childrenNamed("LexerStyles")) {
+        for (const XmlElement* type : section->childrenNamed("LexerType")) {
+            const std::string_view lexerName = type->attributeValue("name");
+            if (!lexerName.starts_with(kStyleFileLexerPrefix))
+                continue;
+            const std::string language(lexerName.substr(kStyleFileLexerPrefix.size()));
+            if (std::find(languages.begin(), languages.end(), language) != languages.end())
+                completeLexerType(file, *type, language, options, edits);
+        }
+    }
     // Sections the root lacks are added together at its end, in the usual order.
     std::string newSections;
     for (const auto& [sectionName, entries] :

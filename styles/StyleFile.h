@@ -5,6 +5,7 @@
 // Every function works on text; reading and writing the file is the caller's.
 #pragma once
 
+#include "styles/QueryStyles.h"
 #include "styles/StylePalette.h"
 
 #include <map>
@@ -28,24 +29,32 @@ inline constexpr std::string_view kStyleFileLexerPrefix = "treesitter.";
 //                    when claiming, a language listed here claims those of its types that are
 //                    extensions (whole names such as ".bashrc" or "Makefile" cannot be claimed
 //                    in the editor's "ext"), one not listed the pack's extensions.
+//   styles           per language, the styles its lexer type lists (producedStyles of its
+//                    queries); a language not listed here lists all fourteen.
 struct StyleFileOptions {
     PaletteKind palette = PaletteKind::Light;
     bool claimExtensions = false;
     std::map<std::string, std::vector<std::string>> fileTypes = {};
+    std::map<std::string, StyleSet> styles = {};
 };
 
-// The whole file for the languages, in the order given: one Language and one LexerType of 14
-// styles each. Comment markers and the names shown come from the pack's table; a language it
-// does not know gets none and its name with a capital. The default style takes the theme's
-// colours (colorStyle 0), every other style its foreground only (colorStyle 1), so the
-// theme's background shows through.
+// The whole file for the languages, in the order given: one Language and one LexerType each,
+// with the styles of options.styles. Comment markers and the names shown come from the pack's
+// table; a language it does not know gets none and its name with a capital. The default style
+// takes the theme's colours (colorStyle 0), every other style its foreground only (colorStyle
+// 1), so the theme's background shows through. Every style has a fontName and a fontSize, empty
+// (the theme's): the editor's Style Configurator offers font, size, bold, italic and underline
+// only for a style that has them.
 std::string styleFileText(const std::vector<std::string>& languages,
                           const StyleFileOptions& options);
 
 // The file with a Language and a LexerType added for each language that has none, at the end
-// of their sections (a missing section is added); every other byte stays as it was. The same
-// text when nothing is missing; nullopt when the text is not well-formed XML with a root
-// NotepadPlus, so that the caller leaves such a file alone.
+// of their sections (a missing section is added); in the languages' lexer types already there,
+// the styles of options.styles they lack added at the end, and an empty fontName and fontSize
+// given to each style that has none. Every other byte stays as it was: the user's fonts,
+// colours and styles beyond the list are kept. The same text when nothing is missing; nullopt
+// when the text is not well-formed XML with a root NotepadPlus, so that the caller leaves such
+// a file alone.
 std::optional<std::string> styleFileWithLanguages(std::string_view file,
                                                   const std::vector<std::string>& languages,
                                                   const StyleFileOptions& options);

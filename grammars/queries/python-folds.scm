@@ -2,12 +2,13 @@
 ; line of its last non-blank byte. Definitions and compound statements fold from their own
 ; line; their clauses (elif, else, except, finally, case) from theirs. Blocks are left out: a
 ; block starts at its first statement, inside the line that opens it, and would give that line
-; a second header.
+; a second header. A decorated definition is left out too: it starts at its first decorator,
+; and folded there it would hide the name of what it decorates; the definition inside it folds
+; from its own line, below the decorators.
 
 [
   (function_definition)
   (class_definition)
-  (decorated_definition)
   (if_statement)
   (elif_clause)
   (else_clause)

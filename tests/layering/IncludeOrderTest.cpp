@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -133,6 +135,46 @@ TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
     }
     EXPECT_GT(checked, 0) << "no include was read: is the source folder right?";
     EXPECT_EQ(wrong.str(), "") << "includes against the order of the rooms";
+}
+
+// Inside lexer/, the state of a document and the lexer (what is kept between calls, and the
+// editor-facing object) stand on the passes: small functions over plain data that tests drive
+// without a document. The passes are every other file of the room, and never include the state.
+const std::vector<std::string>& lexerStateFiles() {
+    static const std::vector<std::string> files = {
+        "DocumentCache",  "DocumentState",  "FoldState",
+        "InjectionSites", "PlainDocuments", "TreeSitterILexer",
+    };
+    return files;
+}
+
+bool isLexerState(const std::string& stem) {
+    const auto& files = lexerStateFiles();
+    return std::find(files.begin(), files.end(), stem) != files.end();
+}
+
+TEST(IncludeOrder, TheLexersPassesNeverIncludeItsState) {
+    static const std::regex include(R"(^\s*#\s*include\s+"lexer/([A-Za-z_]+)\.h")");
+    std::ostringstream wrong;
+    int passes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kSourceDir / "lexer")) {
+        const std::string stem = entry.path().stem().string();
+        if (isLexerState(stem))
+            continue;
+        ++passes;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch match;
+            if (std::regex_search(line, match, include) && isLexerState(match[1].str()))
+                wrong << "lexer/" << entry.path().filename().string() << ":" << number
+                      << " includes lexer/" << match[1].str() << ".h\n";
+        }
+    }
+    EXPECT_GT(passes, 0);
+    for (const std::string& state : lexerStateFiles())
+        EXPECT_TRUE(std::filesystem::exists(kSourceDir / "lexer" / (state + ".h"))) << state;
+    EXPECT_EQ(wrong.str(), "") << "a pass that includes the state it is below";
 }
 
 } // namespace

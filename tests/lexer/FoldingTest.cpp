@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DocumentCase{"Python: a decorated definition",
                                  "python",
                                  "@d\ndef f():\n    pass\n",
-                                 {H + 1024, H + 1025, 1026, 1024}},
+                                 {1024, H + 1024, 1025, 1024}},
                     DocumentCase{"Python: try, except and finally",
                                  "python",
                                  "try:\n    a()\nexcept E:\n    b()\nfinally:\n    c()\n",
@@ -880,14 +880,16 @@ TEST(FoldDeepDocumentTest, AHundredThousandNestedArraysFoldWithoutRecursion) {
         text += "]\n";
     const auto grammar = loadPackGrammar(u"json");
     ASSERT_TRUE(grammar);
-    RecordingDocument document(text);
-    const LexerPtr lexer = makeLexer(grammar.get());
-    const auto length = static_cast<Position>(text.size());
-    tools::styleAsEditor(*lexer, document, 0, length);
-    ASSERT_NE(lexer->syntaxTree(), nullptr);
+    // The folding passes themselves: a lexer shows a text this deep plain.
+    const TreePtr tree = parse(*grammar, text);
+    ASSERT_NE(tree, nullptr);
+    const LineTable lines(text);
+    std::vector<FoldCandidate> candidates;
+    collectFoldCandidates(ts_tree_root_node(tree.get()), 0, text, lines, nullptr, candidates);
+    std::vector<int> levels;
+    foldLevels(candidates, lines.count(), levels);
 
     // Line k opens the array of nesting k + 1, which closes on line 2 * kNesting - 1 - k.
-    const std::vector<int>& levels = document.levels();
     ASSERT_EQ(levels.size(), 2u * kNesting + 1);
     EXPECT_EQ(levels[0], H + 1024);
     EXPECT_EQ(levels[3070], H + 4094);

@@ -694,14 +694,14 @@ TEST(LocalsPass, AParameterUsedInTheBodyIsPaintedLikeItsDefinition) {
     EXPECT_EQ(codesOf(codes, text, "p", 2), "0") << "outside the function";
 }
 
-TEST(LocalsPass, AReferenceUnderFiftyThousandBlocksFindsTheParameter) {
-    // Deep, but within the nesting the runtime's query cursor handles in linear time.
+TEST(LocalsPass, AReferenceUnderFourThousandBlocksFindsTheParameter) {
+    // As deep as a document is styled (deeper ones show plain), the scopes nested one in another.
     const auto javascript =
         grammarWithHighlights(u"javascript", "(identifier) @variable\n"
                                              "(formal_parameters (identifier) @type)\n");
     javascript->localsQuery =
         compileQuery(*javascript, readFile(kGrammarDir / "javascript-locals.scm"));
-    constexpr std::size_t depth = 50000;
+    constexpr std::size_t depth = 4000;
     const std::string text =
         "function f(a) {\n" + std::string(depth, '{') + " a; " + std::string(depth, '}') + "\n}\n";
     const std::string codes = codesWhole(javascript.get(), text);

@@ -5,10 +5,12 @@
 
 #include "catalog/GrammarCatalog.h"
 #include "styles/StyleFile.h"
+#include "styles/StylePalette.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <unistd.h>
 
@@ -22,11 +24,13 @@ class FakeEditor final : public Editor {
 public:
     std::optional<std::u16string> folder;
     bool dark = false;
+    std::optional<Rgb> background;
     std::vector<std::string> lexers = {"", ""};
     std::vector<std::tuple<int, int, Rgb>> colours;
 
     std::optional<std::u16string> pluginConfigFolder() override { return folder; }
     bool darkMode() override { return dark; }
+    std::optional<Rgb> defaultBackground() override { return background; }
     int viewCount() override { return static_cast<int>(lexers.size()); }
     std::string viewLexerName(int view) override { return lexers[static_cast<std::size_t>(view)]; }
     void setStyleForeground(int view, int style, Rgb colour) override {
@@ -71,8 +75,9 @@ TEST(StyleFileKeeper, MissingFileIsWrittenInTheUsersPlaceInTheModesPalette) {
         EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, kind), StyleFileOutcome::Written);
         EXPECT_EQ(readFile(folders.userFile), styleFileText(kLanguages, {kind, false}));
         EXPECT_FALSE(fs::exists(folders.programFile));
-        // No temporary file is left beside it.
-        EXPECT_EQ(std::distance(fs::directory_iterator(folders.userFolder), {}), 1);
+        // No temporary file is left beside it, only the memory of the mode's colours.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folders.userFolder), {}), 2);
+        EXPECT_TRUE(fs::exists(folders.userFolder / "Brindle-colours.txt"));
     }
 }
 
@@ -134,6 +139,50 @@ TEST(StyleFileKeeper, WhatCannotBeReadOrWrittenIsLeftAsItWas) {
     }
 }
 
+// The loaded file is the user's: kept behind their link, never replaced when read-only, and one
+// too large to be a style file is not even read.
+TEST(StyleFileKeeper, TheUsersFileIsWrittenThroughItsLinkAndLeftWhenReadOnlyOrHuge) {
+    const std::string mine = styleFileText({"c"}, {});
+    const std::string completed = *styleFileWithLanguages(mine, kLanguages, {});
+    {
+        EditorFolders folders;
+        const fs::path real = folders.temp.write("dotfiles/Brindle.xml", mine);
+        fs::create_directories(folders.userFolder);
+        fs::create_symlink(real, folders.userFile);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Updated);
+        EXPECT_TRUE(fs::is_symlink(folders.userFile));
+        EXPECT_EQ(readFile(real), completed);
+    }
+    {
+        EditorFolders folders;
+        folders.temp.write("appdata/plugins/Config/Brindle.xml", mine);
+        fs::permissions(folders.userFile, fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+                  StyleFileOutcome::Failed);
+        EXPECT_EQ(fs::status(folders.userFile).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(readFile(folders.userFile), mine);
+    }
+    {
+        // A comment pads the user's file past the limit: nothing added, nothing switched.
+        EditorFolders folders;
+        std::string huge = mine;
+        huge.insert(huge.find("<NotepadPlus>"),
+                    "<!-- " + std::string(kMaxStyleFileBytes, 'x') + " -->\n");
+        folders.temp.write("appdata/plugins/Config/Brindle.xml", huge);
+        EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark),
+                  StyleFileOutcome::Failed);
+        FakeEditor editor;
+        editor.folder = widePath(folders.userFolder);
+        editor.dark = true;
+        editor.lexers = {"treesitter.c"};
+        followDarkMode(editor, widePath(folders.library));
+        EXPECT_TRUE(editor.colours.empty());
+        EXPECT_TRUE(readFile(folders.userFile) == huge);
+    }
+}
+
 TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser writes into read-only folders";
@@ -146,21 +195,39 @@ TEST(StyleFileKeeper, AReadOnlyFolderFailsWithoutAFile) {
     EXPECT_FALSE(fs::exists(folders.userFile));
 }
 
-// setInfo's part, with a grammar folder beside the library. Libraries whose names no entry
-// function can end with (U+00E9, U+0163, a control character) are not listed, so the file stays
-// the same UTF-8 XML as for the folder without them.
+// setInfo's part, with a grammar folder beside the library: each language lists the styles its
+// queries give, with those of the languages it injects (here C injects the injection-only
+// JSDoc, and Lua injects C). Libraries whose names no entry function can end with (U+00E9,
+// U+0163, a control character) are not listed, so the file stays the same UTF-8 XML as for the
+// folder without them.
 TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFolder) {
     EditorFolders folders;
-    const fs::path grammarDir = folders.library.parent_path() / "TreeSitterGrammars";
-    for (const char* language : {"c", "jsdoc", "lua", "\xC3\xA9", "\xC5\xA3", "\x01"}) {
-        folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
-                               (std::string("tree-sitter-") + language + ".dll"),
-                           "");
-        folders.temp.write(fs::relative(grammarDir, folders.temp.path()) /
-                               (std::string(language) + "-highlights.scm"),
-                           "");
+    const fs::path grammarDir =
+        fs::relative(folders.library.parent_path() / "TreeSitterGrammars", folders.temp.path());
+    const struct {
+        const char* language;
+        const char* highlights;
+        const char* injections;
+    } grammars[] = {
+        {"c", "(comment) @comment",
+         "((comment) @injection.content "
+         "(#set! injection.language \"jsdoc\"))"},
+        {"jsdoc", "(tag) @comment.documentation", nullptr},
+        {"lua", "(number) @number",
+         "((string) @injection.content "
+         "(#set! injection.language \"c\"))"},
+        {"\xC3\xA9", "(x) @tag", nullptr},
+        {"\xC5\xA3", "(x) @tag", nullptr},
+        {"\x01", "(x) @tag", nullptr},
+    };
+    for (const auto& grammar : grammars) {
+        const std::string language = grammar.language;
+        folders.temp.write(grammarDir / ("tree-sitter-" + language + ".dll"), "");
+        folders.temp.write(grammarDir / (language + "-highlights.scm"), grammar.highlights);
+        if (grammar.injections != nullptr)
+            folders.temp.write(grammarDir / (language + "-injections.scm"), grammar.injections);
     }
-    folders.temp.write(fs::relative(grammarDir, folders.temp.path()) / "jsdoc.injection-only", "");
+    folders.temp.write(grammarDir / "jsdoc.injection-only", "");
 
     FakeEditor silent;
     GrammarCatalog untouched;
@@ -174,51 +241,172 @@ TEST(StyleFileKeeper, SetInfoWritesTheListedLanguagesOnlyWhenTheEditorNamesAFold
     GrammarCatalog catalog;
     placeStyleFile(editor, catalog, widePath(folders.library));
     EXPECT_TRUE(catalog.isDiscovered());
-    EXPECT_EQ(readFile(folders.userFile),
-              styleFileText({"c", "lua"}, {PaletteKind::Dark, false, {}}));
+    StyleFileOptions options{PaletteKind::Dark, false, {}, {}};
+    options.styles["c"] = StyleSet().set(SCE_TS_DEFAULT).set(SCE_TS_COMMENT).set(SCE_TS_COMMENTDOC);
+    options.styles["lua"] = StyleSet(options.styles["c"]).set(SCE_TS_NUMBER);
+    EXPECT_EQ(readFile(folders.userFile), styleFileText({"c", "lua"}, options));
 }
 
-TEST(StyleFileKeeper, DarkModeSwitchesUntouchedEntriesAndTheViewsShowingBrindle) {
-    EditorFolders folders;
-    std::string file = styleFileText(kLanguages, {});
-    // The user's own keyword colour for C.
-    const std::size_t c = file.find("<LexerType name=\"treesitter.c\"");
-    const std::size_t keyword = file.find("styleID=\"3\"", c);
-    const std::size_t colour = file.find("fgColor=\"", keyword) + 9;
-    file.replace(colour, 6, "123456");
-    folders.temp.write("appdata/plugins/Config/Brindle.xml", file);
+// Sets the foreground of a style of a lexer in a style file's text.
+void setForeground(std::string& file, const std::string& lexer, int style, const char* colour) {
+    const std::size_t type = file.find("<LexerType name=\"" + lexer + "\"");
+    const std::size_t words = file.find("styleID=\"" + std::to_string(style) + "\"", type);
+    file.replace(file.find("fgColor=\"", words) + 9, 6, colour);
+}
 
+std::string foregroundOf(const std::string& file, const std::string& lexer, int style) {
+    const std::size_t type = file.find("<LexerType name=\"" + lexer + "\"");
+    const std::size_t words = file.find("styleID=\"" + std::to_string(style) + "\"", type);
+    return file.substr(file.find("fgColor=\"", words) + 9, 6);
+}
+
+TEST(StyleFileKeeper, AColourChosenInAModeComesBackWithThatModeOnly) {
+    EditorFolders folders;
     FakeEditor editor;
     editor.folder = widePath(folders.userFolder);
-    editor.dark = true;
     editor.lexers = {"treesitter.c", "cpp"};
-    followDarkMode(editor, widePath(folders.library));
+    const auto start = [&](bool dark) {
+        editor.dark = dark;
+        keepStyleFile(folders.places(), kLanguages, dark ? PaletteKind::Dark : PaletteKind::Light);
+    };
+    const auto switchTo = [&](bool dark) {
+        editor.dark = dark;
+        editor.colours.clear();
+        followDarkMode(editor, widePath(folders.library));
+    };
+    const std::string lightKeyword = rgbText(palette(PaletteKind::Light).styles[3].foreground);
+    const std::string darkKeyword = rgbText(palette(PaletteKind::Dark).styles[3].foreground);
+    const std::string darkComment = rgbText(palette(PaletteKind::Dark).styles[1].foreground);
 
-    const std::optional<PaletteSwitch> expected = styleFileWithPalette(file, PaletteKind::Dark);
-    EXPECT_EQ(readFile(folders.userFile), expected->text);
-    EXPECT_NE(readFile(folders.userFile).find("fgColor=\"123456\""), std::string::npos);
-    // View 0 gets every foreground style of C but the user's keyword; view 1 shows no Brindle
-    // lexer and gets nothing; style 0 follows the theme and is not set.
-    std::vector<std::tuple<int, int, Rgb>> wanted;
-    const Palette& dark = palette(PaletteKind::Dark);
-    for (int style = 1; style < kStyleCount; ++style) {
-        if (style != 3)
-            wanted.emplace_back(0, style, dark.styles[static_cast<std::size_t>(style)].foreground);
-    }
-    EXPECT_EQ(editor.colours, wanted);
+    start(false);
+    // In light mode the user gives C's keywords a colour of their own in the Style
+    // Configurator, which saves the file.
+    noteStylesChanged(editor, widePath(folders.library));
+    std::string file = readFile(folders.userFile);
+    setForeground(file, "treesitter.c", 3, "123456");
+    folders.temp.write("appdata/plugins/Config/Brindle.xml", file);
+    const std::string lightFile = file;
 
-    // Back to light: the user's file as it was, byte for byte.
-    editor.dark = false;
-    editor.colours.clear();
-    followDarkMode(editor, widePath(folders.library));
-    EXPECT_EQ(readFile(folders.userFile), file);
-    EXPECT_EQ(editor.colours.size(), wanted.size());
+    // Dark: the keyword follows the dark palette; the views get every colour of C's styles.
+    switchTo(true);
+    file = readFile(folders.userFile);
+    EXPECT_EQ(foregroundOf(file, "treesitter.c", 3), darkKeyword);
+    EXPECT_TRUE(std::count(editor.colours.begin(), editor.colours.end(),
+                           std::tuple<int, int, Rgb>{0, 3, *parseRgb(darkKeyword)}));
+    for (const auto& [view, style, colour] : editor.colours)
+        EXPECT_EQ(view, 0);
+
+    // In dark mode the user picks yellow comments through the Style Configurator: the editor
+    // writes back what it loaded at its start (the light file) with that one change.
+    editor.dark = true;
+    noteStylesChanged(editor, widePath(folders.library));
+    std::string saved = lightFile;
+    setForeground(saved, "treesitter.c", 1, "FFFF00");
+    folders.temp.write("appdata/plugins/Config/Brindle.xml", saved);
+
+    // A restart in light mode: the light file as the user left it, byte for byte, no yellow.
+    start(false);
+    EXPECT_EQ(readFile(folders.userFile), lightFile);
+    // In dark mode: yellow comments, and the dark palette's keyword.
+    start(true);
+    file = readFile(folders.userFile);
+    EXPECT_EQ(foregroundOf(file, "treesitter.c", 1), "FFFF00");
+    EXPECT_EQ(foregroundOf(file, "treesitter.c", 3), darkKeyword);
+    EXPECT_EQ(foregroundOf(file, "treesitter.python", 1), darkComment);
+    // And back to light once more, while running.
+    switchTo(false);
+    EXPECT_EQ(readFile(folders.userFile), lightFile);
+    EXPECT_EQ(foregroundOf(readFile(folders.userFile), "treesitter.c", 3), "123456");
+
+    // The user sets the colour back to the palette's, by hand: no choice is kept for it.
+    file = readFile(folders.userFile);
+    setForeground(file, "treesitter.c", 3, lightKeyword.c_str());
+    folders.temp.write("appdata/plugins/Config/Brindle.xml", file);
+    switchTo(true);
+    switchTo(false);
+    EXPECT_EQ(foregroundOf(readFile(folders.userFile), "treesitter.c", 3), lightKeyword);
 
     // An editor that names no folder: nothing read, nothing set.
     FakeEditor silent;
     silent.lexers = {"treesitter.c"};
+    silent.dark = true;
     followDarkMode(silent, widePath(folders.library));
     EXPECT_TRUE(silent.colours.empty());
+}
+
+// After a switch of mode the editor still holds the colours it loaded at its start, and gives
+// them to a view again whenever it sets the view's lexer (a tab switch): each activation gives the
+// views the mode's colours where they differ from those, and writes nothing.
+TEST(StyleFileKeeper, AnActivatedViewGetsTheModesColoursOverWhatTheEditorLoaded) {
+    EditorFolders folders;
+    FakeEditor editor;
+    editor.folder = widePath(folders.userFolder);
+    editor.lexers = {"treesitter.python", ""};
+    keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark);
+    editor.dark = false;
+    followDarkMode(editor, widePath(folders.library));
+    const std::string light = readFile(folders.userFile);
+    EXPECT_EQ(light, styleFileText(kLanguages, {}));
+
+    // The tab switch: the file is light already, the view gets light colours all the same.
+    editor.colours.clear();
+    followDarkMode(editor, widePath(folders.library));
+    EXPECT_EQ(readFile(folders.userFile), light);
+    std::vector<std::tuple<int, int, Rgb>> wanted;
+    for (int style = 1; style < kStyleCount; ++style)
+        wanted.emplace_back(
+            0, style,
+            palette(PaletteKind::Light).styles[static_cast<std::size_t>(style)].foreground);
+    EXPECT_EQ(editor.colours, wanted);
+
+    // Started in light mode, the editor holds light colours: an activation sets nothing.
+    keepStyleFile(folders.places(), kLanguages, PaletteKind::Light);
+    editor.colours.clear();
+    followDarkMode(editor, widePath(folders.library));
+    EXPECT_TRUE(editor.colours.empty());
+}
+
+// A file of an older version (no memory beside it): its colours off the palette it mostly
+// matches are the user's for that palette's mode.
+TEST(StyleFileKeeper, AFileWithoutMemoryKeepsItsColoursForTheModeItIsIn) {
+    EditorFolders folders;
+    std::string file = styleFileText(kLanguages, {PaletteKind::Dark, false, {}});
+    setForeground(file, "treesitter.c", 1, "FFFF00");
+    folders.temp.write("appdata/plugins/Config/Brindle.xml", file);
+    EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Light),
+              StyleFileOutcome::Updated);
+    EXPECT_EQ(readFile(folders.userFile), styleFileText(kLanguages, {}));
+    EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark),
+              StyleFileOutcome::Updated);
+    EXPECT_EQ(readFile(folders.userFile), file);
+}
+
+// The palette follows the editor's default background, not only its mode: a dark theme in
+// light mode gets the dark palette, a light one in dark mode the light palette.
+TEST(StyleFileKeeper, ThePaletteFollowsTheEditorsBackground) {
+    struct Case {
+        std::optional<Rgb> background;
+        bool dark;
+        PaletteKind palette;
+    };
+    const Case cases[] = {
+        {0x272822, false, PaletteKind::Dark}, // Monokai
+        {0x293134, false, PaletteKind::Dark}, // Obsidian
+        {0xFFFFFF, true, PaletteKind::Light},      {0xFAF9DE, false, PaletteKind::Light},
+        {std::nullopt, true, PaletteKind::Dark}, // no answer: the mode decides
+        {std::nullopt, false, PaletteKind::Light},
+    };
+    for (const Case& c : cases) {
+        EditorFolders folders;
+        FakeEditor editor;
+        editor.folder = widePath(folders.userFolder);
+        editor.dark = c.dark;
+        editor.background = c.background;
+        GrammarCatalog catalog;
+        placeStyleFile(editor, catalog, widePath(folders.library));
+        EXPECT_EQ(readFile(folders.userFile), styleFileText({}, {c.palette, false, {}}))
+            << (c.background ? rgbText(*c.background) : "none");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "catalog/GrammarCatalog.h"
 
 #include "host/LexerHandle.h"
+#include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
 #include "lexer/Folding.h"
 #include "lexer/TreeSitterILexer.h"
@@ -232,13 +233,13 @@ std::size_t nthFind(const std::string& text, const std::string& token, std::size
     return at;
 }
 
-// A hundred thousand levels of nesting, on one line and one level per line, closed and left
-// open, in JSON, JavaScript (blocks and functions make as many nested local scopes, each with
-// definitions and references; tagged templates make as many injection sites) and HTML. Every
-// level holds the token "1"; it is styled at the outermost level and a thousand levels down.
-// (Queries start no match more than 65535 levels deep, where the runtime's query cursor stops
-// working; what lies deeper keeps the style of what encloses it.) Folding clamps the depth to
-// the host's range.
+// Deep nesting, on one line and one level per line, closed and left open, in JSON, JavaScript
+// (blocks and functions make as many nested local scopes, each with definitions and references;
+// tagged templates make as many injection sites), HTML and others. Every level holds the token
+// "1". A thousand levels style and fold as any text: the token is styled at the outermost level
+// and five hundred levels down. A hundred thousand levels show plain, the lexer saying why: every
+// query run costs the depth where it goes, and would hold the editor for seconds on every
+// keystroke. Either way the passes keep their own stacks (the editor's is small).
 struct DeepDocument {
     const char* name;
     const char* language;
@@ -246,6 +247,9 @@ struct DeepDocument {
     const char* inner;
     const char* close;
     char style = SCE_TS_NUMBER; // of the token "1"
+    // The runtime's error recovery keeps the tree of this text flat however deep it looks (a
+    // text left open, elements the parser closes itself): it is styled as any text.
+    bool flat = false;
 };
 
 // Names the row in test output instead of dumping its bytes.
@@ -255,35 +259,50 @@ void PrintTo(const DeepDocument& row, std::ostream* out) {
 
 class DeepDocuments : public HugeDocuments, public ::testing::WithParamInterface<DeepDocument> {
 protected:
-    void styleAndFoldDeep() {
-        constexpr std::size_t kDepth = 100000;
+    std::string deepText(std::size_t depth) {
         const DeepDocument& row = GetParam();
-        const std::string text = nested(kDepth, row.open, row.inner, row.close);
-        RecordingDocument document(text);
-        LexerPtr lexer = HugeDocuments::lexer(row.language);
-        ASSERT_NE(lexer, nullptr);
-        onEditorStack([&] { styleAndFold(*lexer, document); });
-        for (const std::size_t level : {std::size_t{0}, std::size_t{1000}})
-            EXPECT_EQ(document.styles()[nthFind(text, "1", level)], row.style) << level;
-        // A second pass on the same text and a range in the middle, on the same small stack.
-        onEditorStack([&] {
-            lexer->Lex(text.size() / 2, 100, 0, &document);
-            lexer->Fold(text.size() / 2, 100, 0, &document);
-        });
+        return nested(depth, row.open, row.inner, row.close);
     }
 };
 
-// Shapes on which the runtime's query cursor takes time quadratic in the depth, because a
-// pattern spanning a node's first and last child (a Lua table's braces, a template's
-// substitutions) keeps a match in progress below every open node: a minute or two each.
-class DeepDocumentsSlow : public DeepDocuments {};
-
-TEST_P(DeepDocuments, AHundredThousandLevelsStyleAndFold) {
-    styleAndFoldDeep();
+TEST_P(DeepDocuments, AThousandLevelsStyleAndFold) {
+    const DeepDocument& row = GetParam();
+    const std::string text = deepText(1000);
+    RecordingDocument document(text);
+    LexerPtr lexer = HugeDocuments::lexer(row.language);
+    ASSERT_NE(lexer, nullptr);
+    onEditorStack([&] { styleAndFold(*lexer, document); });
+    EXPECT_EQ(lexer->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
+    for (const std::size_t level : {std::size_t{0}, std::size_t{500}})
+        EXPECT_EQ(document.styles()[nthFind(text, "1", level)], row.style) << level;
 }
 
-TEST_P(DeepDocumentsSlow, AHundredThousandLevelsStyleAndFold) {
-    styleAndFoldDeep();
+TEST_P(DeepDocuments, AHundredThousandLevelsShowPlainAndSayWhy) {
+    const DeepDocument& row = GetParam();
+    const std::string text = deepText(100000);
+    RecordingDocument document(text);
+    LexerPtr lexer = HugeDocuments::lexer(row.language);
+    ASSERT_NE(lexer, nullptr);
+    onEditorStack([&] { styleAndFold(*lexer, document); });
+    const auto* why =
+        static_cast<const char*>(lexer->PrivateCall(kPrivateCallPlainReason, nullptr));
+    if (row.flat) {
+        EXPECT_EQ(why, nullptr) << why;
+        EXPECT_EQ(document.styles()[nthFind(text, "1", 0)], row.style);
+        return;
+    }
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("levels deep"), std::string::npos) << why;
+    EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
+    EXPECT_TRUE(std::all_of(document.levels().begin(), document.levels().end(),
+                            [](int level) { return level == kFoldBaseLevel; }));
+    // A keystroke in the middle tries again and stays plain; on the same small stack.
+    onEditorStack([&] {
+        document.insertText(static_cast<Position>(text.size() / 2), " ");
+        lexer->Lex(text.size() / 2, 100, 0, &document);
+        lexer->Fold(text.size() / 2, 100, 0, &document);
+    });
+    EXPECT_NE(lexer->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
 }
 
 std::string deepName(const ::testing::TestParamInfo<DeepDocument>& param) {
@@ -296,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeepDocument{"JsonArrays", "json", "[1, ", "1", "]"},
         DeepDocument{"JsonArraysALineEach", "json", "[1,\n", "1", "]\n"},
         DeepDocument{"JsonObjects", "json", "{\"k\": 1, \"v\": ", "1", "}"},
-        DeepDocument{"JsonLeftOpen", "json", "[1,\n", "1", ""},
+        DeepDocument{"JsonLeftOpen", "json", "[1,\n", "1", "", SCE_TS_NUMBER, true},
         DeepDocument{"JavaScriptArrays", "javascript", "[1, ", "1", "]"},
         DeepDocument{"JavaScriptParentheses", "javascript", "(1, ", "1", ")"},
         DeepDocument{"JavaScriptBlocks", "javascript", "{ let a = 1;\n", "a = 1;", "a;\n}"},
@@ -305,22 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
         DeepDocument{"JavaScriptArrows", "javascript", "(a) => [1, ", "a", "]"},
         DeepDocument{"JavaScriptTemplates", "javascript",
                      "[html`<b>2</b>`, css`p { margin: 2px; }`, 1, ", "1", "]"},
-        DeepDocument{"JavaScriptLeftOpen", "javascript", "{ 1;\n", "1", ""},
-        DeepDocument{"HtmlElements", "html", "<div><script>let x = 1;</script>", "", "</div>"},
+        DeepDocument{"JavaScriptLeftOpen", "javascript", "{ 1;\n", "1", "", SCE_TS_NUMBER, true},
+        DeepDocument{"HtmlElements", "html", "<div><script>let x = 1;</script>", "", "</div>",
+                     SCE_TS_NUMBER, true},
         DeepDocument{"PythonLists", "python", "[1, ", "1", "]"},
         DeepDocument{"PythonCalls", "python", "f(1, ", "1", ")"},
         DeepDocument{"CBlocks", "c", "{ int a = 1;\n", "a = 1;", "}\n"},
         DeepDocument{"RustBlocks", "rust", "{ let a = 1;\n", "a", "}\n", SCE_TS_CONSTANT},
         DeepDocument{"YamlFlowSequences", "yaml", "[1, ", "1", "]"},
-        DeepDocument{"CssBlocks", "css", "a { b: 1px; ", "", "}"}),
+        DeepDocument{"CssBlocks", "css", "a { b: 1px; ", "", "}"},
+        DeepDocument{"LuaTables", "lua", "{1, ", "1", "}"},
+        DeepDocument{"JavaScriptNestedTemplates", "javascript", "html`<b>${[1, ",
+                     "css`p { margin: 2px; }`", "]}</b>`"}),
     deepName);
-
-INSTANTIATE_TEST_SUITE_P(Nesting, DeepDocumentsSlow,
-                         ::testing::Values(DeepDocument{"LuaTables", "lua", "{1, ", "1", "}"},
-                                           DeepDocument{"JavaScriptNestedTemplates", "javascript",
-                                                        "html`<b>${[1, ", "css`p { margin: 2px; }`",
-                                                        "]}</b>`"}),
-                         deepName);
 
 // A layer over the shared document that says it holds more bytes than the lexer's 32-bit
 // offsets can name, over a small buffer that ends at a page the process may not read: any read

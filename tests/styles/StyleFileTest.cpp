@@ -197,6 +197,54 @@ TEST(StyleFile, MissingLanguagesAreAddedAndEveryOtherByteKept) {
     EXPECT_EQ(styleFileWithLanguages(*completed, {"lua", "c"}, {}), *completed);
 }
 
+// A lexer type of the user's gets what the Style Configurator needs and the styles the language
+// can show, and keeps everything the user set: fonts, sizes, colours, styles beyond the list.
+TEST(StyleFile, CompletionGivesEveryStyleAFontAndTheListedStylesAndKeepsTheUsers) {
+    const std::string user =
+        "<NotepadPlus>\n    <Languages />\n    <LexerStyles>\n"
+        "        <LexerType name=\"treesitter.c\" desc=\"C\" ext=\"\">\n"
+        "            <WordsStyle styleID=\"0\" name=\"Default text\" fontName=\"Consolas\" "
+        "fontSize=\"12\" />\n"
+        "            <WordsStyle styleID=\"1\" name=\"Comment\" fgColor=\"123456\"/>\n"
+        "            <WordsStyle styleID=\"13\" name=\"Tag\" fontSize=\"10\"></WordsStyle>\n"
+        "        </LexerType>\n"
+        "        <LexerType name=\"other\"><WordsStyle styleID=\"1\" /></LexerType>\n"
+        "    </LexerStyles>\n</NotepadPlus>\n";
+    StyleFileOptions options;
+    options.styles["c"] = StyleSet().set(0).set(1).set(3);
+    const std::optional<std::string> completed = styleFileWithLanguages(user, {"c"}, options);
+    ASSERT_TRUE(completed.has_value());
+    const std::optional<XmlElement> root = parseXml(*completed);
+    ASSERT_TRUE(root.has_value()) << *completed;
+    const XmlElement& c = *lexerType(*root, "treesitter.c");
+    struct Row {
+        int style;
+        const char* fontName;
+        const char* fontSize;
+        const char* fgColor;
+    };
+    const Row rows[] = {
+        {0, "Consolas", "12", ""},
+        {1, "", "", "123456"},
+        // Not listed for C, but the user's: kept, and given a font name too.
+        {13, "", "10", ""},
+        // Listed and missing: added in the palette.
+        {3, "", "", "0000FF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.style);
+        EXPECT_EQ(styleAttribute(c, row.style, "fontName"), row.fontName);
+        EXPECT_EQ(styleAttribute(c, row.style, "fontSize"), row.fontSize);
+        EXPECT_EQ(styleAttribute(c, row.style, "fgColor"), row.fgColor);
+    }
+    EXPECT_EQ(c.childrenNamed("WordsStyle").size(), 4u);
+    // Another plug-in's lexer type is not ours to touch.
+    EXPECT_NE(completed->find("<LexerType name=\"other\"><WordsStyle styleID=\"1\" /></LexerType>"),
+              std::string::npos);
+    // Completing again changes nothing.
+    EXPECT_EQ(styleFileWithLanguages(*completed, {"c"}, options), *completed);
+}
+
 TEST(StyleFile, MissingHalvesAndSectionsAreAdded) {
     const std::string full = styleFileText({"c"}, {});
     struct Case {

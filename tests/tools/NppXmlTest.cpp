@@ -1,6 +1,6 @@
 // The generator of the Notepad++ style file, run on the grammar pack and on grammar folders
-// made for the case: well-formed XML, one language and one style set of 14 styles per lexer the
-// plug-in offers, and the folder rules the plug-in itself applies.
+// made for the case: well-formed XML, one language and one style set of the styles its queries
+// can give per lexer the plug-in offers, and the folder rules the plug-in itself applies.
 #include "RunProgram.h"
 #include "XmlReader.h"
 #include "support/TestPaths.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -53,22 +54,34 @@ std::vector<const XmlElement*> lexerTypes(const XmlElement& root) {
     return types;
 }
 
-// Every lexer type holds the 14 styles 0..13, each with a name, two RRGGBB colours, a font
-// style Notepad++ knows, the theme's colours for the default style and the theme's background
-// for the others.
-void expectFourteenStyles(const XmlElement& type, const std::string& background = "FFFFFF") {
+// Every lexer type holds the default style and the others its queries can give, in order of
+// their numbers, each with a name, two RRGGBB colours, a font style Notepad++ knows, an empty
+// font name and size (so that the Style Configurator lets them be changed), the theme's
+// colours for the default style and the theme's background for the others. Returns the style
+// numbers listed.
+std::vector<int> expectStyles(const XmlElement& type, const std::string& background = "FFFFFF") {
     const std::vector<const XmlElement*> styles = type.childrenNamed("WordsStyle");
-    ASSERT_EQ(styles.size(), 14u) << type.attributes.at("name");
+    std::vector<int> numbers;
     const std::regex colour("[0-9A-F]{6}");
-    for (std::size_t i = 0; i < styles.size(); ++i) {
-        const auto& attributes = styles[i]->attributes;
-        EXPECT_EQ(attributes.at("styleID"), std::to_string(i));
+    for (const XmlElement* style : styles) {
+        const auto& attributes = style->attributes;
+        const int number = std::stoi(attributes.at("styleID"));
+        EXPECT_TRUE(numbers.empty() ? number == 0 : number > numbers.back() && number < 14)
+            << type.attributes.at("name") << " " << number;
+        numbers.push_back(number);
         EXPECT_FALSE(attributes.at("name").empty());
         EXPECT_TRUE(std::regex_match(attributes.at("fgColor"), colour));
         EXPECT_EQ(attributes.at("bgColor"), background);
-        EXPECT_EQ(attributes.at("colorStyle"), i == 0 ? "0" : "1");
+        EXPECT_EQ(attributes.at("colorStyle"), number == 0 ? "0" : "1");
         EXPECT_TRUE(std::set<std::string>({"0", "1", "2"}).contains(attributes.at("fontStyle")));
+        EXPECT_EQ(attributes.count("fontName"), 1u);
+        EXPECT_EQ(attributes.count("fontSize"), 1u);
+        if (attributes.count("fontName") + attributes.count("fontSize") == 2) {
+            EXPECT_EQ(attributes.at("fontName"), "");
+            EXPECT_EQ(attributes.at("fontSize"), "");
+        }
     }
+    return numbers;
 }
 
 // A grammar folder holding, for each language, an (empty) library and a highlights file.
@@ -111,11 +124,23 @@ TEST(NppXml, ThePackGivesOneLanguageAndOneStyleSetPerLexer) {
 
     const std::vector<const XmlElement*> types = lexerTypes(root);
     ASSERT_EQ(types.size(), expected.size());
+    std::map<std::string, std::vector<int>> listed;
     for (std::size_t i = 0; i < types.size(); ++i) {
         EXPECT_EQ(types[i]->attributes.at("name"), expected[i]);
         EXPECT_EQ(types[i]->attributes.at("ext"), "");
-        expectFourteenStyles(*types[i]);
+        listed[expected[i]] = expectStyles(*types[i]);
     }
+    // Python shows no tag and JSON calls no function; HTML holds scripts, and JavaScript's
+    // tagged templates may hold any language: they list every style.
+    const auto lists = [&listed](const char* lexer, int style) {
+        const std::vector<int>& styles = listed[lexer];
+        return std::find(styles.begin(), styles.end(), style) != styles.end();
+    };
+    EXPECT_FALSE(lists("treesitter.python", 13));
+    EXPECT_TRUE(lists("treesitter.python", 1));
+    EXPECT_FALSE(lists("treesitter.json", 7));
+    EXPECT_EQ(listed["treesitter.html"].size(), 14u);
+    EXPECT_EQ(listed["treesitter.javascript"].size(), 14u);
 }
 
 TEST(NppXml, LanguagesCarryCommentMarkersNamesAndExtensionsOnRequest) {
@@ -171,7 +196,7 @@ TEST(NppXml, TheDarkPaletteOnRequest) {
     const std::vector<const XmlElement*> types = lexerTypes(*dark.root);
     ASSERT_FALSE(types.empty());
     for (const XmlElement* type : types)
-        expectFourteenStyles(*type, "3F3F3F");
+        expectStyles(*type, "3F3F3F");
     EXPECT_EQ(types[0]->childrenNamed("WordsStyle")[0]->attributes.at("fgColor"), "DCDCCC");
 }
 
@@ -200,7 +225,8 @@ TEST(NppXml, TheFolderIsReadByThePluginsOwnRules) {
         return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
     }));
     for (const XmlElement* type : lexerTypes(*generated.root)) {
-        expectFourteenStyles(*type);
+        // Empty queries capture nothing: the default style alone.
+        EXPECT_EQ(expectStyles(*type), std::vector<int>{0});
         if (type->attributes.at("name") == "treesitter.zig") {
             EXPECT_EQ(type->attributes.at("desc"), "Zig (Tree-sitter)");
         }

@@ -3,11 +3,13 @@
 
 #include "FakeEditor.h"
 #include "host/EditorMessages.h"
+#include "platform/FileSystem.h"
 #include "styles/StyleFile.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -30,6 +32,24 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::error_code ignored;
     fs::create_directories(path.parent_path(), ignored);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The styles each language of the plug-in's grammar folder lists, from the queries there (the
+// platform layer lists and reads the folder: GCC 12's std::filesystem for Windows cannot
+// enumerate one this deep under wine).
+std::map<std::string, StyleSet> styleSetsOf(const fs::path& grammars) {
+    std::map<std::string, LanguageQueries> queries;
+    const std::u16string folder = grammars.u16string();
+    const std::u16string suffix = u"-highlights.scm";
+    for (const std::u16string& name :
+         platform::listFolder(folder, u"*" + suffix).value_or(std::vector<std::u16string>{})) {
+        const std::u16string stem = name.substr(0, name.size() - suffix.size());
+        const std::u16string path = folder + platform::kPathSeparator + stem;
+        queries[fs::path(stem).string()] = {
+            platform::readFileBytes(path + suffix).value_or(""),
+            platform::readFileBytes(path + u"-injections.scm").value_or("")};
+    }
+    return producedStyles(queries);
 }
 
 std::string narrow(const std::u16string& text) {
@@ -94,8 +114,10 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
         return;
     }
     Checks checks(dump);
-    const StyleFileOptions light{PaletteKind::Light, false, {}};
-    const StyleFileOptions dark{PaletteKind::Dark, false, {}};
+    const std::map<std::string, StyleSet> styles =
+        styleSetsOf(library.parent_path() / "TreeSitterGrammars");
+    const StyleFileOptions light{PaletteKind::Light, false, {}, styles};
+    const StyleFileOptions dark{PaletteKind::Dark, false, {}, styles};
     const fs::path programFile = library.parent_path().parent_path() / "Config" / "Brindle.xml";
     const fs::path root = work / "editor-windows";
     const auto setInfo = [&](const fs::path& folder, bool darkMode) {
@@ -163,17 +185,23 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
     editor->dark = true;
     NotificationHeader header{editor->handles()._nppHandle, 0, NPPN_DARKMODECHANGED};
     exports.beNotified(reinterpret_cast<SCNotification*>(&header));
-    const std::optional<PaletteSwitch> expected = styleFileWithPalette(mine, PaletteKind::Dark);
-    checks.expectFile(switching / "Brindle.xml", expected->text,
-                      "dark mode switches the untouched entries of the file");
+    // The user's keyword colour was chosen in light mode: dark mode shows its palette's.
+    checks.expectFile(switching / "Brindle.xml", styleFileText(languages, dark),
+                      "dark mode switches the file to the dark palette");
     std::vector<std::tuple<int, int, std::uint32_t>> colours;
     for (int view = 0; view < 2; ++view) {
-        for (const RestyledStyle& restyled : expected->restyled) {
-            if (restyled.lexerName == editor->viewLexers[view] && restyled.foregroundApplied)
-                colours.emplace_back(view, restyled.style, scintillaColour(restyled.foreground));
+        const std::string language = editor->viewLexers[view].substr(kLexerPrefix.size());
+        const auto listed = styles.find(language);
+        // The default style follows the theme, not its colour.
+        for (int style = 1; style < kStyleCount; ++style) {
+            if (listed == styles.end() || listed->second.test(static_cast<std::size_t>(style)))
+                colours.emplace_back(view, style,
+                                     scintillaColour(palette(PaletteKind::Dark)
+                                                         .styles[static_cast<std::size_t>(style)]
+                                                         .foreground));
         }
     }
-    checks.expect(editor->colours == colours && colours.size() == 2 * 13 - 1,
+    checks.expect(editor->colours == colours && !colours.empty(),
                   "dark mode sets the new colours on both views (" +
                       std::to_string(editor->colours.size()) + " set, " +
                       std::to_string(colours.size()) + " expected)");
@@ -189,8 +217,12 @@ void checkEditorWindows(const tools::PluginExports& exports, const fs::path& lib
         FuncItem* items = exports.getFuncsArray(&count);
         if (items != nullptr && count >= 2) {
             const std::optional<ShownBox> about = editor->runCommand(items[0]._pFunc);
+            const std::u16string grammarFolder =
+                (library.parent_path() / "TreeSitterGrammars").u16string();
             checks.expect(about && about->caption == u"Brindle" &&
-                              about->text.starts_with(u"Brindle - Tree-sitter"),
+                              about->text.starts_with(u"Brindle ") &&
+                              about->text.find(u"Tree-sitter runtime ") != std::u16string::npos &&
+                              about->text.ends_with(u"Grammar folder:\n" + grammarFolder),
                           "the About box");
             const std::optional<ShownBox> status = editor->runCommand(items[1]._pFunc);
             const std::u16string folder =

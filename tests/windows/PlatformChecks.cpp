@@ -157,6 +157,20 @@ void checkPlatform(const fs::path& pluginFolder, const fs::path& library,
                "failed");
         expect(dump, "what the writes left", show(platform::listFolder(wide(folder), u"Brindle*")),
                "[Brindle.xml]");
+        // A file the user made read-only is not replaced (on Windows the read-only attribute).
+        // Writes through symbolic links are checked on POSIX only: wine makes none.
+        const fs::path readOnly = folder / "read-only.xml";
+        std::ofstream(readOnly, std::ios::binary) << "mine";
+        fs::permissions(readOnly, fs::perms::owner_read, ignored);
+        expect(dump, "a read-only file replaced",
+               platform::writeFileAtomically(wide(readOnly), "new", ExistingFile::Replace)
+                   ? "written"
+                   : "failed",
+               "failed");
+        expect(dump, "the read-only file's bytes", show(platform::readFileBytes(wide(readOnly))),
+               "4 bytes");
+        fs::permissions(readOnly, fs::perms::owner_all, ignored);
+        fs::remove(readOnly, ignored);
         expect(dump, "nested folders made",
                platform::makeFolders(wide(folder / "a" / "b" / "c")) ? "made" : "failed", "made");
         expect(dump, "a folder made again",

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,34 @@ namespace fs = std::filesystem;
 using namespace brindle;
 
 namespace {
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The styles each listed language can show, from the queries of every language of the folder
+// (those serving injections only too), as the plug-in reads them.
+std::map<std::string, StyleSet> styleSetsIn(const fs::path& folder,
+                                            const std::vector<std::string>& languages) {
+    constexpr std::string_view kHighlightsSuffix = "-highlights.scm";
+    std::map<std::string, LanguageQueries> queries;
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() <= kHighlightsSuffix.size() || !file.ends_with(kHighlightsSuffix))
+            continue;
+        const std::string language = file.substr(0, file.size() - kHighlightsSuffix.size());
+        queries[language] = {fileText(entry.path()),
+                             fileText(folder / (language + "-injections.scm"))};
+    }
+    std::map<std::string, StyleSet> styles;
+    for (const auto& [language, set] : producedStyles(queries)) {
+        if (std::find(languages.begin(), languages.end(), language) != languages.end())
+            styles[language] = set;
+    }
+    return styles;
+}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "brindle-npp-xml: %s\n", message.c_str());
@@ -81,6 +110,7 @@ int run(int argc, char** argv) {
         if (const auto metadata = readLanguageMetadata(folder, widenName(language)))
             options.fileTypes[language] = metadata->fileTypes;
     }
+    options.styles = styleSetsIn(fs::path(folderName), languages);
     const std::string xml = styleFileText(languages, options);
     // Written beside the target and renamed over it, so a failed run leaves no half file.
     const fs::path output = fs::path(paths[1]);
