@@ -14,7 +14,7 @@
 #                                  orders them for hosts where the first pattern wins, Lua's
 #                                  captures few, YAML's package ships none);
 #   tsx                            HIGHLIGHTS: the package's three files, in another order;
-#   css, go, jsdoc, lua, python, yaml  QUERIES folds: no package ships folds.
+#   cpp, css, go, java, jsdoc, lua, python, yaml  QUERIES folds: no package ships folds.
 
 # Shell scripts: the package's file types and first line name sh, bash and dash scripts.
 brindle_language(bash
@@ -40,7 +40,8 @@ brindle_language(cpp
     COMMENT_START "/*" COMMENT_END "*/"
     HIGHLIGHTS tree-sitter-cpp/node_modules/tree-sitter-c/queries/highlights.scm
                tree-sitter-cpp/queries/highlights.scm
-               grammars/queries/cpp-highlights-pack.scm)
+               grammars/queries/cpp-highlights-pack.scm
+    QUERIES folds)
 
 brindle_language(css
     PACKAGE tree-sitter-css
@@ -70,7 +71,8 @@ brindle_language(java
     EXTENSIONS java
     COMMENT_LINE "//"
     COMMENT_START "/*" COMMENT_END "*/"
-    HIGHLIGHTS tree-sitter-java/queries/highlights.scm grammars/queries/java-highlights-pack.scm)
+    HIGHLIGHTS tree-sitter-java/queries/highlights.scm grammars/queries/java-highlights-pack.scm
+    QUERIES folds)
 
 # The package's tree-sitter.json lists the highlights with its JSX and parameter patterns; its
 # locals and injections are the files of its queries/ folder.

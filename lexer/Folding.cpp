@@ -51,10 +51,10 @@ FoldQuery::FoldQuery(const TSQuery* query_) : query(query_), predicates(query_) 
     for (std::uint32_t id = 0; id < captureCount; ++id) {
         std::uint32_t length = 0;
         const char* name = ts_query_capture_name_for_id(query, id, &length);
-        if (std::string_view(name, length) == "fold") {
+        if (std::string_view(name, length) == "fold")
             foldCapture = id;
-            break;
-        }
+        else if (std::string_view(name, length) == "nofold")
+            noFoldCapture = id;
     }
     const std::uint32_t patternCount = query ? ts_query_pattern_count(query) : 0;
     for (std::uint32_t pattern = 0; pattern < patternCount; ++pattern)
@@ -109,9 +109,30 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
             }
         }
     };
+    // A query of @nofold captures alone folds every node but those it captures.
+    const bool except = query != nullptr && !query->foldCapture && query->noFoldCapture;
+    // Whether a match rooted at node captures it as no fold.
+    const auto excluded = [&](TSQueryCursor* cursor, TSNode node) {
+        ts_query_cursor_exec(cursor, query->query, node);
+        const char* treeText = text.data() + offset;
+        const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
+        TSQueryMatch match;
+        bool found = false;
+        while (ts_query_cursor_next_match(cursor, &match)) {
+            if (found || !query->predicates.evaluate(match, treeText, treeLength))
+                continue;
+            for (std::uint16_t index = 0; index < match.capture_count; ++index) {
+                if (match.captures[index].index == *query->noFoldCapture &&
+                    ts_node_eq(match.captures[index].node, node))
+                    found = true;
+            }
+        }
+        return found;
+    };
     TSQueryCursor* cursor = nullptr;
     if (query != nullptr) {
-        if (query->query == nullptr || !query->foldCapture)
+        if (query->query == nullptr || (!query->foldCapture && !except) ||
+            (except && !query->rooted))
             return;
         if (!query->cursor)
             query->cursor = newQueryCursor();
@@ -137,6 +158,19 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
     const auto visit = [&](TSNode node) {
         if (cursor == nullptr)
             return add(node);
+        if (except) {
+            const std::uint64_t start = std::uint64_t{ts_node_start_byte(node)} + offset;
+            const std::uint64_t end = std::uint64_t{ts_node_end_byte(node)} + offset;
+            if (start >= text.size() ||
+                !lines.foldOf(
+                    static_cast<std::uint32_t>(start),
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size()))))
+                return false;
+            // A node left out still holds folds: the walk enters it.
+            if (!excluded(cursor, node))
+                add(node);
+            return true;
+        }
         const std::uint64_t start = std::uint64_t{ts_node_start_byte(node)} + offset;
         const std::uint64_t end = std::uint64_t{ts_node_end_byte(node)} + offset;
         if (start >= text.size() ||
@@ -150,8 +184,8 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
     const auto overlaps = [&range](TSNode node) {
         return ts_node_start_byte(node) < range.end && ts_node_end_byte(node) > range.start;
     };
-    // A query may capture the root too; every node without one.
-    if (cursor != nullptr && !(overlaps(root) && visit(root)))
+    // A query may capture the root too; every node without one, or with @nofold alone.
+    if (cursor != nullptr && !except && !(overlaps(root) && visit(root)))
         return;
     // Only nodes that overlap the range are visited, so the walk skips what lies outside it: it
     // goes down to the first child that ends after the range's start (the runtime passes over

@@ -39,7 +39,10 @@ void foldLevels(std::span<const FoldCandidate> candidates, std::size_t lineCount
 // A grammar's folds query made ready for folding. Fields:
 //   query         borrowed from its Grammar, which outlives every lexer.
 //   foldCapture   the id of the capture named "fold"; none when the query has no such capture
-//                 (it then folds nothing).
+//                 (it then folds nothing, unless it has noFoldCapture).
+//   noFoldCapture the id of the capture named "nofold": a query with it and no "fold" capture
+//                 folds every node, as no query does, except the nodes it captures in matches
+//                 rooted at them (its patterns must all be rooted); their insides still fold.
 //   rooted        every pattern of the query has a single root node, so each match lies
 //                 within its root's bytes and can be looked for at that node alone.
 //   predicates    the query's text predicate filter, with its compiled expressions.
@@ -51,6 +54,7 @@ struct FoldQuery {
 
     const TSQuery* query;
     std::optional<std::uint32_t> foldCapture;
+    std::optional<std::uint32_t> noFoldCapture;
     bool rooted = true;
     QueryPredicates predicates;
     QueryCursorPtr cursor;

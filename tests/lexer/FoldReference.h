@@ -37,12 +37,33 @@ public:
     }
 
     void add(const ReferenceTree& tree) {
-        if (tree.query == nullptr) {
+        // A query of @nofold captures alone: every node but those.
+        excluded_.clear();
+        const bool except = tree.query != nullptr && !hasCapture(tree.query, "fold") &&
+                            hasCapture(tree.query, "nofold");
+        if (except)
+            forEachCapture(tree, "nofold", [&](TSNode node) { excluded_.push_back(node); });
+        if (tree.query == nullptr || except) {
             const std::uint32_t count = ts_node_child_count(tree.root);
             for (std::uint32_t i = 0; i < count; ++i)
                 addNodes(ts_node_child(tree.root, i), tree.offset);
             return;
         }
+        forEachCapture(tree, "fold", [&](TSNode node) { addNode(node, tree.offset); });
+    }
+
+    static bool hasCapture(const TSQuery* query, std::string_view wanted) {
+        for (std::uint32_t id = 0; id < ts_query_capture_count(query); ++id) {
+            std::uint32_t length = 0;
+            const char* name = ts_query_capture_name_for_id(query, id, &length);
+            if (std::string_view(name, length) == wanted)
+                return true;
+        }
+        return false;
+    }
+
+    template <typename Found>
+    void forEachCapture(const ReferenceTree& tree, std::string_view wanted, Found&& found) {
         TSQueryCursor* cursor = ts_query_cursor_new();
         ts_query_cursor_exec(cursor, tree.query, tree.root);
         TSQueryMatch match;
@@ -54,8 +75,8 @@ public:
                 std::uint32_t length = 0;
                 const char* name =
                     ts_query_capture_name_for_id(tree.query, match.captures[i].index, &length);
-                if (std::string_view(name, length) == "fold")
-                    addNode(match.captures[i].node, tree.offset);
+                if (std::string_view(name, length) == wanted)
+                    found(match.captures[i].node);
             }
         }
         ts_query_cursor_delete(cursor);
@@ -101,7 +122,9 @@ private:
     }
 
     void addNodes(TSNode node, std::uint32_t offset) {
-        addNode(node, offset);
+        if (std::none_of(excluded_.begin(), excluded_.end(),
+                         [&](TSNode other) { return ts_node_eq(other, node); }))
+            addNode(node, offset);
         const std::uint32_t count = ts_node_child_count(node);
         for (std::uint32_t i = 0; i < count; ++i)
             addNodes(ts_node_child(node, i), offset);
@@ -111,6 +134,8 @@ private:
     std::vector<std::size_t> starts_;
     // The greatest last line of the folds of each first line.
     std::map<std::size_t, std::size_t> folds_;
+    // The nodes a query of @nofold captures alone leaves out.
+    std::vector<TSNode> excluded_;
 };
 
 } // namespace brindle::test
