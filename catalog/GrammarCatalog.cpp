@@ -4,6 +4,7 @@
 
 #include "catalog/InjectionNames.h"
 #include "folder/LanguageNames.h"
+#include "grammar/RuntimeBytes.h"
 #include "lexer/TreeSitterILexer.h"
 #include "platform/FileSystem.h"
 
@@ -19,7 +20,11 @@ GrammarCatalog& GrammarCatalog::instance() {
     return catalog;
 }
 
-GrammarCatalog::GrammarCatalog() = default;
+GrammarCatalog::GrammarCatalog() {
+    // Before any thread of a host uses the runtime through this catalogue: the counting of the
+    // document states' bytes goes into the process-wide allocator once, here.
+    installRuntimeByteCounting();
+}
 
 GrammarCatalog::~GrammarCatalog() = default;
 
@@ -164,7 +169,7 @@ const Grammar* GrammarCatalog::loadAndRecord(std::string_view languageName) {
     // recorded, so the language can still load once discovery has found the folder.
     if (grammarFolder.empty())
         return nullptr;
-    auto grammar = std::make_unique<Grammar>();
+    auto grammar = std::make_shared<Grammar>();
     grammar->load(grammarFolder, widenName(languageName));
     if (const LoadFailure* failure = grammar->whyUnusable()) {
         failedLanguages.emplace(std::string(languageName), *failure);

@@ -31,7 +31,9 @@ class TreeSitterILexer;
 //                    afterwards.
 //   injectionOnlyLanguages  the names discovery found marked "<language>.injection-only":
 //                    loadable by name (injections, createLexer) but not listed; sorted.
-//   loadedGrammars   narrow name to owned Grammar, each with a language and a highlights query.
+//   loadedGrammars   narrow name to Grammar, each with a language and a highlights query; owned
+//                    with the lexers and document states that use it, which keep it, and its
+//                    library, after the catalogue has gone (GrammarHold).
 //   failedLanguages  narrow names whose load failed, each with the reason; never tried again.
 //   guard            held by every public function while it reads or writes the fields above.
 //   documents        the states of documents whose lexers were released; it goes first, before
@@ -72,7 +74,8 @@ public:
 
     // A new lexer for a NUL-terminated "treesitter.<language>" name, or null when the name
     // lacks the prefix (nothing recorded) or the language has no usable grammar. The caller
-    // owns the lexer and ends it with Release(); its grammar stays here.
+    // owns the lexer and ends it with Release(); it holds its grammars, and once this catalogue
+    // has gone its calls do nothing.
     TreeSitterILexer* createLexer(const char* lexerName);
 
     // The grammar of the language, loaded on first demand; null for an empty name or a language
@@ -104,7 +107,7 @@ private:
         }
     };
     using GrammarMap =
-        std::unordered_map<std::string, std::unique_ptr<Grammar>, NameHash, std::equal_to<>>;
+        std::unordered_map<std::string, std::shared_ptr<Grammar>, NameHash, std::equal_to<>>;
     using FailureMap = std::unordered_map<std::string, LoadFailure, NameHash, std::equal_to<>>;
 
     // These run with guard held.

@@ -16,6 +16,17 @@ using LanguageFunction = const TSLanguage* (*)();
 
 } // namespace
 
+void GrammarHold::add(const Grammar* grammar) {
+    if (grammar == nullptr)
+        return;
+    for (const std::shared_ptr<const Grammar>& kept : held) {
+        if (kept.get() == grammar)
+            return;
+    }
+    if (std::shared_ptr<const Grammar> shared = grammar->weak_from_this().lock())
+        held.push_back(std::move(shared));
+}
+
 std::string entryFunctionName(std::u16string_view languageName) {
     std::u16string tail(languageName);
     std::replace(tail.begin(), tail.end(), u'-', u'_');

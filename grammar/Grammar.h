@@ -6,6 +6,7 @@
 #include "grammar/TreeSitterHandles.h"
 #include "platform/DynamicLibrary.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ namespace brindle {
 //                   file that could not be read or compiled. Empty when all went well; a
 //                   missing locals, injections or folds file is no problem.
 // Nothing changes after load() has returned; lexers and passes only read a Grammar.
-struct Grammar {
+// The catalogue owns its grammars through shared pointers, and every lexer and document state
+// that uses one holds it too (GrammarHold): a grammar's library stays loaded, and its language
+// readable, while anything made from it lives, also after the catalogue has gone.
+struct Grammar : std::enable_shared_from_this<Grammar> {
     platform::LibraryHandle libraryHandle;
     const TSLanguage* language = nullptr;
     QueryPtr highlightsQuery;
@@ -59,6 +63,18 @@ private:
     // file that cannot be read (when required, or when it is there at all) or does not compile.
     QueryPtr loadQueryFile(const std::u16string& folder, const std::u16string& languageName,
                            std::u16string_view suffix, bool required);
+};
+
+// The grammars something made from them holds, each once: a lexer or a document state adds
+// every grammar whose language or queries its runtime objects use, and holds them until it
+// ends. Declare it before those objects, so that it goes after them. A grammar not owned by
+// a shared pointer (one a test made on its own) is not held: its owner keeps it.
+class GrammarHold {
+public:
+    void add(const Grammar* grammar);
+
+private:
+    std::vector<std::shared_ptr<const Grammar>> held;
 };
 
 // The name of a grammar library's entry function: "tree_sitter_" followed by the language name

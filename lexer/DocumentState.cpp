@@ -8,6 +8,7 @@
 #include "lexer/GrammarLookup.h"
 #include "lexer/HighlightPass.h"
 #include "lexer/PlainDocuments.h"
+#include "platform/Assert.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,9 +24,6 @@ namespace {
 // Results of every state in the process are stamped from one counter, so that a stamp names one
 // set of results even across the states a lexer takes over from the cache.
 std::atomic<std::uint64_t> lastStamp{0};
-
-// The runtime's heap per syntax node, roughly: what the cache counts for a tree.
-constexpr std::size_t kTreeBytesPerNode = 48;
 
 // Reads the parse's own copy of the text.
 const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* bytesRead) {
@@ -65,6 +63,7 @@ bool deepSomewhere(TSNode root, std::size_t length) {
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
                              std::optional<std::uint32_t> paintStretch_)
     : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_), sites(grammars_) {
+    held.add(grammar);
     parser.reset(ts_parser_new());
     // A language of an ABI version the runtime refuses leaves the parser without a language:
     // the passes then find no tree and do nothing.
@@ -98,6 +97,7 @@ bool DocumentState::update(std::string_view text) {
 }
 
 DocumentState::Progress DocumentState::advance(std::string_view text, std::uint64_t work) {
+    const RuntimeBytesScope counting(runtimeBytes);
     if (!parser || !grammar || !grammar->highlightsQuery || text.empty())
         return Progress::failed;
     // Offsets inside a pass are 32-bit. A document of 4 GiB or more is not styled at all
@@ -220,6 +220,8 @@ void DocumentState::giveUp(std::string_view text, std::string reason) {
 }
 
 std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget) {
+    BRINDLE_ASSERT(valid);
+    const RuntimeBytesScope counting(runtimeBytes);
     end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(text_.size()));
     if (!valid || !tree)
         return end;
@@ -501,6 +503,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
 }
 
 bool DocumentState::verify(std::uint64_t work) {
+    const RuntimeBytesScope counting(runtimeBytes);
     if (!toVerify || !valid || !tree)
         return false;
     if (!verifyParser) {
@@ -554,6 +557,7 @@ const std::vector<int>& DocumentState::foldLevels() {
 }
 
 const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
+    const RuntimeBytesScope counting(runtimeBytes);
     static const std::vector<int> none;
     if (!valid)
         return none;
@@ -564,6 +568,7 @@ const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
 }
 
 std::string DocumentState::paintWhole() {
+    const RuntimeBytesScope counting(runtimeBytes);
     if (!valid)
         return {};
     const std::string kept = styles_;
@@ -574,13 +579,11 @@ std::string DocumentState::paintWhole() {
 }
 
 std::size_t DocumentState::approximateBytes() const {
-    std::size_t bytes = sizeof(*this) + text_.capacity() + styles_.capacity() +
-                        spans.capacity() * sizeof(HighlightSpan) +
-                        localCaptures.capacity() * sizeof(LocalCapture) + folds.approximateBytes() +
-                        sites.approximateBytes();
-    if (tree)
-        bytes += ts_node_descendant_count(ts_tree_root_node(tree.get())) * kTreeBytesPerNode;
-    return bytes;
+    return sizeof(*this) + text_.capacity() + styles_.capacity() + parseText.capacity() +
+           painted.styles.capacity() + paintedLevels.levels.capacity() * sizeof(int) +
+           spans.capacity() * sizeof(HighlightSpan) +
+           localCaptures.capacity() * sizeof(LocalCapture) + folds.approximateBytes() +
+           sites.approximateBytes() + runtimeBytes.held();
 }
 
 } // namespace brindle

@@ -4,6 +4,8 @@
 // they are written to the document is the lexer's business, never this state's.
 #pragma once
 
+#include "grammar/Grammar.h"
+#include "grammar/RuntimeBytes.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/ByteRange.h"
 #include "lexer/CaptureStyleMap.h"
@@ -46,6 +48,7 @@ class GrammarLookup;
 //                  pass that runs it.
 //   folds          the fold levels of the lines of text and what they come from.
 //   report         what the last update did, for tests and tools.
+//   runtimeBytes   what the runtime holds for the state's trees, parsers and cursors.
 class DocumentState {
 public:
     // Painting goes a stretch at a time: of kPaintStretch bytes, or a quarter of the text when
@@ -94,7 +97,7 @@ public:
     // Paints stale bytes before `end`, from the first on: all of those before `from`, and from
     // there on about `budget` bytes more (whole local scopes, so possibly more). Returns the end
     // of the exact prefix: `end` when no byte before it is stale any more, else the first stale
-    // byte. Requires results (advance returned ready).
+    // byte. Requires results (advance returned ready; checked by BRINDLE_ASSERT).
     std::uint32_t paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget);
 
     // Where the text of the results or the one before it has errors, the runtime's incremental
@@ -171,8 +174,8 @@ public:
     // a pass over the whole text with those trees gives them. The kept styles stay as they are.
     std::string paintWhole();
 
-    // Heap bytes the state holds, roughly: its texts and records, and the runtime's trees at a
-    // typical size per node. For the cache's budget.
+    // Heap bytes the state holds: its texts and records, and what the runtime's allocator
+    // counted for its trees, parsers and cursors (runtimeBytes). For the cache's budget.
     std::size_t approximateBytes() const;
 
 private:
@@ -188,6 +191,8 @@ private:
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
     void dropTree();
 
+    // The grammars of the trees, parsers and queries below; goes after them.
+    GrammarHold held;
     const Grammar* grammar;
     GrammarLookup* grammars;
     std::optional<std::uint32_t> paintStretch;
@@ -223,6 +228,9 @@ private:
     std::uint64_t verifyWork = 0;
     std::uint64_t verifySliceLeft = 0;
 
+    // Every runtime block made for this state is counted here: each call that runs the runtime
+    // on its objects counts in a scope of it.
+    RuntimeBytes runtimeBytes;
     // Working lists of a pass, kept for their capacity.
     std::vector<HighlightSpan> spans;
     std::vector<LocalCapture> localCaptures;

@@ -10,7 +10,8 @@ struct Grammar;
 class GrammarLookup {
 public:
     // The loaded grammar of the language, loading it on first demand; null when the language
-    // has no usable grammar. The grammar is borrowed and outlives every lexer.
+    // has no usable grammar. Borrowed: it lives as long as the lookup, and as long as a
+    // GrammarHold that it was added to.
     virtual const Grammar* getGrammar(std::string_view languageName) = 0;
 
 protected:

@@ -42,6 +42,7 @@ bool InjectionSites::keep(const InjectionSite& site, std::string_view text, Tree
     if (site.start >= text.size() || site.end > text.size() || site.start >= site.end)
         return false;
     const Grammar* injected = grammars ? grammars->getGrammar(site.language) : nullptr;
+    held.add(injected);
     if (injected == nullptr || !injected->highlightsQuery || injected->language == nullptr)
         return false;
     TSParser* siteParserFor = parserFor(injected->language);
@@ -162,8 +163,8 @@ void InjectionSites::edit(const EditRecord& record, const Grammar& host,
 std::size_t InjectionSites::approximateBytes() const {
     std::size_t bytes = sites.capacity() * sizeof(KeptSite);
     for (const KeptSite& site : sites) {
-        bytes += site.language.capacity() + site.folds.capacity() * sizeof(FoldCandidate) +
-                 ts_node_descendant_count(ts_tree_root_node(site.tree.get())) * 48;
+        // The trees' own bytes are the runtime's, counted by the state's RuntimeBytes.
+        bytes += site.language.capacity() + site.folds.capacity() * sizeof(FoldCandidate);
     }
     return bytes;
 }

@@ -2,6 +2,7 @@
 // tree, the parsers that made them, and their update after an edit.
 #pragma once
 
+#include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/EditRecord.h"
 #include "lexer/Folding.h"
@@ -76,6 +77,8 @@ private:
     TSParser* parserFor(const TSLanguage* language);
     bool keep(const InjectionSite& site, std::string_view text, TreePtr tree, std::size_t at);
 
+    // The grammars of the sites' trees and parsers; goes after them.
+    GrammarHold held;
     GrammarLookup* grammars;
     std::optional<InjectionsQuery> query;
     std::vector<KeptSite> sites;

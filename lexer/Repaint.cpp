@@ -3,6 +3,7 @@
 #include "lexer/Repaint.h"
 
 #include "lexer/BufferGrowth.h"
+#include "platform/Assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,7 @@ bool reaches(std::size_t start, std::size_t end, std::size_t requestStart) {
 
 StyleWrite planStyleWrite(const PaintedStyles& painted, std::string_view fresh,
                           std::uint32_t startPos, std::uint32_t endPos) {
+    BRINDLE_ASSERT(startPos <= endPos && endPos <= fresh.size());
     StyleWrite write{startPos, endPos};
     if (!reaches(painted.start, painted.end, startPos))
         return write;

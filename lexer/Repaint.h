@@ -38,7 +38,7 @@ struct StyleWrite {
 // lies. Bytes before startPos are compared only where painted knows them and only when what
 // it knows reaches startPos: the editor styles contiguously, so the bytes before the styled
 // end it asks from are ones the lexer wrote; any other case paints the requested range alone.
-// Requires startPos <= endPos <= fresh.size().
+// Requires startPos <= endPos <= fresh.size() (checked by BRINDLE_ASSERT).
 StyleWrite planStyleWrite(const PaintedStyles& painted, std::string_view fresh,
                           std::uint32_t startPos, std::uint32_t endPos);
 

@@ -27,7 +27,8 @@ bool isFoldProperty(const char* name) {
 TreeSitterILexer::TreeSitterILexer(const Grammar* grammar_, GrammarLookup* grammars,
                                    std::weak_ptr<DocumentCache> cache_)
     : grammar(grammar_), state(std::make_unique<DocumentState>(grammar_, grammars)),
-      cache(std::move(cache_)) {
+      cache(std::move(cache_)), boundToCache(!cache.expired()) {
+    held.add(grammar);
     name = makeLexerName(grammar ? std::string_view(grammar->name) : std::string_view());
 }
 
@@ -78,7 +79,7 @@ Position BRINDLE_METHOD TreeSitterILexer::WordListSet(int, const char*) {
 
 void BRINDLE_METHOD TreeSitterILexer::Lex(PositionU startPos, Position lengthDoc, int,
                                           IDocument* document) {
-    if (document == nullptr)
+    if (document == nullptr || catalogueGone())
         return;
     try {
         lex(startPos, lengthDoc, *document);
@@ -89,7 +90,7 @@ void BRINDLE_METHOD TreeSitterILexer::Lex(PositionU startPos, Position lengthDoc
 
 void BRINDLE_METHOD TreeSitterILexer::Fold(PositionU startPos, Position lengthDoc, int,
                                            IDocument* document) {
-    if (document == nullptr)
+    if (document == nullptr || catalogueGone())
         return;
     try {
         fold(startPos, lengthDoc, *document);

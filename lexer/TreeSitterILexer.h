@@ -28,7 +28,9 @@ class GrammarLookup;
 //   state          the whole-document results of this lexer's document; owned, never null.
 //                  Release hands it to the cache.
 //   cache          where states of released lexers wait for a new lexer of their document;
-//                  the first Lex looks there once (lookedUp). May be empty, and may end first.
+//                  the first Lex looks there once (lookedUp). May be empty, and may end first:
+//                  it ends with its catalogue, and a lexer given one (boundToCache) then
+//                  does nothing more, for the catalogue's lookup is gone.
 //   name           "treesitter." + the grammar's language name; GetName returns it.
 //   foldEnabled    the "fold" property; true at construction.
 // What was last written into the editor's styles and levels belongs to the document, so it is
@@ -103,9 +105,16 @@ private:
     void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,
                      std::size_t lastLine);
 
+    // Whether the lexer was made with a live cache: the catalogue's lexers are, and their
+    // calls do nothing once it has gone (with the catalogue it belongs to).
+    bool catalogueGone() const { return boundToCache && cache.expired(); }
+
+    // The grammar, held while the lexer lives; goes after the state.
+    GrammarHold held;
     const Grammar* grammar;
     std::unique_ptr<DocumentState> state;
     std::weak_ptr<DocumentCache> cache;
+    bool boundToCache = false;
     bool lookedUp = false;
     std::string name;
     bool foldEnabled = true;

@@ -8,6 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace brindle::test {
 namespace {
@@ -24,6 +30,7 @@ protected:
     }
 
     const Grammar* python() { return catalog->getGrammar("python"); }
+    const Grammar* yaml() { return catalog->getGrammar("yaml"); }
     const Grammar* json() { return catalog->getGrammar("json"); }
 
     std::unique_ptr<DocumentState> styled(const Grammar* grammar, const std::string& text) {
@@ -159,6 +166,53 @@ TEST_F(DocumentCacheTest, LexersReleasedInAnyOrderKeepEachOthersStates) {
             EXPECT_EQ(found->text(), *wanted);
             EXPECT_EQ(found->styles(), styleWhole(python(), *wanted));
         }
+    }
+}
+
+// The bytes the process holds on the C library's heap, or 0 where it cannot tell (another
+// allocator, as under a sanitizer).
+std::size_t heapInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// The cache's budget holds by what its states really take from the heap, for documents whose
+// trees are the densest of the pack (a node for every two bytes of a JSON array of numbers,
+// YAML's many hidden nodes): what clearing the cache gives back is within the budget, and the
+// cache's own figure is that amount.
+TEST_F(DocumentCacheTest, HoldsItsBudgetByWhatDenseDocumentsReallyTake) {
+    if (heapInUse() == 0)
+        GTEST_SKIP() << "the heap's figures are not known here";
+    std::string numbers = "[";
+    while (numbers.size() < (256u << 10))
+        numbers += "1,";
+    numbers += "1]\n";
+    std::string records;
+    for (int n = 0; records.size() < (256u << 10); ++n)
+        records += "- {id: " + std::to_string(n) + ", tags: [a, b, c], on: true}\n";
+    const std::vector<std::pair<const Grammar*, std::string>> documents = {{json(), numbers},
+                                                                           {yaml(), records}};
+    constexpr std::size_t kBudget = std::size_t{48} << 20;
+    for (const auto& [grammar, text] : documents) {
+        ASSERT_NE(grammar, nullptr);
+        SCOPED_TRACE(grammar->name);
+        DocumentCache cache(8, kBudget);
+        for (int copy = 0; copy < 4; ++copy)
+            cache.put(styled(grammar, text + std::string(static_cast<std::size_t>(copy), ' ')));
+        const std::size_t counted = cache.bytes();
+        const std::size_t before = heapInUse();
+        const std::size_t kept = cache.size();
+        cache.clear();
+        const std::size_t held = before - heapInUse();
+        EXPECT_GE(kept, 1u);
+        EXPECT_LE(held, kBudget) << kept << " states kept";
+        // The figure is what the states hold (a little more: the heap may keep what is freed).
+        EXPECT_GE(counted, held - held / 20) << kept << " states kept, " << held << " bytes";
+        EXPECT_LE(counted, held + held / 10) << kept << " states kept, " << held << " bytes";
     }
 }
 

@@ -126,6 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 10},
                   "1122334455"}));
 
+// A request the editor never makes (a range past the styles, or one ending before it starts)
+// is a caller's fault: where preconditions are checked it stops the process at once, naming
+// the condition, instead of reading past the styles.
+#if defined(BRINDLE_ASSERTIONS) && BRINDLE_ASSERTIONS
+TEST(StyleWriteDeathTest, ABrokenPreconditionStopsAtOnce) {
+    const PaintedStyles painted = paintedFrom("1234");
+    EXPECT_DEATH(planStyleWrite(painted, "1234", 2, 9), "precondition failed: startPos <= endPos");
+    EXPECT_DEATH(planStyleWrite(painted, "1234", 3, 1), "precondition failed");
+}
+#endif
+
 TEST(StyleWrite, ForgettingKeepsOnlyWhatLiesBeforeThePosition) {
     PaintedStyles painted = paintedFrom("--123456");
     forgetStylesFrom(painted, 5);

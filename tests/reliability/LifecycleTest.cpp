@@ -132,6 +132,55 @@ TEST(Lifecycle, LexersReleasedInAnyOrderLeaveTheOthersWorking) {
     EXPECT_EQ(liveTreeSitterAllocations(), before);
 }
 
+// A host that ends the catalogue while a lexer lives (the plug-in unloading its statics while
+// an exit handler still folds): the lexer keeps its grammar and every injected one loaded, so
+// nothing it holds reads an unloaded library; its calls do nothing; its release gives back
+// every runtime object and unloads the libraries. The same whether the lexer's document state
+// is its own or one it took up from the catalogue's cache.
+TEST(Lifecycle, ALexerThatOutlivesItsCatalogueKeepsItsGrammarsAndDoesNothing) {
+    PluginFolder folder;
+    addGrammars(folder);
+    const std::string& text = kSamples.at("html");
+    const std::vector<std::string> libraries = {"html", "javascript", "css"};
+    const auto loaded = [&](const std::string& language) {
+        return isLibraryLoaded(folder.grammars() / ("tree-sitter-" + language + ".dll"));
+    };
+    for (const bool fromCache : {false, true}) {
+        SCOPED_TRACE(fromCache ? "a state from the cache" : "its own state");
+        const std::int64_t before = liveTreeSitterAllocations();
+        auto catalog = std::make_unique<GrammarCatalog>();
+        catalog->discoverFromLibraryPath(widePath(folder.libraryPath()));
+        if (fromCache) {
+            LexerHandle earlier(catalog->createLexer("treesitter.html"));
+            cycle(earlier.get(), text);
+        }
+        ILexer5* lexer = catalog->createLexer("treesitter.html");
+        ASSERT_NE(lexer, nullptr);
+        const std::string styles = cycle(lexer, text);
+        ASSERT_EQ(styles.find(RecordingDocument::kUnstyled), std::string::npos);
+        ASSERT_EQ(lexer->GetName(), std::string("treesitter.html"));
+
+        catalog.reset();
+        for (const std::string& language : libraries)
+            EXPECT_TRUE(loaded(language)) << language;
+
+        // An edited document would make a pass parse, query and look up injected languages.
+        RecordingDocument edited("<script>let b = 2;</script>\n" + text);
+        const Position length = edited.Length();
+        edited.clearCalls();
+        lexer->Lex(0, length, 0, &edited);
+        lexer->Fold(0, length, 0, &edited);
+        EXPECT_EQ(edited.operations(), std::vector<std::string>{})
+            << "a lexer without its catalogue does not touch the document";
+        EXPECT_EQ(lexer->GetName(), std::string("treesitter.html"));
+
+        lexer->Release();
+        EXPECT_EQ(liveTreeSitterAllocations(), before);
+        for (const std::string& language : libraries)
+            EXPECT_FALSE(loaded(language)) << language;
+    }
+}
+
 // The plug-in library itself, loaded and unloaded again and again as the editor starts and
 // quits: each unload takes its catalogue, every grammar library and the plug-in out of the
 // process. (Its own copy of the runtime allocates through the C library: the sanitizer build

@@ -1,0 +1,53 @@
+// What the Tree-sitter runtime holds for one owner (a document's trees, parsers and cursors),
+// counted by the allocator: a tree's real size varies with its grammar and its text (hidden
+// nodes, children arrays, the parser's stacks), so no figure per node describes it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace brindle {
+
+// The runtime bytes of one owner. While a RuntimeBytesScope of the account is open on a
+// thread, every block the runtime makes, grows or frees on that thread moves the figure by the
+// block's size. Blocks made under one account are expected to be freed under the same one or
+// under none (an owner's objects are used only by its own calls); what is freed outside any
+// scope is left counted, so the figure errs high, never low, and goes when the account goes.
+class RuntimeBytes {
+public:
+    // Installs the counting allocator, once per process (installRuntimeByteCounting).
+    RuntimeBytes();
+    RuntimeBytes(const RuntimeBytes&) = delete;
+    RuntimeBytes& operator=(const RuntimeBytes&) = delete;
+
+    // Bytes counted and not freed; 0 when frees outweighed (a block made before counting began).
+    std::size_t held() const;
+
+private:
+    friend class RuntimeBytesScope;
+    friend struct RuntimeBytesCounter;
+    std::atomic<std::int64_t> bytes{0};
+};
+
+// Counts the runtime's allocations on this thread to the account while it lives. Scopes nest:
+// the inner account counts until it ends, then the outer one again.
+class RuntimeBytesScope {
+public:
+    explicit RuntimeBytesScope(RuntimeBytes& account);
+    RuntimeBytesScope(const RuntimeBytesScope&) = delete;
+    RuntimeBytesScope& operator=(const RuntimeBytesScope&) = delete;
+    ~RuntimeBytesScope();
+
+private:
+    RuntimeBytes* previous;
+};
+
+// Puts a counting layer over the runtime's allocator of the moment (ts_set_allocator), once;
+// later calls do nothing. The layer hands every call on to that allocator, so one a host or a
+// test installed first still sees every block; it sizes blocks as the C library's heap does,
+// which holds for the runtime's own allocator and for any that hands out malloc's blocks.
+// Call it before threads use the runtime: the allocator is process-wide.
+void installRuntimeByteCounting();
+
+} // namespace brindle
