@@ -37,7 +37,7 @@ const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* 
 }
 
 // Whether the tree is at least `depth` levels deep at offset (counting no further).
-bool deepAt(TSNode root, std::uint32_t offset, std::uint32_t depth = 2048) {
+bool deepAt(TSNode root, std::uint32_t offset, std::uint32_t depth) {
     TreeCursor cursor(root);
     for (std::uint32_t level = 0; level < depth; ++level) {
         if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
@@ -131,6 +131,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         parseText.assign(text);
         parseWork = 0;
         overLimit = false;
+        overMemory = false;
         parseBase.reset();
         if (valid && tree) {
             const TextEdit edit = findEdit(text_, text);
@@ -145,14 +146,19 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
     if (!parsed) {
-        if (overLimit) {
+        if (overLimit || overMemory) {
             // Given up: the runtime's partial parse goes, and the text shows plain.
             ts_parser_reset(parser.get());
             parsing = false;
             parseBase.reset();
-            giveUp(text, "the parse of its " + std::to_string(text.size()) +
-                             " bytes was given up after " + std::to_string(parseWork * 100) +
-                             " steps of the parser, the limit for its length");
+            giveUp(text, overMemory
+                             ? "the parse of its " + std::to_string(text.size()) +
+                                   " bytes was given up when it held more than " +
+                                   std::to_string(memoryLimitFor(text.size()) >> 20) +
+                                   " MB, the limit for its length"
+                             : "the parse of its " + std::to_string(text.size()) +
+                                   " bytes was given up after " + std::to_string(parseWork * 100) +
+                                   " steps of the parser, the limit for its length");
             std::string().swap(parseText);
             return Progress::ready;
         }
@@ -169,12 +175,11 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     gaveUp_.clear();
     // Every query run pays for the depth of the tree where it goes: a text nested thousands of
     // levels deep would hold the editor for seconds on every keystroke, so it shows plain. A
-    // fresh tree is looked at in a few places across the text, an edited one where it changed.
-    {
+    // fresh tree is looked at in a few places across the text (an edit that nests a text that
+    // deep is not looked for: finding the depth at the edit costs a step per sibling on the way).
+    if (!(valid && tree && parseBase)) {
         const TSNode root = ts_tree_root_node(parsed.get());
-        const bool edited = valid && tree && parseBase;
-        const std::uint32_t at = edited ? findEdit(text_, text).start : 0;
-        if (edited ? deepAt(root, at, kMaxDepth) : deepSomewhere(root, text.size())) {
+        if (deepSomewhere(root, text.size())) {
             parseBase.reset();
             std::string().swap(parseText);
             giveUp(text, "it is nested more than " + std::to_string(kMaxDepth) +
@@ -197,6 +202,10 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     ++self->parseWork;
     if (self->parseWork > parseLimit(self->parseText.size())) {
         self->overLimit = true;
+        return true;
+    }
+    if (self->runtimeBytes.held() > self->memoryLimitFor(self->parseText.size())) {
+        self->overMemory = true;
         return true;
     }
     if (self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0)
@@ -239,18 +248,17 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
             break;
         if (first.start >= from && spent >= budget)
             return first.start;
-        std::uint32_t to = first.end;
-        if (to > end && to - end > kSmallRemainder)
-            to = end;
+        // A query run pays for reaching its range too (a step per sibling it passes, per level
+        // of the tree on the way): where that dominated the last run, a paint goes on past the
+        // request for as many bytes as that run's work, so that the next requests find their
+        // bytes painted, and reaching costs no more than painting.
+        const std::uint64_t onward = std::max<std::uint64_t>(end, first.start + amortizeBytes);
+        std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(first.end, onward));
+        if (first.end > to && first.end - to <= kSmallRemainder)
+            to = first.end;
         if (first.start >= from) {
-            std::uint64_t allowed = std::max(budget - spent, kLeastPaint);
-            // Every query run pays for the depth of the tree where it starts: in a tree nested
-            // thousands of levels deep the lazy paints are few and long, a quarter of the text
-            // each, as the painting stretches are.
-            if (deepAt(root, first.start) ||
-                deepAt(root, static_cast<std::uint32_t>(
-                                 std::min<std::uint64_t>(first.start + allowed, length - 1))))
-                allowed = std::max<std::uint64_t>(allowed, length / kStretchesPerText);
+            const std::uint64_t allowed = std::max(
+                {budget - std::min(budget, spent), kLeastPaint, std::uint64_t{amortizeBytes}});
             if (to - first.start > allowed)
                 to = static_cast<std::uint32_t>(first.start + allowed);
         }
@@ -366,6 +374,12 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
     {
         const UsingLocals scope(highlights.predicates, &localNodes);
         collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, runRange);
+        // A run whose work is far above what its bytes need (pack queries use under three a
+        // byte) paid mostly for reaching them: later lazy paints go on for that many bytes.
+        const std::uint32_t bytes = range.end - range.start;
+        if (highlights.figures.work > kReachingWork + 16 * std::uint64_t{bytes})
+            amortizeBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                std::max<std::uint64_t>(amortizeBytes, highlights.figures.work), length));
     }
     if (localsQuery) {
         // Only the document's own spans exist yet: injected ones are never restyled.
@@ -519,7 +533,7 @@ bool DocumentState::verify(std::uint64_t work) {
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
     if (!fresh) {
-        if (verifyWork > parseLimit(text_.size())) {
+        if (verifyWork == UINT64_MAX) {
             // Past the limit a fresh parse is given up: the incremental tree stays.
             ts_parser_reset(verifyParser.get());
             verifying = false;
@@ -547,8 +561,12 @@ bool DocumentState::verify(std::uint64_t work) {
 bool DocumentState::onVerifyProgress(TSParseState* state) {
     auto* self = static_cast<DocumentState*>(state->payload);
     ++self->verifyWork;
-    if (self->verifyWork > parseLimit(self->text_.size()))
+    if (self->verifyWork > parseLimit(self->text_.size()) ||
+        self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size())) {
+        // Past a limit the check is given up: the incremental tree stays.
+        self->verifyWork = UINT64_MAX;
         return true;
+    }
     return self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0;
 }
 

@@ -77,6 +77,14 @@ public:
     static constexpr std::uint64_t parseLimit(std::size_t length) {
         return kParseBaseWork + length / kParseBytesPerWork;
     }
+    // A parse that makes the runtime hold more than this for the document is given up too, so
+    // that the runtime's allocation failing never takes the editor down: pack languages hold
+    // some 35 to 75 bytes a byte of real files, and a JSON file of numbers alone 160.
+    static constexpr std::size_t kMemoryBase = std::size_t{32} << 20;
+    static constexpr std::size_t kMemoryPerByte = 256;
+    static constexpr std::size_t memoryLimit(std::size_t length) {
+        return kMemoryBase + kMemoryPerByte * length;
+    }
 
     // A text whose tree is this many levels deep is shown plain (see gaveUp()): every query run
     // costs the depth where it goes, and no real file comes near it.
@@ -107,6 +115,9 @@ public:
     // whether the results changed. converging() tells whether a check is still to come.
     bool verify(std::uint64_t work);
     bool converging() const { return toVerify; }
+
+    // For tests: the bytes the runtime may hold for this document, in place of memoryLimit.
+    void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
@@ -219,6 +230,15 @@ private:
     std::uint64_t parseWork = 0;
     std::uint64_t sliceLeft = 0;
     bool overLimit = false;
+    bool overMemory = false;
+    // How far a lazy paint goes on past its request, after runs that paid mostly for reaching
+    // their bytes (see paintTo); 0 until one did.
+    std::uint32_t amortizeBytes = 0;
+    static constexpr std::uint64_t kReachingWork = 4096;
+    std::optional<std::size_t> memoryLimitOverride;
+    std::size_t memoryLimitFor(std::size_t length) const {
+        return memoryLimitOverride.value_or(memoryLimit(length));
+    }
     std::string gaveUp_;
     // The check of an incremental tree against a fresh parse of text_: whether one is to come,
     // whether its parse is under way, the work it has spent, and what this call may spend.

@@ -185,6 +185,24 @@ TEST_F(BoundedWorkTest, AParsePastItsLimitIsGivenUpAndShowsPlain) {
     }
 }
 
+// A parse that makes the runtime hold more than the document's memory limit is given up as one
+// past its work limit, so that the runtime's allocation failing never takes the editor down.
+TEST_F(BoundedWorkTest, AParsePastItsMemoryLimitIsGivenUp) {
+    std::string text = "[";
+    while (text.size() < 200'000)
+        text += "1, 2, 3, 4, 5, 6, 7, 8, 9, 10,\n";
+    text += "0]";
+    DocumentState state(catalog->getGrammar("json"), catalog);
+    state.limitMemory(1u << 20);
+    ASSERT_TRUE(state.update(text));
+    EXPECT_NE(state.gaveUp().find("held more than"), std::string::npos) << state.gaveUp();
+    EXPECT_EQ(std::string(state.styles()), std::string(text.size(), '\0'));
+    // Within the limit the same text is styled.
+    DocumentState roomy(catalog->getGrammar("json"), catalog);
+    ASSERT_TRUE(roomy.update(text));
+    EXPECT_TRUE(roomy.gaveUp().empty());
+}
+
 // A long document opened: the first request for the screen parses a slice and writes nothing,
 // asking to be called again; the calls the editor then makes finish the parse, and the styles
 // equal a fresh pass. Text typed while the parse is unfinished starts it again.

@@ -292,7 +292,11 @@ TEST_P(DeepDocuments, AHundredThousandLevelsShowPlainAndSayWhy) {
         return;
     }
     ASSERT_NE(why, nullptr);
-    EXPECT_NE(std::string(why).find("levels deep"), std::string::npos) << why;
+    // Too deep for any query, or for the memory the runtime may hold for one document.
+    const std::string reason = why;
+    EXPECT_TRUE(reason.find("levels deep") != std::string::npos ||
+                reason.find("held more than") != std::string::npos)
+        << reason;
     EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
     EXPECT_TRUE(std::all_of(document.levels().begin(), document.levels().end(),
                             [](int level) { return level == kFoldBaseLevel; }));
