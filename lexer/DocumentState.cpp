@@ -249,10 +249,12 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
         if (first.start >= from && spent >= budget)
             return first.start;
         // A query run pays for reaching its range too (a step per sibling it passes, per level
-        // of the tree on the way): where that dominated the last run, a paint goes on past the
-        // request for as many bytes as that run's work, so that the next requests find their
-        // bytes painted, and reaching costs no more than painting.
-        const std::uint64_t onward = std::max<std::uint64_t>(end, first.start + amortizeBytes);
+        // of the tree on the way), however few bytes it paints: a paint goes on past the request
+        // for the call's budget (or, where the last run paid mostly for reaching, as many bytes
+        // as its work), so that the editor's next requests, whose size it fits to how long
+        // this call took, find their bytes painted.
+        const std::uint64_t onward = std::max<std::uint64_t>(
+            end, first.start + std::max<std::uint64_t>(budget, amortizeBytes));
         std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(first.end, onward));
         if (first.end > to && first.end - to <= kSmallRemainder)
             to = first.end;
