@@ -97,6 +97,7 @@ bool DocumentState::update(std::string_view text) {
 }
 
 DocumentState::Progress DocumentState::advance(std::string_view text, std::uint64_t work) {
+    advanced = false;
     const RuntimeBytesScope counting(runtimeBytes);
     if (!parser || !grammar || !grammar->highlightsQuery || text.empty())
         return Progress::failed;
@@ -191,6 +192,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     queries.budget().startPass(text.size());
     const bool styled = valid && tree && parseBase ? editPass(text, std::move(parsed))
                                                    : fullPass(text, std::move(parsed));
+    advanced = styled;
     parseBase.reset();
     std::string().swap(parseText);
     releaseWorkingLists();

@@ -115,6 +115,9 @@ public:
     // whether the results changed. converging() tells whether a check is still to come.
     bool verify(std::uint64_t work);
     bool converging() const { return toVerify; }
+    // Whether the last advance() brought the results to a new text (a keystroke's call, which
+    // leaves the check to the calls after it).
+    bool advancedText() const { return advanced; }
 
     // For tests: the bytes the runtime may hold for this document, in place of memoryLimit.
     void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
@@ -231,6 +234,7 @@ private:
     std::uint64_t sliceLeft = 0;
     bool overLimit = false;
     bool overMemory = false;
+    bool advanced = false;
     // How far a lazy paint goes on past its request, after runs that paid mostly for reaching
     // their bytes (see paintTo); 0 until one did.
     std::uint32_t amortizeBytes = 0;

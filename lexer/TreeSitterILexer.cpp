@@ -230,8 +230,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     if (progress != DocumentState::Progress::ready || !inRange)
         return;
     // While the results wait for their check against a fresh parse, each call does a slice of
-    // it; what it finds different is painted like any stale byte.
-    if (state->converging())
+    // it, but for the call that brought them (a keystroke's) on a text too long to be parsed
+    // within the slice: that check waits for the calls after it. What the check finds different
+    // is painted like any stale byte.
+    if (state->converging() && (!state->advancedText() || length <= kVerifyInCall))
         state->verify(kSliceWork);
     const auto exactEnd =
         state->paintTo(static_cast<std::uint32_t>(endPos), static_cast<std::uint32_t>(startPos),

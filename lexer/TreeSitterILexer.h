@@ -100,6 +100,9 @@ public:
     static constexpr std::uint64_t kSlicePaint = 64u << 10;
     static constexpr std::uint64_t kWholeWork = 6'000;
     static constexpr std::uint64_t kWholePaint = 512u << 10;
+    // A text this short is checked against a fresh parse in the call that edited it: the
+    // parse fits in one slice.
+    static constexpr std::uint64_t kVerifyInCall = 16u << 10;
 
 private:
     void writeLevels(IDocument& document, std::span<const int> levels, std::size_t firstLine,

@@ -235,6 +235,29 @@ TEST_F(BoundedWorkTest, ALongParseGoesOnOverSeveralCalls) {
     EXPECT_EQ(document.styles(), freshStyles("python", document.text()));
 }
 
+// A keystroke in a long text with errors leaves its check against a fresh parse to the calls
+// after it: the keystroke's call holds the last byte back, so that the editor calls again, and
+// those calls finish the check and write the rest.
+TEST_F(BoundedWorkTest, TheCheckOfALongBrokenTextWaitsForTheNextCalls) {
+    std::string text = "x = (1, 2\n";
+    while (text.size() < 40'000)
+        text += "value = compute(1, 'two')\n";
+    tools::HostDocument document(text);
+    LexerPtr made = lexer("python");
+    ASSERT_NE(made, nullptr);
+    tools::styleAsEditor(*made, document, 0, document.Length());
+    ASSERT_EQ(document.styledEnd(), document.Length());
+    const Position at = document.Length() - 10;
+    document.insertText(at, "1");
+    const Position from = document.LineStart(document.LineFromPosition(at));
+    made->Lex(static_cast<PositionU>(from), document.Length() - from, 0, &document);
+    // The parse may need more than the call's slice; either way the end waits.
+    EXPECT_LT(document.styledEnd(), document.Length()) << "the last byte waits for the check";
+    tools::styleAsEditor(*made, document, from, document.Length());
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    EXPECT_EQ(document.styles(), freshStyles("python", document.text()));
+}
+
 // What the editor's buffer holds belongs to the document: a lexer made on a tab switch takes up
 // the released lexer's state with it, and repaints what an edit made before its start changed.
 TEST_F(BoundedWorkTest, ALexerTakingUpAStateRepaintsBeforeItsStart) {
