@@ -2,9 +2,9 @@
 // style bytes out. The lexer gathers the inputs and hands the result to the document.
 #pragma once
 
-#include "lexer/ByteRange.h"
-#include "lexer/HighlightSpan.h"
-#include "lexer/PreparedQuery.h"
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/HighlightSpan.h"
+#include "lexer/passes/PreparedQuery.h"
 
 #include <tree_sitter/api.h>
 

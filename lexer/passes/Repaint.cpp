@@ -1,8 +1,8 @@
 // Deciding what to write to the editor: the requested range, plus whatever before it a new
 // result changed since the lexer last wrote there.
-#include "lexer/Repaint.h"
+#include "lexer/passes/Repaint.h"
 
-#include "lexer/BufferGrowth.h"
+#include "lexer/passes/BufferGrowth.h"
 #include "platform/Assert.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // definitions, exact node ranges): two arrays per table instead of a node per key.
 #pragma once
 
-#include "lexer/LocalsScopeForest.h"
+#include "lexer/passes/LocalsScopeForest.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 // Collecting, ordering and painting highlight spans.
-#include "lexer/HighlightPass.h"
+#include "lexer/passes/HighlightPass.h"
 
 #include "grammar/TreeSitterHandles.h"
 

@@ -2,7 +2,7 @@
 // byte to its last solid one.
 #pragma once
 
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The capture-name table (styles/CaptureStyles) in a hash map, with its dotted-prefix fallback.
-#include "lexer/CaptureStyleMap.h"
+#include "lexer/passes/CaptureStyleMap.h"
 
 #include "host/StyleNames.h"
 

@@ -1,5 +1,5 @@
 // Decoding and searching the simple regular expressions of highlights queries.
-#include "lexer/SimplePattern.h"
+#include "lexer/passes/SimplePattern.h"
 
 #include <algorithm>
 #include <cstring>

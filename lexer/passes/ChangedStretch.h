@@ -4,7 +4,7 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 
 #include <cstdint>
 #include <span>

@@ -1,11 +1,11 @@
 // Resolving references to the styles of their definitions: definition styles from the spans,
 // the search for each reference's definition (plain, or on the scope forest), and the restyling
 // of the spans of resolved references.
-#include "lexer/Locals.h"
+#include "lexer/passes/Locals.h"
 
-#include "lexer/LocalsPlainSearch.h"
-#include "lexer/LocalsScopeForest.h"
-#include "lexer/LocalsTables.h"
+#include "lexer/passes/LocalsPlainSearch.h"
+#include "lexer/passes/LocalsScopeForest.h"
+#include "lexer/passes/LocalsTables.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // One edit as each keeper of a document's state sees it.
 #pragma once
 
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 
 #include <tree_sitter/api.h>
 

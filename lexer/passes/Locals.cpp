@@ -1,11 +1,11 @@
 // Collecting local scopes, definitions and references with a locals query: the captures, the
 // owner of each definition, and the scopes in their order.
-#include "lexer/Locals.h"
+#include "lexer/passes/Locals.h"
 
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/LocalsPlainSearch.h"
-#include "lexer/LocalsScopeForest.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/LocalsPlainSearch.h"
+#include "lexer/passes/LocalsScopeForest.h"
+#include "lexer/passes/Predicates.h"
 
 #include <algorithm>
 #include <numeric>

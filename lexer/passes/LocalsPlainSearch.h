@@ -5,7 +5,7 @@
 // fast search is held to.
 #pragma once
 
-#include "lexer/Locals.h"
+#include "lexer/passes/Locals.h"
 
 namespace brindle {
 

@@ -1,5 +1,5 @@
 // Keeping the set of stale bytes.
-#include "lexer/StaleRanges.h"
+#include "lexer/passes/StaleRanges.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The editor's lines of a text: where each starts, and where its first and last solid bytes lie,
 // kept up to date in place as the text is edited.
-#include "lexer/LineTable.h"
+#include "lexer/passes/LineTable.h"
 
-#include "lexer/BufferGrowth.h"
+#include "lexer/passes/BufferGrowth.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/ByteRange.h"
-#include "lexer/CaptureStyleMap.h"
-#include "lexer/HighlightSpan.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/CaptureStyleMap.h"
+#include "lexer/passes/HighlightSpan.h"
+#include "lexer/passes/Predicates.h"
 
 #include <tree_sitter/api.h>
 

@@ -2,7 +2,7 @@
 // reaches them, moved with every edit until then.
 #pragma once
 
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 // Checking a compiled query's predicates against the lexer's table of predicate shapes, and
 // placing each finding in the source by reading the source as the runtime's parser does.
-#include "lexer/PredicatesCheck.h"
+#include "lexer/passes/PredicatesCheck.h"
 
-#include "lexer/CaptureStyleMap.h"
-#include "lexer/Predicates.h"
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/CaptureStyleMap.h"
+#include "lexer/passes/Predicates.h"
+#include "lexer/passes/RegexSearch.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,5 +1,5 @@
 // Per-lexer cache of prepared highlights queries, and the budget of a query cursor's run.
-#include "lexer/PreparedQuery.h"
+#include "lexer/passes/PreparedQuery.h"
 
 namespace brindle {
 

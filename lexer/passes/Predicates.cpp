@@ -1,11 +1,11 @@
 // Query predicates: one table of the predicates the lexer knows (name, argument shape,
 // evaluator), the decoding of a pattern's predicate steps against it, the evaluation of one
 // match, and the lookup of set! properties.
-#include "lexer/Predicates.h"
+#include "lexer/passes/Predicates.h"
 
-#include "lexer/Locals.h"
-#include "lexer/RegexSearch.h"
-#include "lexer/SimplePattern.h"
+#include "lexer/passes/Locals.h"
+#include "lexer/passes/RegexSearch.h"
+#include "lexer/passes/SimplePattern.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 // Compiling and searching regular expressions: the length limit, the engine's reasons, and
 // the metered search with its budget.
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/RegexSearch.h"
 
 #include <algorithm>
 #include <new>

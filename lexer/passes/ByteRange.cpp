@@ -1,5 +1,5 @@
 // Joining byte ranges, and finding the edit between two texts.
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // resolution both stand on it.
 #pragma once
 
-#include "lexer/Locals.h"
+#include "lexer/passes/Locals.h"
 
 #include <cstdint>
 #include <span>

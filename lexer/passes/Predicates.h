@@ -3,7 +3,7 @@
 // pattern.
 #pragma once
 
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/RegexSearch.h"
 
 #include <tree_sitter/api.h>
 

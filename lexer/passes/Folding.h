@@ -5,9 +5,9 @@
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/ByteRange.h"
-#include "lexer/LineTable.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/LineTable.h"
+#include "lexer/passes/Predicates.h"
 
 #include <tree_sitter/api.h>
 

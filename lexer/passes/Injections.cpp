@@ -1,16 +1,9 @@
-// Finding injection sites with an injections query, and highlighting each site's text with the
-// grammar of its language.
-#include "lexer/Injections.h"
+// Finding injection sites with an injections query.
+#include "lexer/passes/Injections.h"
 
-#include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/GrammarLookup.h"
-#include "lexer/HighlightPass.h"
-#include "lexer/Predicates.h"
-#include "lexer/PreparedQuery.h"
+#include "lexer/passes/Predicates.h"
 
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace brindle {
@@ -93,55 +86,6 @@ void collectInjections(InjectionsQuery& query, TSNode root, std::string_view tex
                             known && query.selfByPattern[pattern], captures, text, hostLanguage))
             sites.push_back(*site);
     }
-}
-
-void highlightInjections(std::span<const InjectionSite> sites, std::string_view text,
-                         GrammarLookup& grammars, PreparedQueries& queries,
-                         const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans,
-                         std::vector<InjectedTree>* kept) {
-    // Each site gets its own copy of its bytes; the buffer itself is reused between sites.
-    std::string copy;
-    // One parser per injected language serves all its sites of the pass. Every parse is from
-    // scratch, and a completed parse resets the parser (stack, lexer, external scanner, which
-    // each parse creates anew), so a reused parser gives the tree a new one would: the spans
-    // are the same, without the cost of making and warming a parser for every site.
-    std::vector<std::pair<const TSLanguage*, ParserPtr>> parsers;
-    const auto parserFor = [&parsers](const TSLanguage* language) -> TSParser* {
-        for (const auto& [known, parser] : parsers) {
-            if (known == language)
-                return parser.get();
-        }
-        ParserPtr parser(ts_parser_new());
-        if (!parser)
-            return nullptr;
-        // A language the runtime refuses leaves the parser without one: no tree, nothing added.
-        ts_parser_set_language(parser.get(), language);
-        parsers.emplace_back(language, std::move(parser));
-        return parsers.back().second.get();
-    };
-    for (const InjectionSite& site : sites) {
-        const Grammar* grammar = grammars.getGrammar(site.language);
-        if (grammar == nullptr || !grammar->highlightsQuery || grammar->language == nullptr)
-            continue;
-        if (site.start >= text.size() || site.end > text.size() || site.start >= site.end)
-            continue;
-        copy.assign(text.substr(site.start, site.end - site.start));
-        const auto length = static_cast<std::uint32_t>(copy.size());
-
-        TSParser* parser = parserFor(grammar->language);
-        if (parser == nullptr)
-            continue;
-        TreePtr tree(ts_parser_parse_string(parser, nullptr, copy.data(), length));
-        if (!tree)
-            continue;
-        PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), styles);
-        collectHighlights(highlights, ts_tree_root_node(tree.get()), copy.data(), length,
-                          SpanOrigin{site.start, true}, spans);
-        if (kept)
-            kept->push_back({std::move(tree), site.start, grammar});
-    }
-    // The trees not kept went with their iterations; the parsers that made them go now (a tree
-    // does not need its parser).
 }
 
 } // namespace brindle

@@ -2,8 +2,8 @@
 // the resolution that gives each reference the style of the definition it refers to.
 #pragma once
 
-#include "lexer/ByteRange.h"
-#include "lexer/HighlightSpan.h"
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/HighlightSpan.h"
 
 #include <tree_sitter/api.h>
 

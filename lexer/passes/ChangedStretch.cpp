@@ -1,5 +1,5 @@
 // Finding the ranges an edit changed, one error node at a time.
-#include "lexer/ChangedStretch.h"
+#include "lexer/passes/ChangedStretch.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Fold candidates from a syntax tree or a folds query, and the fold levels they give.
-#include "lexer/Folding.h"
+#include "lexer/passes/Folding.h"
 
 #include <algorithm>
 #include <string_view>

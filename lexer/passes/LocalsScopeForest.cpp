@@ -1,5 +1,5 @@
 // Building the scope forest and sweeping query ranges through it.
-#include "lexer/LocalsScopeForest.h"
+#include "lexer/passes/LocalsScopeForest.h"
 
 #include <algorithm>
 #include <numeric>

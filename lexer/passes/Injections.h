@@ -1,10 +1,10 @@
 // Language injections: the stretches of a document that its injections query hands to another
-// language, and their highlighting with that language's own grammar.
+// language.
 #pragma once
 
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/ByteRange.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/Predicates.h"
 
 #include <tree_sitter/api.h>
 
@@ -15,12 +15,6 @@
 #include <vector>
 
 namespace brindle {
-
-class CaptureStyleMap;
-class GrammarLookup;
-class PreparedQueries;
-struct Grammar;
-struct HighlightSpan;
 
 // What a capture of an injections query stands for; only the exact names count.
 enum class InjectionCaptureKind : std::uint8_t { other, content, language };
@@ -80,31 +74,5 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
 void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
                        std::string_view hostLanguage, std::vector<InjectionSite>& sites,
                        ByteRange range = {});
-
-// The tree of one injection site, kept after highlighting for folding, which never parses:
-//   tree     owned; parsed from the document bytes that start at offset.
-//   offset   the site's first byte in the document.
-//   grammar  the site's language (borrowed from the catalogue, which outlives every lexer).
-struct InjectedTree {
-    TreePtr tree;
-    std::uint32_t offset;
-    const Grammar* grammar;
-};
-
-// Highlights each site, in order, with the grammar `grammars` gives for its language: the
-// site's bytes are copied and parsed from scratch as a document of their own, the grammar's
-// highlights query runs over that tree with its predicates evaluated against the copy, and
-// every capture appends a span at the site's offset with kInjectedPriority and the pattern
-// index of its match. When kept is given, each site's tree is appended to it, in site order;
-// otherwise each goes before the next site. Styles come from `styles`, the host lexer's map,
-// through the lexer's prepared queries (whose cursors the runs use). One parser per language serves
-// all its sites, which gives the trees a parser per site would; the parsers are deleted before the
-// call returns. A site is skipped when its language has no grammar or no highlights query, when it
-// does not lie inside the text or is empty, or when no parser or tree can be made. Injected text is
-// not searched for further injections and its language's locals query is not used.
-void highlightInjections(std::span<const InjectionSite> sites, std::string_view text,
-                         GrammarLookup& grammars, PreparedQueries& queries,
-                         const CaptureStyleMap& styles, std::vector<HighlightSpan>& spans,
-                         std::vector<InjectedTree>* kept = nullptr);
 
 } // namespace brindle
