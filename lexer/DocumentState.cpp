@@ -494,7 +494,30 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // changed stretches are resolved again.
     std::vector<LocalCapture> goneLocals;
     std::vector<LocalCapture> cameLocals;
-    if (keptLocals && localsQuery) {
+    // A long changed stretch (a quote that opens a string to the end of the file) is painted
+    // whole anyway: only the matches that reach out of it matter for what else to paint, and
+    // those are the matches over its first or last byte. Runs over those two bytes find the
+    // same bytes to paint again as a run over the whole stretch, at a fraction of its cost.
+    auto runRanges = [&](const ByteRange& range, std::uint32_t textLength,
+                         std::vector<ByteRange>& out) {
+        if (range.end - range.start <= wholeStretchRun) {
+            out.push_back(queryRange(range, textLength));
+            return;
+        }
+        out.push_back(queryRange({range.start, range.start + 1}, textLength));
+        out.push_back(queryRange({range.end - 1, range.end}, textLength));
+    };
+    std::vector<ByteRange> oldRuns;
+    std::vector<ByteRange> runs;
+    bool longStretch = false;
+    for (std::size_t index = 0; index < changed.size(); ++index) {
+        runRanges(oldChanged[index], oldLength, oldRuns);
+        runRanges(changed[index], length, runs);
+        longStretch = longStretch || changed[index].end - changed[index].start > wholeStretchRun;
+    }
+    // The check of the kept resolution needs every span of the stretches: a long one makes it
+    // cost what painting it whole costs, so the resolution is given up instead.
+    if (keptLocals && localsQuery && !longStretch) {
         for (const ByteRange& range : oldQueryRanges)
             gatherLocalCaptures(*localsQuery, oldRoot, goneLocals, range);
         for (const ByteRange& range : queryRanges)
@@ -518,7 +541,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // root), and every site that came or went.
     std::vector<ByteRange> repaint(changed);
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    for (const ByteRange& range : oldQueryRanges) {
+    for (const ByteRange& range : oldRuns) {
         spans.clear();
         collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
                           range);
@@ -535,7 +558,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     const ByteRange oldCovers = keptLocals ? keptLocals->covers : ByteRange{};
     if (keptLocals)
         moveWithEdit(*keptLocals, edit);
-    for (const ByteRange& range : queryRanges) {
+    for (const ByteRange& range : runs) {
         spans.clear();
         collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, range);
         for (const HighlightSpan& span : spans) {
@@ -565,8 +588,9 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // around the change, every reference in it may now resolve differently, unless the
     // resolution kept for it holds.
     if (localsQuery) {
+        // (Scopes inside a changed stretch are painted with it.)
         std::vector<ByteRange> scopes;
-        for (const ByteRange& range : oldQueryRanges)
+        for (const ByteRange& range : oldRuns)
             outermostScopes(oldRoot, range, scopes);
         for (const ByteRange& scope : scopes) {
             if (keptLocals && oldCovers.start <= scope.start && scope.end <= oldCovers.end)

@@ -131,6 +131,12 @@ public:
         return keptLocals ? std::optional<ByteRange>(keptLocals->covers) : std::nullopt;
     }
 
+    // A changed stretch longer than this is painted whole without a query run over it: the
+    // other bytes to paint again are found by runs over its first and last bytes.
+    static constexpr std::uint32_t kWholeStretchRun = 4096;
+    // For tests: run over whole changed stretches only up to this length.
+    void runWholeStretchesUpTo(std::uint32_t bytes) { wholeStretchRun = bytes; }
+
     // For tests: the bytes the runtime may hold for this document, in place of memoryLimit.
     void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
 
@@ -241,6 +247,7 @@ private:
     // its scopes and definitions; goes with tree.
     std::optional<KeptLocals> keptLocals;
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
+    std::uint32_t wholeStretchRun = kWholeStretchRun;
     FoldState folds;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
