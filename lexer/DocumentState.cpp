@@ -340,7 +340,7 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     }
     if (grammar->localsQuery && !localsQuery)
         localsQuery.emplace(grammar->localsQuery.get());
-    sites.collect(*grammar, ts_tree_root_node(tree.get()), text, &queries.budget());
+    sites.collect(*grammar, text, &queries.budget());
     text_.assign(text);
     styles_.resize(length);
     // Every byte waits to be painted: the first request paints what it reaches.
@@ -422,6 +422,9 @@ void DocumentState::paint(ByteRange range, std::string_view text, Resolution res
         if (resolution == Resolution::runAndKeep && range.end - range.start >= keptLocalsBytes)
             keptLocals = keepLocals(locals, resolved, range, highlights.predicates.usesLocals());
     }
+    // Every site reaching into the range is known first.
+    if (sites.collectUnknown(range, *grammar, root, text))
+        folds.levelsChanged();
     for (const KeptSite& site : sites.all()) {
         if (site.end <= range.start || site.start >= range.end)
             continue;
@@ -461,6 +464,9 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // as the document and grow a keystroke at a time.
     reserveWithSlack(text_, text.size());
     reserveWithSlack(styles_, text.size());
+    // The kept definitions' names view the kept text, which may have moved.
+    if (keptLocals)
+        viewNames(*keptLocals, text_);
     const std::string_view oldText = text_;
     const auto oldLength = static_cast<std::uint32_t>(oldText.size());
     const auto length = static_cast<std::uint32_t>(text.size());
@@ -600,7 +606,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     }
     // The sites and the folds follow the edit.
     const EditRecord record{edit, oldText, text, oldRoot, root, changed, oldChanged};
-    sites.edit(record, *grammar, repaint);
+    sites.edit(record, *grammar, repaint, wholeStretchRun);
     folds.edit(record, grammar, sites.all());
 
     // Everything else keeps its style, moved with the bytes after the change.
@@ -703,6 +709,9 @@ const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
     if (!tree)
         return folds.levelsTo(lastLine, text_, nullptr, grammar, sites.all());
     const TSNode root = ts_tree_root_node(tree.get());
+    // The levels of these lines take the folds of the sites that start on them.
+    if (sites.collectUnknown({0, folds.endOfLine(lastLine, text_)}, *grammar, root, text_))
+        folds.levelsChanged();
     return folds.levelsTo(lastLine, text_, &root, grammar, sites.all());
 }
 

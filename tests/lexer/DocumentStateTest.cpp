@@ -535,8 +535,9 @@ TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
 }
 
 // The bytes to paint again after an edit, found by query runs over the first and last bytes of
-// each changed stretch (and the stretch painted whole), are those a run over each stretch finds:
-// along random edits, such a state gives the styles of a fresh pass.
+// each changed stretch (and the stretch painted whole, its injection sites looked for when it is
+// painted or folded), are those a run over each stretch finds: along random edits, such a state
+// gives the styles and fold levels of a fresh pass.
 TEST_P(DocumentStateEditsTest, RunsOverTheEndsOfChangedStretchesFindWhatRunsOverThemFind) {
     const Sample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
@@ -561,8 +562,38 @@ TEST_P(DocumentStateEditsTest, RunsOverTheEndsOfChangedStretchesFindWhatRunsOver
             ASSERT_EQ(kept, expected)
                 << "sequence " << sequence << " step " << step << ", first difference at "
                 << firstDifference(kept, expected);
+            if (sameTree(state.syntaxTree(), fresh.syntaxTree())) {
+                ASSERT_EQ(state.foldLevels(), fresh.foldLevels())
+                    << "sequence " << sequence << " step " << step;
+            }
         }
     }
+}
+
+// Injection sites are looked for when a request reaches their bytes: levels asked for before any
+// paint still take the folds of the sites on their lines, and a paint of part of the text knows
+// every site reaching into it.
+TEST_F(PackTest, SitesAreLookedForWhereRequestsReach) {
+    const Grammar* grammar = catalog->getGrammar("html");
+    ASSERT_NE(grammar, nullptr);
+    std::string text = "<p>one</p>\n";
+    for (int index = 0; index < 40; ++index)
+        text += "<script>\nfunction f" + std::to_string(index) +
+                "() {\n  return [\n    1,\n  ];\n}\n</script>\n<p>text</p>\n";
+    DocumentState whole(grammar, catalog);
+    ASSERT_TRUE(whole.update(text));
+
+    DocumentState folding(grammar, catalog);
+    ASSERT_EQ(folding.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+    EXPECT_EQ(folding.foldLevels(), whole.foldLevels());
+
+    DocumentState painting(grammar, catalog);
+    ASSERT_EQ(painting.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+    const auto middle = static_cast<std::uint32_t>(text.size() / 2);
+    const std::uint32_t exact = painting.paintTo(middle + 40, middle, 0);
+    ASSERT_GT(exact, middle);
+    EXPECT_EQ(std::string(painting.styles()).substr(middle, exact - middle),
+              std::string(whole.styles()).substr(middle, exact - middle));
 }
 
 // A whole-file scope (a Lua chunk) with its resolution kept: an edit that changes no scope or
