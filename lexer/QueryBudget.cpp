@@ -12,6 +12,17 @@ constexpr std::uint64_t kStepsPerProgressReport = 100;
 
 } // namespace
 
+std::uint64_t stepWeight(const TSQuery* query) {
+    std::uint32_t longest = 0;
+    const std::uint32_t patterns = query ? ts_query_pattern_count(query) : 0;
+    for (std::uint32_t pattern = 0; pattern < patterns; ++pattern) {
+        const std::uint32_t start = ts_query_start_byte_for_pattern(query, pattern);
+        const std::uint32_t end = ts_query_end_byte_for_pattern(query, pattern);
+        longest = std::max(longest, end - std::min(start, end));
+    }
+    return std::max<std::uint64_t>(1, longest / kPatternBytesPerStep);
+}
+
 void QueryAllowance::start(std::uint32_t length, std::optional<std::chrono::nanoseconds> limit) {
     started_ = true;
     spent_ = false;
@@ -30,6 +41,11 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
     } else {
         own_.start(length, limit);
         meter_ = &own_;
+    }
+    // Worked out once per query for a meter that runs one query again and again.
+    if (query != query_) {
+        query_ = query;
+        stepWeight_ = stepWeight(query);
     }
     started_ = std::chrono::steady_clock::now();
     // What the runs before this one left of the time.
@@ -57,7 +73,7 @@ void CursorBudget::add(std::uint64_t work) {
 
 bool CursorBudget::onProgress(TSQueryCursorState* state) {
     auto* self = static_cast<CursorBudget*>(state->payload);
-    self->add(kStepsPerProgressReport);
+    self->add(kStepsPerProgressReport * self->stepWeight_);
     if (!self->stopped_ && std::chrono::steady_clock::now() > self->deadline_) {
         self->meter_->spent_ = true;
         self->meter_->outOfTime_ = true;

@@ -24,12 +24,24 @@ namespace brindle {
 //           whole text, and all the runs that bring a text's results about (highlights, locals,
 //           injections and folds, of the document and of its injected sites) under a fifth
 //           of the budget (some 5 per byte at the most).
+//   steps   weigh stepWeight(query) each: a step costs the cursor more, the more alternatives
+//           the root of a pattern offers at the node (each is a state of its own, and states of
+//           one pattern are compared with each other), and the source of a query's longest
+//           pattern bounds how many it offers. Every pattern of the pack is under
+//           kPatternBytesPerStep long, so their steps weigh one each; a pattern of ten thousand
+//           alternatives (200 KB) makes each step cost some two hundred times as much time.
 inline constexpr std::uint64_t kBaseWork = 4096;
 inline constexpr std::uint64_t kWorkPerByte = 64;
 
 inline constexpr std::uint64_t workBudget(std::uint32_t length) {
     return kBaseWork + kWorkPerByte * length;
 }
+
+inline constexpr std::uint32_t kPatternBytesPerStep = 1024;
+
+// The weight of one step of the query's cursor: the source bytes of its longest pattern over
+// kPatternBytesPerStep, and at least 1.
+std::uint64_t stepWeight(const TSQuery* query);
 
 // The one bound that is not counted: matches the cursor holds in progress and never delivers
 // (a pattern whose last node never comes, over thousands of siblings) cost it time that no
@@ -123,6 +135,9 @@ private:
     QueryAllowance* meter_ = nullptr;
     std::uint64_t work_ = 0;
     std::uint64_t budget_ = 0;
+    // The query of the last run and the weight of its steps.
+    const TSQuery* query_ = nullptr;
+    std::uint64_t stepWeight_ = 1;
     // The pattern and last captured node of the previous match, and how many matches before
     // this one had both.
     std::uint32_t lastPattern_ = 0;

@@ -10,6 +10,7 @@
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/StaleRanges.h"
+#include "support/HostileDocuments.h"
 #include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,37 @@ TEST_F(BoundedWorkTest, AHopelessQueryGivesTheTextUpAndKeystrokesCostNoNewAllowa
     EXPECT_EQ(styledBytes(document.styles()), 0u);
     EXPECT_EQ(document.levels(), std::vector<int>(document.levels().size(), kFoldBaseLevel));
     EXPECT_TRUE(document.faults().empty());
+}
+
+// The query of ten thousand alternations over 64 KB of JSON (8 s in one call, and again on every
+// keystroke, when each run had a budget of its own): each step of its cursor weighs as much as
+// its longest pattern is long, and the text's one allowance is spent in the first run. The
+// document ends plain, with the reason, and the next keystroke runs no query.
+TEST_F(BoundedWorkTest, TheHostileQueryEndsPlainAndTheNextKeystrokeRunsNoQuery) {
+    const auto grammar = grammarWithHighlights(u"json", hostile::hostileJsonQuery());
+    ASSERT_TRUE(grammar);
+    EXPECT_GT(stepWeight(grammar->highlightsQuery.get()), 100u);
+    tools::HostDocument document(hostile::jsonDocument());
+    LexerPtr made = makeLexer(grammar.get());
+    made->PropertySet("fold", "1");
+    tools::styleAsEditor(*made, document, 0, document.Length());
+    const auto* why = static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("its queries were given up"), std::string::npos) << why;
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    EXPECT_EQ(styledBytes(document.styles()), 0u);
+    EXPECT_EQ(document.levels(), std::vector<int>(document.levels().size(), kFoldBaseLevel));
+
+    DocumentState state(grammar.get(), nullptr);
+    std::string text = hostile::jsonDocument();
+    ASSERT_TRUE(state.update(text));
+    EXPECT_TRUE(state.queryWork().spent());
+    const std::uint64_t work = state.queryWork().total();
+    EXPECT_LT(work, state.queryWork().budget() + state.queryWork().budget() / 100);
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2), '1');
+    ASSERT_TRUE(state.update(text));
+    EXPECT_EQ(state.queryWork().total(), work);
+    EXPECT_EQ(styledBytes(state.styles()), 0u);
 }
 
 // The folds query draws on the text's allowance too: a folds query that spends it gives the

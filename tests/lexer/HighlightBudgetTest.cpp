@@ -417,6 +417,19 @@ TEST(HighlightBudget, EveryPackSampleStaysFarInsideItsTextsAllowance) {
         EXPECT_LT(share, 0.2);
         peak = std::max(peak, share);
     }
+    // Every pattern of the pack is under kPatternBytesPerStep long: each step of every query
+    // counts one, as the work was counted before steps had weights.
+    for (const PackLanguage& pack : packLanguages()) {
+        const std::string language(pack.name);
+        const Grammar* grammar = catalog.getGrammar(language);
+        ASSERT_NE(grammar, nullptr) << language;
+        for (const QueryPtr* query : {&grammar->highlightsQuery, &grammar->localsQuery,
+                                      &grammar->injectionsQuery, &grammar->foldsQuery}) {
+            if (*query) {
+                EXPECT_EQ(stepWeight(query->get()), 1u) << language;
+            }
+        }
+    }
     RecordProperty("peakAllowanceShare", std::to_string(peak));
     std::printf("largest share of a text's allowance used by a pack sample: %.4f\n", peak);
 }
