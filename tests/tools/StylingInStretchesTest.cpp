@@ -2,6 +2,7 @@
 // a lexer of their own that records every call (and may style less than asked, or nothing), and
 // write the terminal output in parts, which must give what one part gives.
 #include "RunProgram.h"
+#include "support/StubLexer.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/StyledDocument.h"
 
@@ -28,7 +29,7 @@ struct Call {
 
 // Styles bytes by their position, at most `perCall` of them in one Lex call (all when 0),
 // and records the Lex and Fold calls.
-class RecordingLexer final : public ILexer5 {
+class RecordingLexer final : public StubLexer {
 public:
     // perCall: bytes styled a call (0: all asked for, negative: none); pending: calls that first
     // style nothing and ask to be called again, as while a parse goes on in slices.
@@ -37,14 +38,6 @@ public:
     std::vector<Call> lexCalls;
     std::vector<Call> foldCalls;
 
-    int BRINDLE_METHOD Version() const override { return kLexerVersion5; }
-    void BRINDLE_METHOD Release() override {}
-    const char* BRINDLE_METHOD PropertyNames() override { return ""; }
-    int BRINDLE_METHOD PropertyType(const char*) override { return -1; }
-    const char* BRINDLE_METHOD DescribeProperty(const char*) override { return ""; }
-    Position BRINDLE_METHOD PropertySet(const char*, const char*) override { return -1; }
-    const char* BRINDLE_METHOD DescribeWordListSets() override { return ""; }
-    Position BRINDLE_METHOD WordListSet(int, const char*) override { return -1; }
     void BRINDLE_METHOD Lex(PositionU startPos, Position lengthDoc, int,
                             IDocument* document) override {
         const auto start = static_cast<Position>(startPos);
@@ -69,24 +62,7 @@ public:
     void BRINDLE_METHOD Fold(PositionU startPos, Position lengthDoc, int, IDocument*) override {
         foldCalls.push_back({static_cast<Position>(startPos), lengthDoc});
     }
-    void* BRINDLE_METHOD PrivateCall(int, void*) override { return nullptr; }
-    int BRINDLE_METHOD LineEndTypesSupported() override { return 0; }
-    int BRINDLE_METHOD AllocateSubStyles(int, int) override { return -1; }
-    int BRINDLE_METHOD SubStylesStart(int) override { return -1; }
-    int BRINDLE_METHOD SubStylesLength(int) override { return 0; }
-    int BRINDLE_METHOD StyleFromSubStyle(int subStyle) override { return subStyle; }
-    int BRINDLE_METHOD PrimaryStyleFromStyle(int style) override { return style; }
-    void BRINDLE_METHOD FreeSubStyles() override {}
-    void BRINDLE_METHOD SetIdentifiers(int, const char*) override {}
-    int BRINDLE_METHOD DistanceToSecondaryStyles() override { return 0; }
-    const char* BRINDLE_METHOD GetSubStyleBases() override { return ""; }
-    int BRINDLE_METHOD NamedStyles() override { return 0; }
-    const char* BRINDLE_METHOD NameOfStyle(int) override { return ""; }
-    const char* BRINDLE_METHOD TagsOfStyle(int) override { return ""; }
-    const char* BRINDLE_METHOD DescriptionOfStyle(int) override { return ""; }
     const char* BRINDLE_METHOD GetName() override { return "recording"; }
-    int BRINDLE_METHOD GetIdentifier() override { return 0; }
-    const char* BRINDLE_METHOD PropertyGet(const char*) override { return ""; }
 
 private:
     Position perCall_; // -1: styles nothing
