@@ -7,9 +7,10 @@
 #include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
 #include "lexer/DocumentState.h"
-#include "lexer/HighlightPass.h"
-#include "lexer/Injections.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/passes/HighlightPass.h"
+#include "lexer/passes/Injections.h"
+#include "support/InjectionHighlighting.h"
 
 #include <gtest/gtest.h>
 
