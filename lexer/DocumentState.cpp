@@ -3,11 +3,11 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
-#include "lexer/BufferGrowth.h"
-#include "lexer/ChangedStretch.h"
 #include "lexer/GrammarLookup.h"
-#include "lexer/HighlightPass.h"
 #include "lexer/PlainDocuments.h"
+#include "lexer/passes/BufferGrowth.h"
+#include "lexer/passes/ChangedStretch.h"
+#include "lexer/passes/HighlightPass.h"
 #include "platform/Assert.h"
 
 #include <algorithm>

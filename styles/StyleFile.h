@@ -8,6 +8,8 @@
 #include "styles/QueryStyles.h"
 #include "styles/StylePalette.h"
 
+#include <compare>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,6 +60,36 @@ std::string styleFileText(const std::vector<std::string>& languages,
 std::optional<std::string> styleFileWithLanguages(std::string_view file,
                                                   const std::vector<std::string>& languages,
                                                   const StyleFileOptions& options);
+
+// The style number a styleID gives: one of the fourteen, written in decimal digits alone;
+// nullopt for anything else.
+std::optional<int> styleNumberOf(std::string_view styleId);
+
+// One colour of the style file: a lexer's style, its text colour or its background.
+struct ColourKey {
+    std::string lexerName;
+    int style = 0;
+    bool background = false;
+    auto operator<=>(const ColourKey&) const = default;
+};
+
+// One colour attribute of the file (a fgColor or bgColor that holds a colour): its key, its
+// colour, where its value lies in the text (between the quotes), and whether the editor applies
+// it (the colorStyle bit of the foreground or of the background; both when colorStyle is
+// absent).
+struct StyleColour {
+    ColourKey key;
+    Rgb colour = 0;
+    std::size_t valueBegin = 0;
+    std::size_t valueEnd = 0;
+    bool applied = true;
+};
+
+// Every colour of the styles of the "treesitter." lexer types, in the order of the text; a
+// style whose styleID is not one of the fourteen is passed over. The one reader of the file's
+// colours, for the palette switch here and for the colours kept per mode (ModeColours). nullopt
+// when the text is not a style file.
+std::optional<std::vector<StyleColour>> styleFileColourSites(std::string_view file);
 
 // One style whose colour a palette switch changed: the lexer, the style number, its new
 // foreground and whether the editor applies the foreground (the colorStyle bit 1, on when the

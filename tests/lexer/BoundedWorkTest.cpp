@@ -3,11 +3,11 @@
 // up past its limit, and what the editor's buffer holds handed on with a document's state.
 #include "catalog/GrammarCatalog.h"
 #include "host/PrivateCalls.h"
-#include "lexer/ChangedStretch.h"
 #include "lexer/DocumentState.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PlainDocuments.h"
-#include "lexer/StaleRanges.h"
+#include "lexer/passes/ChangedStretch.h"
+#include "lexer/passes/StaleRanges.h"
 #include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>

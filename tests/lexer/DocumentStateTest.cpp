@@ -3,8 +3,8 @@
 // sequences in every language of the pack.
 #include "lexer/DocumentState.h"
 #include "catalog/GrammarCatalog.h"
-#include "lexer/ByteRange.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/passes/ByteRange.h"
 #include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
