@@ -6,9 +6,14 @@
 #   - each pack example file, opened and given its Brindle language: styles and levels;
 #   - fold-all on each: the lines left visible are the top-level ones;
 #   - started in light and in dark mode: the styles' colours are that mode's palette;
+#   - a style changed and saved in the Style Configurator: the file the editor writes, the
+#     change shown after a restart and Brindle's completion, remembered as the user's colour of
+#     that mode; dark mode switched in the Preferences while the editor runs: each mode's
+#     palette with the user's colours of that mode, a colour changed in dark mode too;
 #   - bursts of random edits painted with no idle time between, then idle: the final text;
 #   - a tab switch in the middle of such a burst (the new lexer takes over unstyled edits);
 #   - a lexer that writes nothing leaves the editor calling it (told, not compared);
+#   - Brindle's commands: Comment/Uncomment and its undo, the Languages dialog, a restart;
 # and prints the figures a user feels (language chosen → painted, per key while typing, tab
 # switch) for 100 KB and 1 MB files beside the editor's own Python lexer.
 #   scripts/test-notepad.sh [linux build folder, default build]

@@ -1,7 +1,9 @@
 // A test plug-in for the real Notepad++: when the editor is ready it reads a script of commands
 // (the file named by NPPDRIVER_SCRIPT), drives the editor as a user would (opens files, picks
-// languages, types, switches tabs, folds) and writes what the editor shows: every byte's style,
-// every line's fold level, which lines fold-all leaves visible, and how long each step took.
+// languages, types, switches tabs, folds, presses the controls of the editor's dialogs with the
+// messages a click sends) and writes what the editor shows: every byte's style, every line's
+// fold level, which lines fold-all leaves visible, the styles' colours and fonts, and how long
+// each step took.
 // Steps that wait return to the editor's own message loop, so its painting and idle styling run
 // between them exactly as they do for a user.
 //
