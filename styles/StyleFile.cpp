@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 
 namespace brindle {
@@ -231,6 +232,34 @@ std::optional<XmlElement> styleFileRoot(std::string_view file) {
     return root;
 }
 
+// Whether the bytes are UTF-8: no stray continuation byte, no truncated or overlong sequence,
+// no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // The palette's colour for a key.
 Rgb paletteColour(const Palette& colours, const ColourKey& key) {
     return key.background ? colours.background
@@ -238,6 +267,32 @@ Rgb paletteColour(const Palette& colours, const ColourKey& key) {
 }
 
 } // namespace
+
+std::optional<StyleFileCommentMap> styleFileComments(std::string_view file) {
+    const std::optional<XmlElement> root = styleFileRoot(file);
+    if (!root)
+        return std::nullopt;
+    const auto marker = [](const XmlElement& entry,
+                           std::string_view name) -> std::optional<std::string> {
+        const XmlAttribute* value = entry.attribute(name);
+        if (value == nullptr || !isUtf8(value->value))
+            return std::nullopt;
+        return value->value;
+    };
+    StyleFileCommentMap comments;
+    for (const XmlElement* section : root->childrenNamed("Languages")) {
+        for (const XmlElement* entry : section->childrenNamed("Language")) {
+            const std::string_view lexerName = entry->attributeValue("name");
+            if (!lexerName.starts_with(kStyleFileLexerPrefix))
+                continue;
+            comments.emplace(lexerName.substr(kStyleFileLexerPrefix.size()),
+                             StyleFileComments{marker(*entry, "commentLine"),
+                                               marker(*entry, "commentStart"),
+                                               marker(*entry, "commentEnd")});
+        }
+    }
+    return comments;
+}
 
 std::optional<int> styleNumberOf(std::string_view styleId) {
     int value = -1;

@@ -131,4 +131,21 @@ struct LocalNodes {
 
 LocalNodes findLocalNodes(const Locals& locals);
 
+// A resolved reference's exact range and the style of the definition it resolves to.
+struct ResolvedReference {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint8_t style;
+};
+
+// resolveLocals, also giving what it resolved: one entry per range of a resolved reference,
+// ascending by range (the last collected reference of a range decides, as for the spans).
+std::vector<ResolvedReference> resolveLocalsKeeping(Locals& locals, std::span<HighlightSpan> spans);
+
+// The style each reference of `locals` resolves to (-1 when none) by the rules of
+// resolveLocals, from the definitions' styles as they stand; with everyDefinitionStyled, as if
+// every definition had a style (whether a reference is a local at all). A few references among
+// many scopes are searched plainly, many on the nesting of the scopes: the results are the same.
+std::vector<std::int32_t> referenceStylesFor(const Locals& locals, bool everyDefinitionStyled);
+
 } // namespace brindle

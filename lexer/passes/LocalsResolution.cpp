@@ -242,9 +242,10 @@ std::vector<std::int32_t> referenceStyles(const Locals& locals, bool indexed) {
     return styleOf;
 }
 
-void resolveWith(Locals& locals, std::span<HighlightSpan> spans, bool indexed) {
+std::vector<ResolvedReference> resolveWith(Locals& locals, std::span<HighlightSpan> spans,
+                                           bool indexed) {
     if (!assignDefinitionStyles(locals, spans) || locals.references.empty())
-        return;
+        return {};
 
     const std::vector<std::int32_t> styleOf = referenceStyles(locals, indexed);
 
@@ -262,12 +263,29 @@ void resolveWith(Locals& locals, std::span<HighlightSpan> spans, bool indexed) {
         resolvedStyles[range] = static_cast<std::uint8_t>(styleOf[index]);
     }
     if (resolvedStyles.empty())
-        return;
+        return {};
     for (HighlightSpan& span : spans) {
         const std::uint32_t range = resolved.find(rangeKey(span.start, span.end));
         if (range != kNoLocal)
             span.style = resolvedStyles[range];
     }
+    std::vector<ResolvedReference> kept;
+    kept.reserve(resolvedStyles.size());
+    for (std::size_t index = 0; index < locals.references.size(); ++index) {
+        const LocalReference& reference = locals.references[index];
+        const std::uint32_t range = resolved.find(rangeKey(reference.start, reference.end));
+        if (range != kNoLocal)
+            kept.push_back({reference.start, reference.end, resolvedStyles[range]});
+    }
+    std::sort(kept.begin(), kept.end(), [](const ResolvedReference& a, const ResolvedReference& b) {
+        return rangeKey(a.start, a.end) < rangeKey(b.start, b.end);
+    });
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const ResolvedReference& a, const ResolvedReference& b) {
+                               return a.start == b.start && a.end == b.end;
+                           }),
+               kept.end());
+    return kept;
 }
 
 } // namespace
@@ -301,8 +319,26 @@ void resolveLocals(Locals& locals, std::span<HighlightSpan> spans) {
     resolveWith(locals, spans, true);
 }
 
+std::vector<ResolvedReference> resolveLocalsKeeping(Locals& locals,
+                                                    std::span<HighlightSpan> spans) {
+    return resolveWith(locals, spans, true);
+}
+
 void resolveLocalsPlainly(Locals& locals, std::span<HighlightSpan> spans) {
     resolveWith(locals, spans, false);
+}
+
+std::vector<std::int32_t> referenceStylesFor(const Locals& locals, bool everyDefinitionStyled) {
+    // The plain search looks at every scope for each reference; the indexed one builds the
+    // forest first. Below this many pairs the plain one is the cheaper.
+    constexpr std::size_t kPlainPairs = std::size_t{1} << 20;
+    const bool indexed = locals.references.size() * locals.scopes.size() > kPlainPairs;
+    if (!everyDefinitionStyled)
+        return referenceStyles(locals, indexed);
+    Locals styled = locals;
+    for (LocalDefinition& definition : styled.definitions)
+        definition.style = 0;
+    return referenceStyles(styled, indexed);
 }
 
 } // namespace brindle
