@@ -8,12 +8,13 @@
 
 namespace brindle {
 
-void InjectionSites::collect(const Grammar& host, std::string_view text, RegexBudget* budget) {
+void InjectionSites::collect(const Grammar& host, std::string_view text, RegexBudget* budget,
+                             QueryAllowance* allowance) {
     clear();
     if (!host.injectionsQuery || grammars == nullptr)
         return;
     if (!query)
-        query.emplace(host.injectionsQuery.get(), budget);
+        query.emplace(host.injectionsQuery.get(), budget, allowance);
     unknown.add(ByteRange{0, static_cast<std::uint32_t>(text.size())});
 }
 

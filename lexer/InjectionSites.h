@@ -59,8 +59,10 @@ public:
 
     // A fresh pass: the sites of an earlier text go, and those of this one are looked for when
     // a request reaches their bytes (see collectUnknown). Does nothing without an injections
-    // query or a lookup.
-    void collect(const Grammar& host, std::string_view text, RegexBudget* budget);
+    // query or a lookup. The query's predicates draw on `budget` and its runs on `allowance`
+    // (both borrowed, both kept for later edits, may be null), as the first call gives them.
+    void collect(const Grammar& host, std::string_view text, RegexBudget* budget,
+                 QueryAllowance* allowance = nullptr);
 
     // Brings the sites from the old text to the new one: the injections matches that the old
     // tree shows in the changed stretches go with their sites; those the new tree shows there

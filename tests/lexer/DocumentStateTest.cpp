@@ -5,6 +5,7 @@
 #include "catalog/GrammarCatalog.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/passes/ByteRange.h"
+#include "support/PackCatalogTest.h"
 #include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
@@ -281,20 +282,7 @@ private:
 };
 
 // A catalogue over the grammar pack, shared by the tests of a suite.
-class PackTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        catalog = new GrammarCatalog;
-        catalog->discoverFromLibraryPath(widePath(kPluginPath));
-    }
-    static void TearDownTestSuite() {
-        delete catalog;
-        catalog = nullptr;
-    }
-    static GrammarCatalog* catalog;
-};
-
-GrammarCatalog* PackTest::catalog = nullptr;
+using PackTest = PackCatalogTest<>;
 
 class DocumentStateEditsTest : public PackTest, public testing::WithParamInterface<Sample> {};
 
