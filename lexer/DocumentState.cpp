@@ -140,8 +140,8 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         overMemory = false;
         parseBase.reset();
         if (valid && tree) {
-            const TextEdit edit = findEdit(text_, text);
-            const TSInputEdit input = inputEditOf(edit, text_, text);
+            parseEdit = findEdit(text_, text);
+            const TSInputEdit input = inputEditOf(parseEdit, text_, text);
             parseBase.reset(ts_tree_copy(tree.get()));
             ts_tree_edit(parseBase.get(), &input);
         }
@@ -527,7 +527,8 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     const std::string_view oldText = text_;
     const auto oldLength = static_cast<std::uint32_t>(oldText.size());
     const auto length = static_cast<std::uint32_t>(text.size());
-    const TextEdit edit = findEdit(oldText, text);
+    // The edit was found when the parse started, from the same two texts.
+    const TextEdit edit = parseEdit;
 
     // The changed stretches: the replaced bytes with a byte on either side, every range in
     // which the two trees differ, and the error nodes whose insides changed, each apart. A node
@@ -734,8 +735,12 @@ bool DocumentState::verify(std::uint64_t work) {
     // The text is the same: its query runs go on drawing on the allowance of its results.
     const std::string current(text_);
     parseBase.reset(ts_tree_copy(tree.get()));
+    const auto length = static_cast<std::uint32_t>(current.size());
+    const TextEdit pendingEdit = parseEdit;
+    parseEdit = TextEdit{length, length, length};
     queries.budget().startPass(current.size());
     const bool styled = editPass(current, std::move(fresh));
+    parseEdit = pendingEdit;
     parseBase.reset();
     releaseWorkingLists();
     // What an edit pass schedules does not apply: the tree is a fresh parse now.

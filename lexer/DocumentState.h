@@ -143,9 +143,6 @@ public:
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
 
-    // Whether some bytes of the results still wait to be painted.
-    bool hasStale() const { return !stale.empty(); }
-
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
 
@@ -173,7 +170,9 @@ public:
     // again with it, and only what the change can reach is queried and painted again. Returns
     // false when text could not be styled (no grammar, parser or highlights query; a parse or
     // query cursor that failed; a text of 4 GiB or more): styles() is then empty. An empty
-    // text is never styled and leaves the state untouched (returns false).
+    // text is never styled and leaves the state untouched (returns false). A text past the
+    // limits of its parse or queries is given up: it is shown plain (styles all default, folds
+    // flat; see gaveUp()) and update returns true.
     bool update(std::string_view text);
 
     // Names the current results: an update that changes them gives a stamp no results of any
@@ -272,6 +271,8 @@ private:
     bool parsing = false;
     std::string parseText;
     TreePtr parseBase;
+    // The edit from the results' text to parseText, for the pass that follows the parse.
+    TextEdit parseEdit;
     std::uint64_t parseWork = 0;
     std::uint64_t sliceLeft = 0;
     bool overLimit = false;
