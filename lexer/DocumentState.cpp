@@ -78,14 +78,14 @@ DocumentState::~DocumentState() {
 const char* DocumentState::readCounted(void* payload, std::uint32_t byte, TSPoint,
                                        std::uint32_t* bytesRead) {
     auto* input = static_cast<CountedText*>(payload);
-    ++input->reads;
-    if (byte >= input->text->size() || input->reads > input->endAfter) {
+    if (byte >= input->text->size() || input->read > input->endAfter) {
         input->ended = input->ended || byte < input->text->size();
         *bytesRead = 0;
         return "";
     }
     *bytesRead =
         static_cast<std::uint32_t>(std::min<std::size_t>(input->text->size() - byte, kReadChunk));
+    input->read += *bytesRead;
     return input->text->data() + byte;
 }
 
@@ -140,7 +140,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     if (!parsing) {
         parseText.assign(text);
         parseWork = 0;
-        parseInput = CountedText{&parseText, 0, readLimit(text.size())};
+        parseInput = CountedText{&parseText, 0, lexLimit(text.size())};
         overLimit = false;
         overMemory = false;
         overLexed = false;
@@ -156,7 +156,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     sliceLeft = work;
     sliceEnded = false;
-    sliceReadsEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.reads + sliceReads(work);
+    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
@@ -177,7 +177,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                                           " MB, the limit for its length"
                          : overLexed
                              ? of + " was given up when its lexer had read more than " +
-                                   std::to_string(readLimit(text.size()) * kReadChunk) +
+                                   std::to_string(lexLimit(text.size())) +
                                    " bytes, the limit for its length"
                              : of + " was given up after " + std::to_string(parseWork * 100) +
                                    " steps of the parser, the limit for its length");
@@ -243,7 +243,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     }
     // A slice ends after its reports, or after its lexer read as much as they would let it.
     if ((self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0) ||
-        self->parseInput.reads >= self->sliceReadsEnd) {
+        self->parseInput.read >= self->sliceReadEnd) {
         self->sliceEnded = true;
         return true;
     }
@@ -567,10 +567,10 @@ bool DocumentState::verify(std::uint64_t work) {
         }
     }
     if (!verifying)
-        verifyInput = CountedText{&text_, 0, readLimit(text_.size())};
+        verifyInput = CountedText{&text_, 0, lexLimit(text_.size())};
     verifying = true;
     verifySliceLeft = work;
-    verifyReadsEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.reads + sliceReads(work);
+    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
@@ -615,7 +615,7 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
         return true;
     }
     return (self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0) ||
-           self->verifyInput.reads >= self->verifyReadsEnd;
+           self->verifyInput.read >= self->verifyReadEnd;
 }
 
 const std::vector<int>& DocumentState::foldLevels() {
