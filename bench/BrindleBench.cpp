@@ -17,10 +17,11 @@
 #include "catalog/GrammarCatalog.h"
 #include "folder/LanguageNames.h"
 #include "host/LexerHandle.h"
-#include "lexer/HighlightPass.h"
-#include "lexer/Injections.h"
 #include "lexer/TreeSitterILexer.h"
+#include "lexer/passes/HighlightPass.h"
+#include "lexer/passes/Injections.h"
 #include "platform/Utf16Conversion.h"
+#include "tests/support/InjectionHighlighting.h"
 #include "tools/common/HostDocument.h"
 
 #include <benchmark/benchmark.h>

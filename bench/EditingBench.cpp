@@ -8,8 +8,8 @@
 #include "catalog/GrammarCatalog.h"
 #include "folder/LanguageNames.h"
 #include "host/LexerHandle.h"
-#include "lexer/ByteRange.h"
 #include "lexer/TreeSitterILexer.h"
+#include "lexer/passes/ByteRange.h"
 #include "tools/common/HostDocument.h"
 
 #include <algorithm>

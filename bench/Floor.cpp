@@ -2,7 +2,7 @@
 #include "bench/Floor.h"
 
 #include "grammar/Grammar.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/Predicates.h"
 
 #include <algorithm>
 #include <cstring>

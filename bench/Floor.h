@@ -5,7 +5,7 @@
 
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/GrammarLookup.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/Predicates.h"
 
 #include <cstdint>
 #include <string>

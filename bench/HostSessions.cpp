@@ -14,7 +14,7 @@
 #include "folder/PackLanguages.h"
 #include "grammar/Grammar.h"
 #include "host/LexerHandle.h"
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/support/HostileDocuments.h"
 #include "tools/common/HostDocument.h"

@@ -3,7 +3,7 @@
 
 #include "folder/GrammarFolder.h"
 #include "folder/LanguageNames.h"
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/RegexSearch.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

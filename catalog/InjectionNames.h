@@ -2,7 +2,7 @@
 // the grammar that answers to it says so in its metadata's injection regex.
 #pragma once
 
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/RegexSearch.h"
 
 #include <cstddef>
 #include <optional>

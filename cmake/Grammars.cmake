@@ -24,7 +24,7 @@ set(BRINDLE_PACKAGE_QUERY_KINDS highlights locals injections)
 # with the others and read back with brindle_language_field().
 set(BRINDLE_LANGUAGE_ONE_VALUE_FIELDS
     PACKAGE SUBFOLDER DISPLAY COMMENT_LINE COMMENT_START COMMENT_END FIRST_LINE)
-set(BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS EXTENSIONS QUERIES HIGHLIGHTS LOCALS INJECTIONS)
+set(BRINDLE_LANGUAGE_MULTI_VALUE_FIELDS EXTENSIONS QUERIES HIGHLIGHTS LOCALS INJECTIONS FOLDS)
 # Fields without a value: TRUE when given, FALSE otherwise.
 set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 
@@ -46,8 +46,9 @@ set(BRINDLE_LANGUAGE_OPTIONS INJECTION_ONLY)
 #     [HIGHLIGHTS <file>...]       a query made of several files, joined in this order: later
 #     [LOCALS <file>...]           patterns win over earlier ones on the same node, so the
 #     [INJECTIONS <file>...]       general files come first. A file is a path under
-#                                  node_modules ("tree-sitter-c/queries/highlights.scm") or,
-#                                  starting with "grammars/", one of the pack's own
+#     [FOLDS <file>...]            node_modules ("tree-sitter-c/queries/highlights.scm") or,
+#                                  starting with "grammars/", one of the pack's own (a language
+#                                  can take another's: TSX folds with TypeScript's file)
 # A kind neither QUERIES nor a list names takes the files the package's tree-sitter.json lists
 # for the grammar, or where it lists none, the package's queries/<kind>.scm (see
 # brindle_language_query_files()).
@@ -273,7 +274,7 @@ function(brindle_language_folder out lang)
 endfunction()
 
 # The files of a query of one kind, the first of:
-#   the files the declaration lists (HIGHLIGHTS, LOCALS, INJECTIONS);
+#   the files the declaration lists (HIGHLIGHTS, LOCALS, INJECTIONS, FOLDS);
 #   the pack's own file, where the declaration's QUERIES names the kind;
 #   the files the package's tree-sitter.json lists for the grammar (highlights, locals,
 #   injections), in its order;

@@ -126,13 +126,4 @@ QueryPtr Grammar::loadQueryFile(const std::u16string& folder, const std::u16stri
     return query;
 }
 
-QueryPtr Grammar::loadQuery(const std::u16string& path) const {
-    if (language == nullptr)
-        return nullptr;
-    const std::optional<std::string> source = platform::readFileBytes(path);
-    if (!source)
-        return nullptr;
-    return compileQuery(language, *source);
-}
-
 } // namespace brindle

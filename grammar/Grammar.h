@@ -54,10 +54,6 @@ struct Grammar : std::enable_shared_from_this<Grammar> {
     // problems. Null when it can be used. Borrowed from this grammar.
     const LoadFailure* whyUnusable() const;
 
-    // The query compiled from the file's raw bytes against language (compileQuery), or null
-    // when the file cannot be read or the query is unsafe or does not compile.
-    QueryPtr loadQuery(const std::u16string& path) const;
-
 private:
     // The query of <folder>/<language><suffix>, or null, with the reason added to problems: a
     // file that cannot be read (when required, or when it is there at all) or does not compile.

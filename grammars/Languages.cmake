@@ -14,8 +14,9 @@
 #                                  orders them for hosts where the first pattern wins, Lua's
 #                                  captures few, YAML's package ships none);
 #   tsx                            HIGHLIGHTS: the package's three files, in another order;
-#   cpp, css, go, java, javascript, jsdoc, lua, python, tsx, typescript, yaml  QUERIES folds:
-#                                  no package ships folds.
+#   cpp, css, go, java, javascript, jsdoc, lua, python, typescript, yaml  QUERIES folds:
+#                                  no package ships folds;
+#   tsx                            FOLDS: TypeScript's file, whose node names TSX shares.
 
 # Shell scripts: the package's file types and first line name sh, bash and dash scripts.
 brindle_language(bash
@@ -146,7 +147,7 @@ brindle_language(tsx
                tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/highlights-jsx.scm
     LOCALS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/locals.scm
     INJECTIONS tree-sitter-typescript/node_modules/tree-sitter-javascript/queries/injections.scm
-    QUERIES folds)
+    FOLDS grammars/queries/typescript-folds.scm)
 
 # The package's tree-sitter.json lists the TypeScript highlights and locals, then JavaScript's
 # (from the JavaScript package it was built against). The TypeScript patterns that

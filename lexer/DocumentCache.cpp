@@ -1,7 +1,7 @@
 // The cache of document states between lexers.
 #include "lexer/DocumentCache.h"
 
-#include "lexer/ByteRange.h"
+#include "lexer/passes/ByteRange.h"
 
 #include <functional>
 #include <utility>

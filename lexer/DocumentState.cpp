@@ -3,11 +3,11 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
-#include "lexer/BufferGrowth.h"
-#include "lexer/ChangedStretch.h"
 #include "lexer/GrammarLookup.h"
-#include "lexer/HighlightPass.h"
 #include "lexer/PlainDocuments.h"
+#include "lexer/passes/BufferGrowth.h"
+#include "lexer/passes/ChangedStretch.h"
+#include "lexer/passes/HighlightPass.h"
 #include "platform/Assert.h"
 
 #include <algorithm>
@@ -302,6 +302,20 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
                 to = static_cast<std::uint32_t>(first.start + allowed);
         }
         ByteRange range{first.start, to};
+        // Inside the range whose resolution is kept, bytes are painted as they are asked for;
+        // a range that reaches it from before stops there.
+        if (keptLocals) {
+            const ByteRange covers = keptLocals->covers;
+            if (range.start >= covers.start && range.start < covers.end) {
+                range.end = std::min(range.end, covers.end);
+                paintKept(range, text_);
+                stale.remove(range);
+                spent += range.end - range.start;
+                continue;
+            }
+            if (range.start < covers.start && range.end > covers.start)
+                range.end = covers.start;
+        }
         // The outermost local scopes the bytes reach into are painted whole: no reference in
         // one resolves through anything outside it.
         scopes.clear();
@@ -339,6 +353,7 @@ void DocumentState::dropTree() {
     folds.reset();
     stale.clear();
     sites.clear();
+    keptLocals.reset();
     tree.reset();
 }
 
@@ -386,7 +401,20 @@ void DocumentState::paintInStretches(ByteRange range, std::span<const ByteRange>
             : std::max(kPaintStretch, static_cast<std::uint32_t>(text.size() / kStretchesPerText));
     splitIntoStretches(range, scopes, stretchLength, stretches);
     for (const ByteRange& stretch : stretches)
-        paint(stretch, text);
+        paint(stretch, text, Resolution::runAndKeep);
+}
+
+// Paints bytes inside the range whose resolution is kept, a stretch at a time: references take
+// their kept styles, so no stretch needs the whole scopes around it.
+void DocumentState::paintKept(ByteRange range, std::string_view text) {
+    std::vector<ByteRange> stretches;
+    const std::uint32_t stretchLength =
+        paintStretch
+            ? *paintStretch
+            : std::max(kPaintStretch, static_cast<std::uint32_t>(text.size() / kStretchesPerText));
+    splitIntoStretches(range, {}, stretchLength, stretches);
+    for (const ByteRange& stretch : stretches)
+        paint(stretch, text, Resolution::kept);
 }
 
 // Paints the styles of the bytes of `range` from the spans that reach into it: the host
@@ -394,14 +422,15 @@ void DocumentState::paintInStretches(ByteRange range, std::span<const ByteRange>
 // and the spans of the kept sites there. The caller makes sure that every span covering a byte
 // of the range comes out of these runs and that the range holds whole the outermost scopes it
 // touches, so the bytes get the styles a pass over the whole text gives them.
-void DocumentState::paint(ByteRange range, std::string_view text) {
+void DocumentState::paint(ByteRange range, std::string_view text, Resolution resolution) {
     const auto length = static_cast<std::uint32_t>(text.size());
     const TSNode root = ts_tree_root_node(tree.get());
     const ByteRange runRange = queryRange(range, length);
     spans.clear();
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
+    const bool fromKept = resolution == Resolution::kept && keptLocals && localsQuery;
     Locals locals;
-    if (localsQuery) {
+    if (localsQuery && !fromKept) {
         localCaptures.clear();
         gatherLocalCaptures(*localsQuery, root, localCaptures, runRange);
         locals = buildLocals(localCaptures, text);
@@ -409,7 +438,7 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
     // `#is? local` and `#is-not? local` read which nodes are locals, for this run only.
     LocalNodes localNodes;
     if (localsQuery && highlights.predicates.usesLocals())
-        localNodes = findLocalNodes(locals);
+        localNodes = fromKept ? keptLocalNodes(*keptLocals) : findLocalNodes(locals);
     {
         const UsingLocals scope(highlights.predicates, &localNodes);
         collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, runRange);
@@ -420,9 +449,13 @@ void DocumentState::paint(ByteRange range, std::string_view text) {
             amortizeBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(
                 std::max<std::uint64_t>(amortizeBytes, highlights.figures.work), length));
     }
-    if (localsQuery) {
-        // Only the document's own spans exist yet: injected ones are never restyled.
-        resolveLocals(locals, spans);
+    // Only the document's own spans exist yet: injected ones are never restyled.
+    if (fromKept) {
+        restyleResolved(*keptLocals, spans);
+    } else if (localsQuery) {
+        const std::vector<ResolvedReference> resolved = resolveLocalsKeeping(locals, spans);
+        if (resolution == Resolution::runAndKeep && range.end - range.start >= keptLocalsBytes)
+            keptLocals = keepLocals(locals, resolved, range, highlights.predicates.usesLocals());
     }
     for (const KeptSite& site : sites.all()) {
         if (site.end <= range.start || site.start >= range.end)
@@ -491,6 +524,30 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     }
     tree = std::move(parsed);
 
+    // The kept resolution of local scopes holds through an edit that changes none of its
+    // scopes and definitions (nor their styles, checked below): only the references of the
+    // changed stretches are resolved again.
+    std::vector<LocalCapture> goneLocals;
+    std::vector<LocalCapture> cameLocals;
+    if (keptLocals && localsQuery) {
+        for (const ByteRange& range : oldQueryRanges)
+            gatherLocalCaptures(*localsQuery, oldRoot, goneLocals, range);
+        for (const ByteRange& range : queryRanges)
+            gatherLocalCaptures(*localsQuery, root, cameLocals, range);
+        if (!sameScopesAndDefinitions(goneLocals, oldText, cameLocals, text, edit))
+            keptLocals.reset();
+    } else {
+        keptLocals.reset();
+    }
+    // The spans of the changed stretches over kept definitions, before and after: a
+    // definition's style comes from the spans over exactly its range.
+    std::vector<HighlightSpan> definitionSpansBefore;
+    std::vector<HighlightSpan> definitionSpansAfter;
+    auto overDefinition = [&](const HighlightSpan& span) {
+        return std::binary_search(keptLocals->definitionKeys.begin(),
+                                  keptLocals->definitionKeys.end(), rangeKey(span.start, span.end));
+    };
+
     // Bytes to paint again: the changed stretches, every capture of a match rooted in them in
     // either tree (such a match may have come or gone, and its captures reach as far as its
     // root), and every site that came or went.
@@ -500,23 +557,57 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
         spans.clear();
         collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
                           range);
-        for (const HighlightSpan& span : spans)
-            repaint.push_back(edit.rangeToNew({span.start, span.end}));
+        for (HighlightSpan span : spans) {
+            const ByteRange moved = edit.rangeToNew({span.start, span.end});
+            repaint.push_back(moved);
+            if (keptLocals && overDefinition(span)) {
+                span.start = moved.start;
+                span.end = moved.end;
+                definitionSpansBefore.push_back(span);
+            }
+        }
     }
+    const ByteRange oldCovers = keptLocals ? keptLocals->covers : ByteRange{};
+    if (keptLocals)
+        moveWithEdit(*keptLocals, edit);
     for (const ByteRange& range : queryRanges) {
         spans.clear();
         collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, range);
-        for (const HighlightSpan& span : spans)
+        for (const HighlightSpan& span : spans) {
             repaint.push_back({span.start, span.end});
+            if (keptLocals && overDefinition(span))
+                definitionSpansAfter.push_back(span);
+        }
+    }
+    if (keptLocals) {
+        auto order = [](const HighlightSpan& a, const HighlightSpan& b) {
+            return std::tie(a.start, a.end, a.priority, a.patternIndex, a.style) <
+                   std::tie(b.start, b.end, b.priority, b.patternIndex, b.style);
+        };
+        auto same = [](const HighlightSpan& a, const HighlightSpan& b) {
+            return a.start == b.start && a.end == b.end && a.priority == b.priority &&
+                   a.patternIndex == b.patternIndex && a.style == b.style;
+        };
+        std::sort(definitionSpansBefore.begin(), definitionSpansBefore.end(), order);
+        std::sort(definitionSpansAfter.begin(), definitionSpansAfter.end(), order);
+        if (std::equal(definitionSpansBefore.begin(), definitionSpansBefore.end(),
+                       definitionSpansAfter.begin(), definitionSpansAfter.end(), same))
+            replaceReferences(*keptLocals, goneLocals, cameLocals, text, edit);
+        else
+            keptLocals.reset();
     }
     // A reference resolves within its outermost scope: where the old tree had such a scope
-    // around the change, every reference in it may now resolve differently.
+    // around the change, every reference in it may now resolve differently, unless the
+    // resolution kept for it holds.
     if (localsQuery) {
         std::vector<ByteRange> scopes;
         for (const ByteRange& range : oldQueryRanges)
             outermostScopes(oldRoot, range, scopes);
-        for (const ByteRange& scope : scopes)
+        for (const ByteRange& scope : scopes) {
+            if (keptLocals && oldCovers.start <= scope.start && scope.end <= oldCovers.end)
+                continue;
             repaint.push_back(edit.rangeToNew(scope));
+        }
     }
     // The sites and the folds follow the edit.
     const EditRecord record{edit, oldText, text, oldRoot, root, changed, oldChanged};
@@ -533,6 +624,8 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
         styles_.resize(length);
     }
     text_.assign(text);
+    if (keptLocals)
+        viewNames(*keptLocals, text_);
 
     // What is to be painted again waits, with what earlier passes left, for a request to reach
     // it; painting takes whole the new tree's outermost scopes that it reaches into.
@@ -638,7 +731,7 @@ std::string DocumentState::paintWhole() {
     if (!valid)
         return {};
     const std::string kept = styles_;
-    paint({0, static_cast<std::uint32_t>(text_.size())}, text_);
+    paint({0, static_cast<std::uint32_t>(text_.size())}, text_, Resolution::run);
     std::string whole = std::move(styles_);
     styles_ = kept;
     return whole;
@@ -649,7 +742,8 @@ std::size_t DocumentState::approximateBytes() const {
            painted.styles.capacity() + paintedLevels.levels.capacity() * sizeof(int) +
            spans.capacity() * sizeof(HighlightSpan) +
            localCaptures.capacity() * sizeof(LocalCapture) + folds.approximateBytes() +
-           sites.approximateBytes() + runtimeBytes.held();
+           (keptLocals ? keptLocals->approximateBytes() : 0) + sites.approximateBytes() +
+           runtimeBytes.held();
 }
 
 } // namespace brindle

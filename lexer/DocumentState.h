@@ -7,17 +7,18 @@
 #include "grammar/Grammar.h"
 #include "grammar/RuntimeBytes.h"
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/ByteRange.h"
-#include "lexer/CaptureStyleMap.h"
 #include "lexer/FoldState.h"
-#include "lexer/Folding.h"
-#include "lexer/HighlightSpan.h"
 #include "lexer/InjectionSites.h"
-#include "lexer/Injections.h"
-#include "lexer/Locals.h"
-#include "lexer/PreparedQuery.h"
-#include "lexer/Repaint.h"
-#include "lexer/StaleRanges.h"
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/CaptureStyleMap.h"
+#include "lexer/passes/Folding.h"
+#include "lexer/passes/HighlightSpan.h"
+#include "lexer/passes/Injections.h"
+#include "lexer/passes/KeptLocals.h"
+#include "lexer/passes/Locals.h"
+#include "lexer/passes/PreparedQuery.h"
+#include "lexer/passes/Repaint.h"
+#include "lexer/passes/StaleRanges.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -135,6 +136,17 @@ public:
     // leaves the check to the calls after it).
     bool advancedText() const { return advanced; }
 
+    // A painted range at least this long keeps its resolution of local scopes (see
+    // KeptLocals): later paints inside it and edits that change none of its scopes and
+    // definitions then cost what they paint, not the length of its scopes.
+    static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
+    // For tests: keep the resolution of painted ranges from this length on.
+    void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
+    // For tests: the range whose resolution is kept, if any.
+    std::optional<ByteRange> keptLocalsRange() const {
+        return keptLocals ? std::optional<ByteRange>(keptLocals->covers) : std::nullopt;
+    }
+
     // For tests: the bytes the runtime may hold for this document, in place of memoryLimit.
     void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
 
@@ -218,7 +230,12 @@ private:
     static bool onVerifyProgress(TSParseState* state);
     void paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
                           std::string_view text);
-    void paint(ByteRange range, std::string_view text);
+    // How a paint resolves local references: by running the locals query over its range
+    // (`run`, and `runAndKeep` to keep what it found when the range is long), or from the
+    // kept resolution that holds the range (`kept`).
+    enum class Resolution { run, runAndKeep, kept };
+    void paint(ByteRange range, std::string_view text, Resolution resolution);
+    void paintKept(ByteRange range, std::string_view text);
     void releaseWorkingLists();
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
     void dropTree();
@@ -238,6 +255,10 @@ private:
     std::uint64_t stamp_ = 0;
     InjectionSites sites;
     std::optional<LocalsQuery> localsQuery;
+    // The resolution of the last long painted range, kept through edits that change none of
+    // its scopes and definitions; goes with tree.
+    std::optional<KeptLocals> keptLocals;
+    std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     FoldState folds;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.

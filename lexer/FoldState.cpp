@@ -2,8 +2,8 @@
 #include "lexer/FoldState.h"
 
 #include "grammar/Grammar.h"
-#include "lexer/HighlightSpan.h"
 #include "lexer/InjectionSites.h"
+#include "lexer/passes/HighlightSpan.h"
 
 #include <algorithm>
 #include <unordered_map>

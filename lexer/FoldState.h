@@ -2,9 +2,9 @@
 // the next and brought up to date by each edit.
 #pragma once
 
-#include "lexer/EditRecord.h"
-#include "lexer/Folding.h"
-#include "lexer/LineTable.h"
+#include "lexer/passes/EditRecord.h"
+#include "lexer/passes/Folding.h"
+#include "lexer/passes/LineTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
-#include "lexer/EditRecord.h"
-#include "lexer/Folding.h"
-#include "lexer/Injections.h"
+#include "lexer/passes/EditRecord.h"
+#include "lexer/passes/Folding.h"
+#include "lexer/passes/Injections.h"
 
 #include <cstddef>
 #include <cstdint>

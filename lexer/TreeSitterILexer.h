@@ -4,7 +4,7 @@
 #include "host/ILexer.h"
 #include "lexer/DocumentCache.h"
 #include "lexer/DocumentState.h"
-#include "lexer/Repaint.h"
+#include "lexer/passes/Repaint.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/GrammarLookup.h"
-#include "lexer/Injections.h"
+#include "lexer/passes/Injections.h"
 
 #include <cstdint>
 #include <limits>

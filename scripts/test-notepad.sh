@@ -452,6 +452,8 @@ suite_commands() {
         "lua-line|lua|x = 1\n|treesitter.lua|0 0|-- x = 1\n"
         "css-block|css|p {}\n|treesitter.css|0 0|/* p {} */\n"
         "editors-own-c|c|int x;\n|-|0 0|// int x;\n"
+        # Rust's line comment as the user changed it in the style file (below).
+        "users-marker-rust|rs|fn f() {}\n|treesitter.rust|0 0|//~ fn f() {}\n"
     )
     local entry name extension text language selection after
     {
@@ -473,7 +475,16 @@ suite_commands() {
         echo "exit"
     } >"$work/comments.script"
     echo "-- Brindle's commands"
+    # A marker the user filled in the style file the editor loaded wins over the pack's. Without
+    # a file from an earlier run, the build's copy stands in for the one the first start writes.
+    local style_file="$npp/plugins/Config/Brindle.xml"
+    [[ -f $style_file ]] || cp "$linux_build/Brindle.xml" "$style_file"
+    local rust_entry='\(<Language name="treesitter.rust"[^>]* commentLine="\)'
+    sed -i "s|$rust_entry//\"|\1//~\"|" "$style_file"
+    grep -q 'name="treesitter.rust".* commentLine="//~"' "$style_file" ||
+        { echo "test-notepad: no Rust entry to change in $style_file" >&2; exit 1; }
     run_editor comments
+    sed -i "s|$rust_entry//~\"|\1//\"|" "$style_file"
     for entry in "${cases[@]}"; do
         IFS='|' read -r name _ <<<"$entry"
         check_file "comment-$name" "$work/expected/comment-$name.text" "$work/out/comment-$name.text"

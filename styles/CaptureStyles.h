@@ -1,6 +1,6 @@
 // Highlight capture names to Brindle's style numbers: the fixed table, and the fallback that
 // drops the last dotted component until a name matches. The lexer turns a query's names into
-// numbers with it (lexer/CaptureStyleMap); the style files list the styles a language's
+// numbers with it (lexer/passes/CaptureStyleMap); the style files list the styles a language's
 // queries can give.
 #pragma once
 

@@ -1,9 +1,6 @@
 // Remembering the user's colours per mode and writing the style file for a mode.
 #include "styles/ModeColours.h"
 
-#include "host/StyleNames.h"
-#include "styles/XmlDocument.h"
-
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -27,15 +24,6 @@ std::optional<PaletteKind> modeNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<int> styleNumberOf(std::string_view text) {
-    int value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
-        value >= kStyleCount)
-        return std::nullopt;
-    return value;
-}
-
 // The palette's colour for a key.
 Rgb paletteColour(PaletteKind kind, const ColourKey& key) {
     const Palette& colours = palette(kind);
@@ -43,57 +31,9 @@ Rgb paletteColour(PaletteKind kind, const ColourKey& key) {
                           : colours.styles[static_cast<std::size_t>(key.style)].foreground;
 }
 
-// One colour attribute of the file: its key, its parsed value, where its value lies, and
-// whether the editor applies it (the colorStyle bit of the foreground or the background).
-struct ColourSite {
-    ColourKey key;
-    Rgb colour;
-    std::size_t valueBegin;
-    std::size_t valueEnd;
-    bool applied;
-};
-
-// Every colour attribute of the "treesitter." lexer types that holds a colour.
-std::optional<std::vector<ColourSite>> colourSites(std::string_view file) {
-    const std::optional<XmlElement> root = parseXml(file);
-    if (!root || root->name != "NotepadPlus")
-        return std::nullopt;
-    std::vector<ColourSite> sites;
-    for (const XmlElement* section : root->childrenNamed("LexerStyles")) {
-        for (const XmlElement* type : section->childrenNamed("LexerType")) {
-            const std::string_view lexerName = type->attributeValue("name");
-            if (!lexerName.starts_with(kStyleFileLexerPrefix))
-                continue;
-            for (const XmlElement* style : type->childrenNamed("WordsStyle")) {
-                const std::optional<int> number = styleNumberOf(style->attributeValue("styleID"));
-                if (!number)
-                    continue;
-                int colorStyle = 3;
-                const std::string_view bits = style->attributeValue("colorStyle", "3");
-                std::from_chars(bits.data(), bits.data() + bits.size(), colorStyle);
-                for (const bool background : {false, true}) {
-                    const XmlAttribute* colour =
-                        style->attribute(background ? "bgColor" : "fgColor");
-                    if (colour == nullptr)
-                        continue;
-                    const std::optional<Rgb> value = parseRgb(colour->value);
-                    if (!value)
-                        continue;
-                    sites.push_back({{std::string(lexerName), *number, background},
-                                     *value,
-                                     colour->valueBegin,
-                                     colour->valueEnd,
-                                     (colorStyle & (background ? 2 : 1)) != 0});
-                }
-            }
-        }
-    }
-    return sites;
-}
-
-ColourMap coloursOfSites(const std::vector<ColourSite>& sites) {
+ColourMap coloursOfSites(const std::vector<StyleColour>& sites) {
     ColourMap colours;
-    for (const ColourSite& site : sites)
+    for (const StyleColour& site : sites)
         colours.emplace(site.key, site.colour);
     return colours;
 }
@@ -114,17 +54,18 @@ Rgb wantedColour(const ModeMemory& memory, PaletteKind mode, const ColourKey& ke
 }
 
 // Learns the user's changes: the colours that differ from what the file held.
-void learnChoices(const std::vector<ColourSite>& sites, std::string_view file, ModeMemory& memory) {
+void learnChoices(const std::vector<StyleColour>& sites, std::string_view file,
+                  ModeMemory& memory) {
     if (!memory.fileMode) {
         // Never written with a memory: the palette most colours match is the file's.
         int light = 0;
         int dark = 0;
-        for (const ColourSite& site : sites) {
+        for (const StyleColour& site : sites) {
             light += site.colour == paletteColour(PaletteKind::Light, site.key);
             dark += site.colour == paletteColour(PaletteKind::Dark, site.key);
         }
         const PaletteKind mode = dark > light ? PaletteKind::Dark : PaletteKind::Light;
-        for (const ColourSite& site : sites)
+        for (const StyleColour& site : sites)
             choose(memory, mode, site.key, site.colour);
         return;
     }
@@ -135,7 +76,7 @@ void learnChoices(const std::vector<ColourSite>& sites, std::string_view file, M
     // when a theme was chosen there), or by hand, over what was written. A colour that is
     // neither what was written nor what the editor holds is the user's.
     const PaletteKind mode = memory.editedIn.value_or(*memory.fileMode);
-    for (const ColourSite& site : sites) {
+    for (const StyleColour& site : sites) {
         if (site.colour == wantedColour(memory, *memory.fileMode, site.key))
             continue;
         const auto held = memory.editorHolds.find(site.key);
@@ -226,14 +167,14 @@ ModeMemory parseModeMemory(std::string_view text) {
 }
 
 std::optional<ColourMap> styleFileColours(std::string_view file) {
-    const std::optional<std::vector<ColourSite>> sites = colourSites(file);
+    const std::optional<std::vector<StyleColour>> sites = styleFileColourSites(file);
     if (!sites)
         return std::nullopt;
     return coloursOfSites(*sites);
 }
 
 std::optional<ModeMemory> learnedChoices(std::string_view file, ModeMemory memory) {
-    const std::optional<std::vector<ColourSite>> sites = colourSites(file);
+    const std::optional<std::vector<StyleColour>> sites = styleFileColourSites(file);
     if (!sites)
         return std::nullopt;
     learnChoices(*sites, file, memory);
@@ -243,7 +184,7 @@ std::optional<ModeMemory> learnedChoices(std::string_view file, ModeMemory memor
 
 std::optional<ModeSwitch> styleFileForMode(std::string_view file, ModeMemory memory,
                                            PaletteKind target, bool editorLoads) {
-    const std::optional<std::vector<ColourSite>> sites = colourSites(file);
+    const std::optional<std::vector<StyleColour>> sites = styleFileColourSites(file);
     if (!sites)
         return std::nullopt;
 

@@ -9,7 +9,6 @@
 #include "styles/StylePalette.h"
 
 #include <array>
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,14 +16,6 @@
 #include <string_view>
 
 namespace brindle {
-
-// One colour of the style file: a lexer's style, its text colour or its background.
-struct ColourKey {
-    std::string lexerName;
-    int style = 0;
-    bool background = false;
-    auto operator<=>(const ColourKey&) const = default;
-};
 
 using ColourMap = std::map<ColourKey, Rgb>;
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 
 namespace brindle {
@@ -178,15 +179,6 @@ bool hasEntry(const XmlElement& root, std::string_view sectionName, std::string_
     return false;
 }
 
-std::optional<int> styleNumber(std::string_view text) {
-    int value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
-        value >= kStyleCount)
-        return std::nullopt;
-    return value;
-}
-
 // Where an attribute goes into an element's start tag: right after its last attribute's closing
 // quote, or after its name when it has none.
 std::size_t attributeInsertionPoint(const XmlElement& element) {
@@ -204,7 +196,7 @@ void completeLexerType(std::string_view file, const XmlElement& type, const std:
                        const StyleFileOptions& options, std::vector<Edit>& edits) {
     StyleSet present;
     for (const XmlElement* style : type.childrenNamed("WordsStyle")) {
-        if (const std::optional<int> number = styleNumber(style->attributeValue("styleID")))
+        if (const std::optional<int> number = styleNumberOf(style->attributeValue("styleID")))
             present.set(static_cast<std::size_t>(*number));
         std::string missing;
         for (const char* name : {"fontName", "fontSize"}) {
@@ -240,20 +232,114 @@ std::optional<XmlElement> styleFileRoot(std::string_view file) {
     return root;
 }
 
-// Replaces the colour attribute's value when it holds `from` (and from differs from to).
-bool recolour(const XmlElement& style, std::string_view attributeName, Rgb from, Rgb to,
-              std::vector<Edit>& edits) {
-    const XmlAttribute* colour = style.attribute(attributeName);
-    if (colour == nullptr || from == to)
-        return false;
-    const std::optional<Rgb> value = parseRgb(colour->value);
-    if (!value || *value != from)
-        return false;
-    edits.push_back({colour->valueBegin, colour->valueEnd, rgbText(to)});
+// Whether the bytes are UTF-8: no stray continuation byte, no truncated or overlong sequence,
+// no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        at += length;
+    }
     return true;
 }
 
+// The palette's colour for a key.
+Rgb paletteColour(const Palette& colours, const ColourKey& key) {
+    return key.background ? colours.background
+                          : colours.styles[static_cast<std::size_t>(key.style)].foreground;
+}
+
 } // namespace
+
+std::optional<StyleFileCommentMap> styleFileComments(std::string_view file) {
+    const std::optional<XmlElement> root = styleFileRoot(file);
+    if (!root)
+        return std::nullopt;
+    const auto marker = [](const XmlElement& entry,
+                           std::string_view name) -> std::optional<std::string> {
+        const XmlAttribute* value = entry.attribute(name);
+        if (value == nullptr || !isUtf8(value->value))
+            return std::nullopt;
+        return value->value;
+    };
+    StyleFileCommentMap comments;
+    for (const XmlElement* section : root->childrenNamed("Languages")) {
+        for (const XmlElement* entry : section->childrenNamed("Language")) {
+            const std::string_view lexerName = entry->attributeValue("name");
+            if (!lexerName.starts_with(kStyleFileLexerPrefix))
+                continue;
+            comments.emplace(lexerName.substr(kStyleFileLexerPrefix.size()),
+                             StyleFileComments{marker(*entry, "commentLine"),
+                                               marker(*entry, "commentStart"),
+                                               marker(*entry, "commentEnd")});
+        }
+    }
+    return comments;
+}
+
+std::optional<int> styleNumberOf(std::string_view styleId) {
+    int value = -1;
+    const auto [end, error] =
+        std::from_chars(styleId.data(), styleId.data() + styleId.size(), value);
+    if (error != std::errc() || end != styleId.data() + styleId.size() || value < 0 ||
+        value >= kStyleCount)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<StyleColour>> styleFileColourSites(std::string_view file) {
+    const std::optional<XmlElement> root = styleFileRoot(file);
+    if (!root)
+        return std::nullopt;
+    std::vector<StyleColour> colours;
+    for (const XmlElement* section : root->childrenNamed("LexerStyles")) {
+        for (const XmlElement* type : section->childrenNamed("LexerType")) {
+            const std::string_view lexerName = type->attributeValue("name");
+            if (!lexerName.starts_with(kStyleFileLexerPrefix))
+                continue;
+            for (const XmlElement* style : type->childrenNamed("WordsStyle")) {
+                const std::optional<int> number = styleNumberOf(style->attributeValue("styleID"));
+                if (!number)
+                    continue;
+                int colorStyle = 3;
+                const std::string_view bits = style->attributeValue("colorStyle", "3");
+                std::from_chars(bits.data(), bits.data() + bits.size(), colorStyle);
+                // Attributes in the order of the text, so that the sites are too.
+                for (const XmlAttribute& attribute : style->attributes) {
+                    const bool background = attribute.name == "bgColor";
+                    if (!background && attribute.name != "fgColor")
+                        continue;
+                    const std::optional<Rgb> value = parseRgb(attribute.value);
+                    if (!value)
+                        continue;
+                    colours.push_back({{std::string(lexerName), *number, background},
+                                       *value,
+                                       attribute.valueBegin,
+                                       attribute.valueEnd,
+                                       (colorStyle & (background ? 2 : 1)) != 0});
+                }
+            }
+        }
+    }
+    return colours;
+}
 
 std::string styleFileText(const std::vector<std::string>& languages,
                           const StyleFileOptions& options) {
@@ -323,35 +409,22 @@ std::optional<std::string> styleFileWithLanguages(std::string_view file,
 }
 
 std::optional<PaletteSwitch> styleFileWithPalette(std::string_view file, PaletteKind target) {
-    const std::optional<XmlElement> root = styleFileRoot(file);
-    if (!root)
+    const std::optional<std::vector<StyleColour>> colours = styleFileColourSites(file);
+    if (!colours)
         return std::nullopt;
     const Palette& to = palette(target);
     const Palette& from =
         palette(target == PaletteKind::Dark ? PaletteKind::Light : PaletteKind::Dark);
     PaletteSwitch result;
     std::vector<Edit> edits;
-    for (const XmlElement* section : root->childrenNamed("LexerStyles")) {
-        for (const XmlElement* type : section->childrenNamed("LexerType")) {
-            const std::string_view lexerName = type->attributeValue("name");
-            if (!lexerName.starts_with(kStyleFileLexerPrefix))
-                continue;
-            for (const XmlElement* style : type->childrenNamed("WordsStyle")) {
-                const std::optional<int> number = styleNumber(style->attributeValue("styleID"));
-                if (!number)
-                    continue;
-                const auto index = static_cast<std::size_t>(*number);
-                recolour(*style, "bgColor", from.background, to.background, edits);
-                if (!recolour(*style, "fgColor", from.styles[index].foreground,
-                              to.styles[index].foreground, edits))
-                    continue;
-                int colorStyle = 3;
-                const std::string_view bits = style->attributeValue("colorStyle", "3");
-                std::from_chars(bits.data(), bits.data() + bits.size(), colorStyle);
-                result.restyled.push_back({std::string(lexerName), *number,
-                                           to.styles[index].foreground, (colorStyle & 1) != 0});
-            }
-        }
+    for (const StyleColour& site : *colours) {
+        const Rgb before = paletteColour(from, site.key);
+        const Rgb after = paletteColour(to, site.key);
+        if (site.colour != before || before == after)
+            continue;
+        edits.push_back({site.valueBegin, site.valueEnd, rgbText(after)});
+        if (!site.key.background)
+            result.restyled.push_back({site.key.lexerName, site.key.style, after, site.applied});
     }
     result.text = applied(file, std::move(edits));
     return result;

@@ -4,8 +4,8 @@
 // Input: the expression, then subjects, each after a zero byte (no zero byte: the expression is
 // its own subject). Expressions and subjects are cut to 128 bytes, so that the engine's own
 // work stays small.
-#include "lexer/RegexSearch.h"
-#include "lexer/SimplePattern.h"
+#include "lexer/passes/RegexSearch.h"
+#include "lexer/passes/SimplePattern.h"
 
 #include <cstddef>
 #include <cstdint>

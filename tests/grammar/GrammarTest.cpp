@@ -3,6 +3,7 @@
 #include "grammar/Grammar.h"
 
 #include "folder/LanguageNames.h"
+#include "grammar/QueryCompiler.h"
 #include "platform/FileSystem.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"
@@ -368,7 +369,9 @@ TEST_F(GrammarTest, ByteOrderMarkAndCrlfReachTheRuntimeUnchanged) {
         const bool runtimeAccepts = errorType == TSQueryErrorNone;
         EXPECT_EQ(grammar.highlightsQuery != nullptr, runtimeAccepts);
 
-        const QueryPtr again = grammar.loadQuery(widePath(file));
+        const std::optional<std::string> read = platform::readFileBytes(widePath(file));
+        ASSERT_TRUE(read);
+        const QueryPtr again = compileQuery(grammar.language, *read);
         EXPECT_EQ(again != nullptr, runtimeAccepts);
         if (!runtimeAccepts || !grammar.highlightsQuery)
             continue;
@@ -414,23 +417,6 @@ TEST_F(GrammarTest, RefusedAbiVersionFailsEveryQuery) {
         EXPECT_EQ(direct, nullptr);
         EXPECT_EQ(errorType, TSQueryErrorLanguage);
     }
-}
-
-// loadQuery on paths that are not readable query files, and on a grammar without a language.
-TEST_F(GrammarTest, LoadQueryOfUnreadablePathsIsNull) {
-    GrammarFolder folder;
-    folder.addLibrary(kJsonLibrary, "json");
-    const fs::path valid = folder.addQuery("json", "highlights", kJsonHighlights);
-    Grammar grammar;
-    ASSERT_TRUE(grammar.load(folder.wide(), u"json"));
-
-    EXPECT_EQ(grammar.loadQuery(widePath(folder.path() / "absent.scm")), nullptr);
-    EXPECT_EQ(grammar.loadQuery(folder.wide()), nullptr);
-    EXPECT_EQ(grammar.loadQuery(u""), nullptr);
-    EXPECT_NE(grammar.loadQuery(widePath(valid)), nullptr);
-
-    Grammar empty;
-    EXPECT_EQ(empty.loadQuery(widePath(valid)), nullptr);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -137,43 +136,53 @@ TEST(IncludeOrder, EveryIncludeOfTheTreePointsDown) {
     EXPECT_EQ(wrong.str(), "") << "includes against the order of the rooms";
 }
 
-// Inside lexer/, the state of a document and the lexer (what is kept between calls, and the
-// editor-facing object) stand on the passes: small functions over plain data that tests drive
-// without a document. The passes are every other file of the room, and never include the state.
-const std::vector<std::string>& lexerStateFiles() {
-    static const std::vector<std::string> files = {
-        "DocumentCache",  "DocumentState",  "FoldState",
-        "InjectionSites", "PlainDocuments", "TreeSitterILexer",
-    };
-    return files;
+// Inside lexer/, the passes have a floor of their own, lexer/passes/: small functions over plain
+// data that tests drive without a document. The state of a document and the lexer (what is kept
+// between calls, and the editor-facing object) stand on them in lexer/ itself. A pass may include
+// other passes and the rooms below lexer/, never a file of lexer/ outside its floor.
+bool passIncludeAllowed(const std::string& included) {
+    return included.rfind("lexer/", 0) != 0 || included.rfind("lexer/passes/", 0) == 0;
 }
 
-bool isLexerState(const std::string& stem) {
-    const auto& files = lexerStateFiles();
-    return std::find(files.begin(), files.end(), stem) != files.end();
+TEST(IncludeOrder, PassIncludeRuleTable) {
+    struct Row {
+        const char* included;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"lexer/passes/ByteRange.h", true}, {"grammar/Grammar.h", true},
+        {"host/StyleNames.h", true},        {"lexer/DocumentState.h", false},
+        {"lexer/GrammarLookup.h", false},   {"lexer/passesX/Folding.h", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(passIncludeAllowed(row.included), row.allowed) << row.included;
 }
 
 TEST(IncludeOrder, TheLexersPassesNeverIncludeItsState) {
-    static const std::regex include(R"(^\s*#\s*include\s+"lexer/([A-Za-z_]+)\.h")");
+    static const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
     std::ostringstream wrong;
     int passes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kSourceDir / "lexer")) {
-        const std::string stem = entry.path().stem().string();
-        if (isLexerState(stem))
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(kSourceDir / "lexer" / "passes")) {
+        if (!entry.is_regular_file())
             continue;
         ++passes;
+        const std::string file =
+            std::filesystem::relative(entry.path(), kSourceDir).generic_string();
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             std::smatch match;
-            if (std::regex_search(line, match, include) && isLexerState(match[1].str()))
-                wrong << "lexer/" << entry.path().filename().string() << ":" << number
-                      << " includes lexer/" << match[1].str() << ".h\n";
+            if (std::regex_search(line, match, include) && !passIncludeAllowed(match[1].str()))
+                wrong << file << ":" << number << " includes " << match[1].str() << "\n";
         }
     }
     EXPECT_GT(passes, 0);
-    for (const std::string& state : lexerStateFiles())
-        EXPECT_TRUE(std::filesystem::exists(kSourceDir / "lexer" / (state + ".h"))) << state;
+    // The state and the lexer stay above the floor.
+    for (const char* state : {"DocumentCache", "DocumentState", "FoldState", "InjectionSites",
+                              "PlainDocuments", "TreeSitterILexer"})
+        EXPECT_TRUE(std::filesystem::exists(kSourceDir / "lexer" / (std::string(state) + ".h")))
+            << state;
     EXPECT_EQ(wrong.str(), "") << "a pass that includes the state it is below";
 }
 

@@ -3,11 +3,12 @@
 // up past its limit, and what the editor's buffer holds handed on with a document's state.
 #include "catalog/GrammarCatalog.h"
 #include "host/PrivateCalls.h"
-#include "lexer/ChangedStretch.h"
 #include "lexer/DocumentState.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PlainDocuments.h"
-#include "lexer/StaleRanges.h"
+#include "lexer/passes/ChangedStretch.h"
+#include "lexer/passes/StaleRanges.h"
+#include "support/PackCatalogTest.h"
 #include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
@@ -78,17 +79,8 @@ TEST(StaleRanges, AddRemoveMoveAndFind) {
     EXPECT_EQ(stale.ranges(), (Ranges{{10, 13}, {53, 54}}));
 }
 
-class BoundedWorkTest : public testing::Test {
+class BoundedWorkTest : public PackCatalogTest<> {
 protected:
-    static void SetUpTestSuite() {
-        catalog = new GrammarCatalog;
-        catalog->discoverFromLibraryPath(widePath(kPluginPath));
-    }
-    static void TearDownTestSuite() {
-        delete catalog;
-        catalog = nullptr;
-    }
-
     // The styles of a fresh whole-document pass.
     static std::string freshStyles(const char* language, const std::string& text) {
         DocumentState fresh(catalog->getGrammar(language), catalog);
@@ -99,11 +91,7 @@ protected:
     static LexerPtr lexer(const char* language) {
         return LexerPtr(catalog->createLexer((std::string("treesitter.") + language).c_str()));
     }
-
-    static GrammarCatalog* catalog;
 };
-
-GrammarCatalog* BoundedWorkTest::catalog = nullptr;
 
 // A document with an unclosed bracket near its start and near its end: a keystroke between them
 // looks at the bytes around it, not at everything between the two error nodes, and still gives

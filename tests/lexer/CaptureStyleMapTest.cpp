@@ -1,6 +1,6 @@
 // Capture names to style numbers: properties of the table, the dotted-prefix fallback, the
 // capture names of the pack, and the styles of a compiled query's captures.
-#include "lexer/CaptureStyleMap.h"
+#include "lexer/passes/CaptureStyleMap.h"
 
 #include "folder/PackLanguages.h"
 #include "grammar/Grammar.h"

@@ -3,6 +3,7 @@
 #include "lexer/DocumentCache.h"
 #include "catalog/GrammarCatalog.h"
 #include "lexer/LexerTestSupport.h"
+#include "support/PackCatalogTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,8 @@
 namespace brindle::test {
 namespace {
 
-class DocumentCacheTest : public testing::Test {
+class DocumentCacheTest : public PackCatalogTest<> {
 protected:
-    static void SetUpTestSuite() {
-        catalog = new GrammarCatalog;
-        catalog->discoverFromLibraryPath(widePath(kPluginPath));
-    }
-    static void TearDownTestSuite() {
-        delete catalog;
-        catalog = nullptr;
-    }
-
     const Grammar* python() { return catalog->getGrammar("python"); }
     const Grammar* yaml() { return catalog->getGrammar("yaml"); }
     const Grammar* json() { return catalog->getGrammar("json"); }
@@ -38,11 +30,7 @@ protected:
         EXPECT_TRUE(state->update(text));
         return state;
     }
-
-    static GrammarCatalog* catalog;
 };
-
-GrammarCatalog* DocumentCacheTest::catalog = nullptr;
 
 std::string pythonText(int n) {
     std::string text;

@@ -3,8 +3,9 @@
 // sequences in every language of the pack.
 #include "lexer/DocumentState.h"
 #include "catalog/GrammarCatalog.h"
-#include "lexer/ByteRange.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/passes/ByteRange.h"
+#include "support/PackCatalogTest.h"
 #include "tools/common/HostDocument.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -280,20 +282,7 @@ private:
 };
 
 // A catalogue over the grammar pack, shared by the tests of a suite.
-class PackTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        catalog = new GrammarCatalog;
-        catalog->discoverFromLibraryPath(widePath(kPluginPath));
-    }
-    static void TearDownTestSuite() {
-        delete catalog;
-        catalog = nullptr;
-    }
-    static GrammarCatalog* catalog;
-};
-
-GrammarCatalog* PackTest::catalog = nullptr;
+using PackTest = PackCatalogTest<>;
 
 class DocumentStateEditsTest : public PackTest, public testing::WithParamInterface<Sample> {};
 
@@ -498,6 +487,93 @@ TEST_P(DocumentStateEditsTest, EditsPaintInStretchesAsInOne) {
     }
 }
 
+// A state that keeps the resolution of every painted range (and one that also paints a few
+// bytes at a time, so that what it keeps is often replaced) gives the styles of a fresh pass
+// after every edit, as one that never keeps it does.
+TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(sample.path);
+    for (const std::optional<std::uint32_t> stretch :
+         {std::optional<std::uint32_t>(), std::optional<std::uint32_t>(64)}) {
+        for (unsigned sequence = 0; sequence < 3; ++sequence) {
+            DocumentState state(grammar, catalog, stretch);
+            state.keepLocalsFrom(1);
+            ASSERT_TRUE(state.update(original));
+            EditSequence edits(original, 77u + sequence);
+            for (int step = 0; step < 60; ++step) {
+                const std::string& text = edits.next();
+                if (text.empty())
+                    continue;
+                ASSERT_TRUE(state.update(text));
+                const std::string kept(state.styles());
+                DocumentState fresh(grammar, catalog);
+                ASSERT_TRUE(fresh.update(text));
+                const std::string expected = sameTree(state.syntaxTree(), fresh.syntaxTree())
+                                                 ? std::string(fresh.styles())
+                                                 : state.paintWhole();
+                ASSERT_EQ(kept, expected)
+                    << "sequence " << sequence << " step " << step
+                    << (stretch ? ", stretches of 64" : "") << ", first difference at "
+                    << firstDifference(kept, expected);
+            }
+        }
+    }
+}
+
+// A whole-file scope (a Lua chunk) with its resolution kept: an edit that changes no scope or
+// definition repaints only what it touches, and one that does still gives a fresh pass's styles.
+TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
+    const Grammar* grammar = catalog->getGrammar("lua");
+    ASSERT_NE(grammar, nullptr);
+    std::string text;
+    for (int index = 0; index < 400; ++index) {
+        const std::string n = std::to_string(index);
+        text += "local g" + n + " = " + n + "\nh" + n + " = function() end\nfunction f" + n +
+                "(a)\n  return a + g" + n + " + 1\nend\n";
+    }
+    ASSERT_GT(text.size(), DocumentState::kKeptLocalsBytes);
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(text));
+    ASSERT_TRUE(state.keptLocalsRange().has_value());
+
+    struct Step {
+        const char* what;
+        std::string from;
+        std::string to;
+        bool small;
+    };
+    const std::vector<Step> steps = {
+        {"a digit typed in an expression", "return a + g200 + 1", "return a + g200 + 17", true},
+        {"a reference renamed", "return a + g201 + 1", "return a + g2011 + 1", true},
+        {"a reference to a parameter typed", "return a + g202 + 1", "return a + a + g202 + 1",
+         true},
+        // The reference resolves to the function defined far before it, and takes its style.
+        {"a reference to a function typed", "return a + g205 + 1", "return a + h5 + 1", true},
+        {"a definition renamed", "local g203 = 203", "local h203 = 203", false},
+        {"a definition added", "return a + g204 + 1", "local q = 1 return a + q + 1", false},
+    };
+    for (const Step& step : steps) {
+        const std::size_t at = text.find(step.from);
+        ASSERT_NE(at, std::string::npos) << step.what;
+        text.replace(at, step.from.size(), step.to);
+        ASSERT_TRUE(state.update(text)) << step.what;
+        std::size_t painted = 0;
+        for (const ByteRange& range : state.lastUpdate().painted)
+            painted += range.end - range.start;
+        if (step.small) {
+            EXPECT_LT(painted, 200u) << step.what;
+            EXPECT_TRUE(state.keptLocalsRange().has_value()) << step.what;
+        }
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(text));
+        ASSERT_EQ(std::string(state.styles()), std::string(fresh.styles()))
+            << step.what << ", first difference at "
+            << firstDifference(std::string(state.styles()), std::string(fresh.styles()));
+    }
+}
+
 // Edits whose effect reaches bytes far from them, one per way that can happen.
 struct ReachCase {
     const char* what;
@@ -513,21 +589,27 @@ TEST_P(DocumentStateReachTest, AnEditRepaintsWhatItChangesFarAway) {
     const ReachCase& row = GetParam();
     const Grammar* grammar = catalog->getGrammar(row.language);
     ASSERT_NE(grammar, nullptr);
-    DocumentState state(grammar, catalog);
-    ASSERT_TRUE(state.update(row.before));
-    ASSERT_TRUE(state.update(row.after));
-    EXPECT_TRUE(state.lastUpdate().incremental);
-    DocumentState fresh(grammar, catalog);
-    ASSERT_TRUE(fresh.update(row.after));
-    ASSERT_TRUE(sameTree(state.syntaxTree(), fresh.syntaxTree()));
-    EXPECT_EQ(styleCodes(state.styles()), styleCodes(fresh.styles()));
-    // And back again.
-    ASSERT_TRUE(state.update(row.before));
-    DocumentState freshBefore(grammar, catalog);
-    ASSERT_TRUE(freshBefore.update(row.before));
-    EXPECT_EQ(styleCodes(state.styles()), styleCodes(freshBefore.styles()));
-    EXPECT_NE(styleCodes(freshBefore.styles()), styleCodes(fresh.styles()))
-        << "the case must change some style";
+    // Once resolving each painted range afresh, once keeping the resolution of every one.
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "resolution kept" : "resolution not kept");
+        DocumentState state(grammar, catalog);
+        if (keep)
+            state.keepLocalsFrom(1);
+        ASSERT_TRUE(state.update(row.before));
+        ASSERT_TRUE(state.update(row.after));
+        EXPECT_TRUE(state.lastUpdate().incremental);
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(row.after));
+        ASSERT_TRUE(sameTree(state.syntaxTree(), fresh.syntaxTree()));
+        EXPECT_EQ(styleCodes(state.styles()), styleCodes(fresh.styles()));
+        // And back again.
+        ASSERT_TRUE(state.update(row.before));
+        DocumentState freshBefore(grammar, catalog);
+        ASSERT_TRUE(freshBefore.update(row.before));
+        EXPECT_EQ(styleCodes(state.styles()), styleCodes(freshBefore.styles()));
+        EXPECT_NE(styleCodes(freshBefore.styles()), styleCodes(fresh.styles()))
+            << "the case must change some style";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -557,6 +639,13 @@ INSTANTIATE_TEST_SUITE_P(
         // An injected site's language changes with a byte far before its content.
         ReachCase{"a site's text", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<script>\nlet a = 1;/*\n</script>\n"},
+        // In a Lua chunk every assignment defines a name the rest of the file sees.
+        ReachCase{"a chunk's definition renamed", "lua",
+                  "x = function() end\nlocal y = 1\nprint(x, y)\n",
+                  "z = function() end\nlocal y = 1\nprint(x, y)\n"},
+        ReachCase{"a chunk's definition that stops being a function", "lua",
+                  "x = function() end\nlocal y = 1\nprint(x, y)\n",
+                  "x = 2\nlocal y = 1\nprint(x, y)\n"},
         ReachCase{"a site that goes", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<scrip>\nlet a = 1;\n</script>\n"}));
 

@@ -10,6 +10,7 @@
 #include "grammar/LanguageNames.h"
 #include "lexer/LexerTestSupport.h"
 #include "support/EditorSimulator.h"
+#include "support/PackCatalogTest.h"
 
 #include <gtest/gtest.h>
 
@@ -179,17 +180,8 @@ struct Fresh {
     std::vector<int> levels;
 };
 
-class EditingTest : public testing::TestWithParam<Language> {
+class EditingTest : public PackCatalogTest<testing::TestWithParam<Language>> {
 protected:
-    static void SetUpTestSuite() {
-        catalog = new GrammarCatalog;
-        catalog->discoverFromLibraryPath(widePath(kPluginPath));
-    }
-    static void TearDownTestSuite() {
-        delete catalog;
-        catalog = nullptr;
-    }
-
     static TreeSitterILexer* newLexer() {
         return catalog->createLexer(makeLexerName(GetParam().name).c_str());
     }
@@ -202,11 +194,7 @@ protected:
         lexer->Fold(0, length, 0, &document);
         return {document.styles(), document.levels()};
     }
-
-    static GrammarCatalog* catalog;
 };
-
-GrammarCatalog* EditingTest::catalog = nullptr;
 
 // Where the editor's buffers first differ from a fresh pass, over the bytes before byteEnd and
 // the lines up to lastLine; empty when they agree.

@@ -3,8 +3,8 @@
 // and each line's level counted over every fold. Only for modest documents.
 #pragma once
 
-#include "lexer/Folding.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/Folding.h"
+#include "lexer/passes/Predicates.h"
 
 #include <tree_sitter/api.h>
 

@@ -1,7 +1,7 @@
 // Folding: the editor's lines of a text, levels from fold candidates, candidates from real
 // trees and folds queries (against a plain reading of the rule), and Fold on a recording
 // document.
-#include "lexer/Folding.h"
+#include "lexer/passes/Folding.h"
 
 #include "grammar/QueryCompiler.h"
 #include "lexer/FoldReference.h"

@@ -6,6 +6,7 @@
 #include "folder/LanguageNames.h"
 #include "host/StyleNames.h"
 #include "lexer/LexerTestSupport.h"
+#include "support/PackCatalogTest.h"
 
 #include <gtest/gtest.h>
 
@@ -53,17 +54,8 @@ struct Result {
     std::vector<int> levels;
 };
 
-class GoldenExamplesTest : public testing::TestWithParam<Example> {
+class GoldenExamplesTest : public PackCatalogTest<testing::TestWithParam<Example>> {
 protected:
-    static void SetUpTestSuite() {
-        catalog = new GrammarCatalog;
-        catalog->discoverFromLibraryPath(widePath(kPluginPath));
-    }
-    static void TearDownTestSuite() {
-        delete catalog;
-        catalog = nullptr;
-    }
-
     LexerPtr lexer() const {
         return LexerPtr(catalog->createLexer(makeLexerName(GetParam().language).c_str()));
     }
@@ -87,11 +79,7 @@ protected:
         }
         return {document.styles(), document.levels()};
     }
-
-    static GrammarCatalog* catalog;
 };
-
-GrammarCatalog* GoldenExamplesTest::catalog = nullptr;
 
 // One row per line: the line number (from 1), the fold level without the header flag, "H" for
 // a header, then the runs of styled bytes as start-end:tag, columns in bytes from the line's

@@ -4,9 +4,10 @@
 #include "catalog/GrammarCatalog.h"
 #include "folder/PackLanguages.h"
 #include "host/StyleNames.h"
-#include "lexer/HighlightPass.h"
-#include "lexer/Injections.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/passes/HighlightPass.h"
+#include "lexer/passes/Injections.h"
+#include "support/InjectionHighlighting.h"
 
 #include <gtest/gtest.h>
 

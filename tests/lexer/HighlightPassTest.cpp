@@ -1,6 +1,6 @@
 // The highlighting pass: ordering and painting of spans, collecting them from a query, and
 // Lex on a recording document with grammars of the pack.
-#include "lexer/HighlightPass.h"
+#include "lexer/passes/HighlightPass.h"
 
 #include "host/StyleNames.h"
 #include "lexer/LexerTestSupport.h"

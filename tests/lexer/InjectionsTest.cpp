@@ -1,15 +1,16 @@
 // Language injections: the site of a match on plain captures, the sites the pack's and the
 // test's own injections queries find in real documents, and the highlighting of sites.
-#include "lexer/Injections.h"
+#include "lexer/passes/Injections.h"
 
 #include "catalog/GrammarCatalog.h"
 #include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
 #include "host/StyleNames.h"
-#include "lexer/CaptureStyleMap.h"
-#include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
-#include "lexer/PreparedQuery.h"
+#include "lexer/passes/CaptureStyleMap.h"
+#include "lexer/passes/HighlightSpan.h"
+#include "lexer/passes/PreparedQuery.h"
+#include "support/InjectionHighlighting.h"
 #include "support/PluginFolder.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"

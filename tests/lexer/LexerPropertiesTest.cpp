@@ -2,9 +2,11 @@
 #include "lexer/TreeSitterILexer.h"
 
 #include "grammar/Grammar.h"
+#include "grammar/QueryCompiler.h"
 #include "host/LexerHandle.h"
 #include "host/StyleNames.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 #include "support/RecordingDocument.h"
 #include "support/TestPaths.h"
 #include "support/TreeSitterAllocations.h"
@@ -232,7 +234,9 @@ TEST(LexerLifetime, RefusedAbiVersionGivesAWorkingLexerThatDoesNothing) {
         ASSERT_NE(function, nullptr);
         grammar.language = function();
         ASSERT_NE(grammar.language, nullptr);
-        grammar.highlightsQuery = json.loadQuery(widePath(kGrammarDir / "json-highlights.scm"));
+        grammar.highlightsQuery = compileQuery(
+            json.language,
+            platform::readFileBytes(widePath(kGrammarDir / "json-highlights.scm")).value_or(""));
         ASSERT_NE(grammar.highlightsQuery, nullptr);
 
         const std::int64_t before = liveTreeSitterAllocations();

@@ -1,8 +1,8 @@
 // Local scopes: owners of definitions, the order of scopes, resolution of references and the
 // restyling of spans, on plain captures; the indexed search against the plain one; and the
 // captures a locals query gives on real grammars.
-#include "lexer/Locals.h"
-#include "lexer/LocalsPlainSearch.h"
+#include "lexer/passes/Locals.h"
+#include "lexer/passes/LocalsPlainSearch.h"
 
 #include "catalog/GrammarCatalog.h"
 #include "grammar/Grammar.h"

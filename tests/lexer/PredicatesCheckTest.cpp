@@ -1,10 +1,10 @@
 // Checking a query's predicates against the lexer's table of shapes, each finding placed at
 // the argument or predicate it concerns; queries compiled against the pack's JSON grammar.
-#include "lexer/PredicatesCheck.h"
+#include "lexer/passes/PredicatesCheck.h"
 
 #include "grammar/QueryCompiler.h"
-#include "lexer/CaptureStyleMap.h"
 #include "lexer/LexerTestSupport.h"
+#include "lexer/passes/CaptureStyleMap.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

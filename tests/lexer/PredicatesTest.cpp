@@ -1,11 +1,11 @@
 // The predicate filter and the set! lookup, driven by real grammars of the pack: small queries
 // run over small documents, with every match put to both the cached and the uncached filter.
-#include "lexer/Predicates.h"
+#include "lexer/passes/Predicates.h"
 
 #include "grammar/Grammar.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/LexerTestSupport.h"
-#include "lexer/Locals.h"
+#include "lexer/passes/Locals.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // the passes: a fresh parse every time, every capture name looked up anew, every expression
 // compiled anew, local scopes searched plainly, the fold rule read plainly. Calls on the document,
 // styles and levels must agree.
-#include "lexer/CaptureStyleMap.h"
 #include "lexer/FoldReference.h"
-#include "lexer/Folding.h"
-#include "lexer/HighlightSpan.h"
 #include "lexer/LexerTestSupport.h"
-#include "lexer/Locals.h"
-#include "lexer/LocalsPlainSearch.h"
-#include "lexer/Predicates.h"
+#include "lexer/passes/CaptureStyleMap.h"
+#include "lexer/passes/Folding.h"
+#include "lexer/passes/HighlightSpan.h"
+#include "lexer/passes/Locals.h"
+#include "lexer/passes/LocalsPlainSearch.h"
+#include "lexer/passes/Predicates.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The regular-expression room: the syntax the queries' expressions are read in, compiling with
 // its limit and reasons, and the metered search with its budget.
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/RegexSearch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

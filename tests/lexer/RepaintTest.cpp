@@ -1,7 +1,7 @@
 // Deciding what a lexer writes to the editor: the requested range, and before it whatever the
 // new whole-document result changed where the lexer last wrote. Styles are spelt one character
 // per byte.
-#include "lexer/Repaint.h"
+#include "lexer/passes/Repaint.h"
 
 #include <gtest/gtest.h>
 

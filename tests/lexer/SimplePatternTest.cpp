@@ -1,9 +1,9 @@
 // The simple regular expressions answered without the engine: which sources are taken, and
 // that every answer they give is the engine's, over the expressions of the grammar pack and
 // constructed ones, on every short subject of a small alphabet and on identifiers.
-#include "lexer/SimplePattern.h"
+#include "lexer/passes/SimplePattern.h"
 
-#include "lexer/RegexSearch.h"
+#include "lexer/passes/RegexSearch.h"
 
 #include <boost/regex.hpp>
 #include <gtest/gtest.h>

@@ -30,7 +30,10 @@ brindle_language(beta PACKAGE tree-sitter-multi SUBFOLDER beta DISPLAY Beta)
 brindle_language(plain PACKAGE tree-sitter-plain DISPLAY Plain)
 brindle_language(listed PACKAGE tree-sitter-one DISPLAY Listed
     HIGHLIGHTS tree-sitter-one/queries/highlights.scm grammars/queries/one-extra.scm)
-brindle_language(own PACKAGE tree-sitter-one DISPLAY Own QUERIES highlights)
+brindle_language(own PACKAGE tree-sitter-one DISPLAY Own QUERIES highlights folds)
+# Folds with the file of another language.
+brindle_language(sharing PACKAGE tree-sitter-one DISPLAY Sharing
+    FOLDS grammars/queries/own-folds.scm)
 
 set(n "${BRINDLE_NODE_MODULES}")
 # language|kind|the files, separated by ',' (empty: none)
@@ -49,7 +52,10 @@ set(cases
     "listed|highlights|${n}/tree-sitter-one/queries/highlights.scm,${fixture}/grammars/queries/one-extra.scm"
     "listed|locals|${n}/tree-sitter-one/queries/more-locals.scm"
     "own|highlights|${fixture}/grammars/queries/own-highlights.scm"
-    "own|locals|${n}/tree-sitter-one/queries/more-locals.scm")
+    "own|locals|${n}/tree-sitter-one/queries/more-locals.scm"
+    "own|folds|${fixture}/grammars/queries/own-folds.scm"
+    "sharing|folds|${fixture}/grammars/queries/own-folds.scm"
+    "sharing|highlights|${n}/tree-sitter-one/queries/highlights.scm")
 
 set(problems "")
 foreach(case IN LISTS cases)

@@ -4,7 +4,7 @@
 // golden examples paint.
 #include "styles/QueryStyles.h"
 
-#include "lexer/CaptureStyleMap.h"
+#include "lexer/passes/CaptureStyleMap.h"
 #include "styles/CaptureStyles.h"
 #include "support/TestPaths.h"
 

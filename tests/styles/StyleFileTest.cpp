@@ -1,5 +1,5 @@
-// The style file: written whole, completed with missing languages byte for byte, and switched
-// between palettes in the entries the user never changed.
+// The style file: written whole, completed with missing languages byte for byte, switched
+// between palettes in the entries the user never changed, and its comment markers read back.
 #include "styles/StyleFile.h"
 
 #include "styles/XmlDocument.h"
@@ -349,6 +349,126 @@ TEST(StyleFile, PaletteColoursAreRecognisedInEitherCase) {
     EXPECT_FALSE(dark->restyled[0].foregroundApplied);
     EXPECT_NE(dark->text.find(rgbText(palette(PaletteKind::Dark).styles[4].foreground)),
               std::string::npos);
+}
+
+// --- Comment markers ------------------------------------------------------------------------
+
+std::string fileWithLanguages(const std::string& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<NotepadPlus>\n    <Languages>\n" +
+           entries + "    </Languages>\n    <LexerStyles />\n</NotepadPlus>\n";
+}
+
+TEST(StyleFile, CommentMarkersAreReadAsTheLanguageEntriesGiveThem) {
+    using M = std::optional<std::string>;
+    struct Case {
+        const char* what;
+        const char* entry;
+        std::optional<StyleFileComments> expected; // nullopt: no markers for treesitter.zig
+    };
+    const Case cases[] = {
+        {"all three",
+         R"(<Language name="treesitter.zig" commentLine="//" commentStart="/*" commentEnd="*/" />)",
+         StyleFileComments{M("//"), M("/*"), M("*/")}},
+        {"empty, as Brindle writes them for a grammar it does not know",
+         R"(<Language name="treesitter.zig" ext="" commentLine="" commentStart="" commentEnd="" />)",
+         StyleFileComments{M(""), M(""), M("")}},
+        {"absent", R"(<Language name="treesitter.zig" ext="zig" />)", StyleFileComments{}},
+        {"one of the pair", R"(<Language name="treesitter.zig" commentEnd="-}" />)",
+         StyleFileComments{{}, {}, M("-}")}},
+        {"references decoded, spaces kept",
+         R"(<Language name="treesitter.zig" commentStart="&lt;!-- " commentEnd=' --&gt;' />)",
+         StyleFileComments{{}, M("<!-- "), M(" -->")}},
+        {"non-ASCII, written and by reference",
+         "<Language name=\"treesitter.zig\" commentLine=\"\xE2\x80\x96\" "
+         "commentStart=\"&#x00AB;\" commentEnd=\"&#187;\" />",
+         StyleFileComments{M("\xE2\x80\x96"), M("\xC2\xAB"), M("\xC2\xBB")}},
+        // A file saved in a code page: the bytes would not be the document's characters.
+        {"not UTF-8: as if absent",
+         "<Language name=\"treesitter.zig\" commentLine=\"\xA7\" commentStart=\"\xC0\xAF\" "
+         "commentEnd=\"\xED\xA0\x80\" />",
+         StyleFileComments{}},
+        {"the first of two entries",
+         R"(<Language name="treesitter.zig" commentLine=";" /><Language name="treesitter.zig" commentLine="#" />)",
+         StyleFileComments{M(";"), {}, {}}},
+        {"another plug-in's entry", R"(<Language name="zig" commentLine="//" />)", std::nullopt},
+        {"the prefix's case matters", R"(<Language name="TreeSitter.zig" commentLine="//" />)",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<StyleFileCommentMap> read =
+            styleFileComments(fileWithLanguages(std::string("        ") + c.entry + "\n"));
+        ASSERT_TRUE(read.has_value());
+        const auto found = read->find("zig");
+        ASSERT_EQ(found != read->end(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(found->second, *c.expected);
+        }
+    }
+}
+
+TEST(StyleFile, CommentMarkersOfAFileThatDoesNotReadAreNone) {
+    for (const char* file :
+         {"", "not xml", "<NotepadPlus><Languages></NotepadPlus>",
+          "<Other><Languages><Language name=\"treesitter.zig\" commentLine=\"//\"/></Languages>"
+          "</Other>",
+          // An unknown reference or a duplicate attribute makes the whole file malformed.
+          "<NotepadPlus><Languages><Language name=\"treesitter.zig\" commentLine=\"&bogus;\"/>"
+          "</Languages></NotepadPlus>",
+          "<NotepadPlus><Languages><Language name=\"treesitter.zig\" commentLine=\"#\" "
+          "commentLine=\"//\"/></Languages></NotepadPlus>"})
+        EXPECT_FALSE(styleFileComments(file).has_value()) << file;
+    // Languages elsewhere than in a Languages section of the root are not the editor's.
+    const std::optional<StyleFileCommentMap> nested = styleFileComments(
+        "<NotepadPlus><LexerStyles><Language name=\"treesitter.zig\" commentLine=\"//\"/>"
+        "</LexerStyles></NotepadPlus>");
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_TRUE(nested->empty());
+}
+
+// What Brindle writes reads back as the pack's markers, empty ones for a grammar it does not
+// know; a user's markers survive the completion of the file and every palette switch.
+TEST(StyleFile, CommentMarkersWrittenAreReadBackAndTheUsersAreKept) {
+    using M = std::optional<std::string>;
+    const std::string written = styleFileText({"c", "html", "zig"}, {});
+    const std::optional<StyleFileCommentMap> read = styleFileComments(written);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->at("c"), (StyleFileComments{M("//"), M("/*"), M("*/")}));
+    EXPECT_EQ(read->at("html"), (StyleFileComments{M(""), M("<!--"), M("-->")}));
+    EXPECT_EQ(read->at("zig"), (StyleFileComments{M(""), M(""), M("")}));
+
+    // The user fills in Zig's markers, changes C's line comment and drops HTML's attributes.
+    std::string user = written;
+    const auto replace = [&user](std::string_view from, std::string_view to) {
+        const std::size_t at = user.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        user.replace(at, from.size(), to);
+    };
+    replace(R"(name="treesitter.zig" ext="" commentLine="" commentStart="" commentEnd="")",
+            "name=\"treesitter.zig\" ext=\"zig\" commentLine=\"//\xE2\x80\x96\" "
+            "commentStart=\"&lt;&lt;\" commentEnd=\"&gt;&gt;\"");
+    replace(R"(name="treesitter.c" ext="" commentLine="//")",
+            R"(name="treesitter.c" ext="" commentLine="")");
+    replace(R"( commentLine="" commentStart="&lt;!--" commentEnd="--&gt;")", "");
+    const std::optional<StyleFileCommentMap> mine = styleFileComments(user);
+    ASSERT_TRUE(mine.has_value());
+
+    const std::optional<std::string> completed =
+        styleFileWithLanguages(user, {"c", "html", "zig", "lua", "python"}, {});
+    ASSERT_TRUE(completed.has_value());
+    const std::optional<PaletteSwitch> dark = styleFileWithPalette(*completed, PaletteKind::Dark);
+    ASSERT_TRUE(dark.has_value());
+    for (const std::string& text : {*completed, dark->text}) {
+        const std::optional<StyleFileCommentMap> after = styleFileComments(text);
+        ASSERT_TRUE(after.has_value());
+        for (const char* language : {"c", "html", "zig"})
+            EXPECT_EQ(after->at(language), mine->at(language)) << language;
+        EXPECT_EQ(after->at("lua"), (StyleFileComments{M("--"), M("--[["), M("]]")}));
+        // The user's entries, byte for byte.
+        const std::size_t from = user.find("<Languages>");
+        const std::string entries = user.substr(from, user.find("</Languages>") - from);
+        EXPECT_NE(text.find(entries), std::string::npos);
+    }
 }
 
 } // namespace

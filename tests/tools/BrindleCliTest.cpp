@@ -579,6 +579,26 @@ TEST_F(BrindleCli, AFileNameThatIsNotUtf8IsMadeValidInThePage) {
     EXPECT_NE(result.out.find("<title>caf\xEF\xBF\xBD &lt;1&gt;.toy</title>"), std::string::npos);
     EXPECT_NE(result.out.find("<h1>caf\xEF\xBF\xBD &lt;1&gt;.toy</h1>"), std::string::npos);
     EXPECT_EQ(result.out.find("\xE9 "), std::string::npos);
+    // Each byte that begins no well-formed sequence is one U+FFFD; well-formed ones are kept.
+    const std::string bad = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a surrogate", "s\xED\xA0\x80.toy", "s" + bad + bad + bad + ".toy"},
+        {"an over-long form", "o\xC0\xAF.toy", "o" + bad + bad + ".toy"},
+        {"above U+10FFFF", "h\xF4\x90\x80\x80.toy", "h" + bad + bad + bad + bad + ".toy"},
+        {"a cut sequence", "c\xE2\x82.toy", "c" + bad + bad + ".toy"},
+        {"four bytes, well-formed", "w\xF0\x9F\x98\x80.toy", "w\xF0\x9F\x98\x80.toy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramResult page = brindle({"html", folder.write(c.name, "ab\n").string()});
+        ASSERT_EQ(page.exitCode, 0) << page.err;
+        EXPECT_NE(page.out.find("<title>" + c.shown + "</title>"), std::string::npos);
+    }
 }
 
 // The page is light, and dark where the reader's system prefers it.

@@ -2,6 +2,7 @@
 // a lexer of their own that records every call (and may style less than asked, or nothing), and
 // write the terminal output in parts, which must give what one part gives.
 #include "RunProgram.h"
+#include "support/StubLexer.h"
 #include "tools/brindle/Outputs.h"
 #include "tools/brindle/StyledDocument.h"
 
@@ -28,7 +29,7 @@ struct Call {
 
 // Styles bytes by their position, at most `perCall` of them in one Lex call (all when 0),
 // and records the Lex and Fold calls.
-class RecordingLexer final : public ILexer5 {
+class RecordingLexer final : public StubLexer {
 public:
     // perCall: bytes styled a call (0: all asked for, negative: none); pending: calls that first
     // style nothing and ask to be called again, as while a parse goes on in slices.
@@ -37,14 +38,6 @@ public:
     std::vector<Call> lexCalls;
     std::vector<Call> foldCalls;
 
-    int BRINDLE_METHOD Version() const override { return kLexerVersion5; }
-    void BRINDLE_METHOD Release() override {}
-    const char* BRINDLE_METHOD PropertyNames() override { return ""; }
-    int BRINDLE_METHOD PropertyType(const char*) override { return -1; }
-    const char* BRINDLE_METHOD DescribeProperty(const char*) override { return ""; }
-    Position BRINDLE_METHOD PropertySet(const char*, const char*) override { return -1; }
-    const char* BRINDLE_METHOD DescribeWordListSets() override { return ""; }
-    Position BRINDLE_METHOD WordListSet(int, const char*) override { return -1; }
     void BRINDLE_METHOD Lex(PositionU startPos, Position lengthDoc, int,
                             IDocument* document) override {
         const auto start = static_cast<Position>(startPos);
@@ -69,24 +62,7 @@ public:
     void BRINDLE_METHOD Fold(PositionU startPos, Position lengthDoc, int, IDocument*) override {
         foldCalls.push_back({static_cast<Position>(startPos), lengthDoc});
     }
-    void* BRINDLE_METHOD PrivateCall(int, void*) override { return nullptr; }
-    int BRINDLE_METHOD LineEndTypesSupported() override { return 0; }
-    int BRINDLE_METHOD AllocateSubStyles(int, int) override { return -1; }
-    int BRINDLE_METHOD SubStylesStart(int) override { return -1; }
-    int BRINDLE_METHOD SubStylesLength(int) override { return 0; }
-    int BRINDLE_METHOD StyleFromSubStyle(int subStyle) override { return subStyle; }
-    int BRINDLE_METHOD PrimaryStyleFromStyle(int style) override { return style; }
-    void BRINDLE_METHOD FreeSubStyles() override {}
-    void BRINDLE_METHOD SetIdentifiers(int, const char*) override {}
-    int BRINDLE_METHOD DistanceToSecondaryStyles() override { return 0; }
-    const char* BRINDLE_METHOD GetSubStyleBases() override { return ""; }
-    int BRINDLE_METHOD NamedStyles() override { return 0; }
-    const char* BRINDLE_METHOD NameOfStyle(int) override { return ""; }
-    const char* BRINDLE_METHOD TagsOfStyle(int) override { return ""; }
-    const char* BRINDLE_METHOD DescriptionOfStyle(int) override { return ""; }
     const char* BRINDLE_METHOD GetName() override { return "recording"; }
-    int BRINDLE_METHOD GetIdentifier() override { return 0; }
-    const char* BRINDLE_METHOD PropertyGet(const char*) override { return ""; }
 
 private:
     Position perCall_; // -1: styles nothing
@@ -102,64 +78,155 @@ std::string repeated(const std::string& piece, std::size_t bytes) {
 
 constexpr Position kStretch = tools::kStretchBytes;
 
-// The stretches of a whole pass, and what they must be: contiguous, covering the range, each
-// ending after an LF, at the range's end, or (with no LF near) never between a CR and its LF;
-// the styles those of one call over everything.
-TEST(StylingInStretches, StretchesCoverTheRangeAndEndAtLineEnds) {
+// The texts and ranges the stretch tests cut: line ends of every kind, lines longer than a
+// stretch, and a range inside the text.
+struct CutCase {
+    const char* what;
+    std::string text;
+    ByteRange range;
+};
+
+std::vector<CutCase> cutCases() {
     const std::string longLine(3 * kStretch, 'x');
     std::string crlfAtTheCut(kStretch - 1, 'y');
     crlfAtTheCut += "\r\n" + std::string(2 * kStretch, 'z');
-    struct Case {
-        const char* what;
-        std::string text;
-        Position start, end; // end -1: the text's end
+    const auto whole = [](std::string text) {
+        const auto size = static_cast<Position>(text.size());
+        return std::pair{std::move(text), ByteRange{0, size}};
     };
-    const Case cases[] = {
-        {"short lines", repeated("def f(): pass\n", 5 * kStretch), 0, -1},
-        {"CRLF lines", repeated("a = 1\r\n", 5 * kStretch), 0, -1},
-        {"lone CRs only", repeated("a = 1\r", 3 * kStretch), 0, -1},
-        {"one long line", longLine, 0, -1},
-        {"a CRLF where the stretch would be cut", crlfAtTheCut, 0, -1},
-        {"a range inside", repeated("word 12\n", 4 * kStretch), 1000, 3 * kStretch + 17},
-        {"shorter than a stretch", "ab\r\ncd\n", 0, -1},
-    };
-    for (const Case& c : cases) {
+    std::vector<CutCase> cases;
+    for (auto& [what, text] : std::vector<std::pair<const char*, std::string>>{
+             {"short lines", repeated("def f(): pass\n", 5 * kStretch)},
+             {"CRLF lines", repeated("a = 1\r\n", 5 * kStretch)},
+             {"lone CRs only", repeated("a = 1\r", 3 * kStretch)},
+             {"one long line", longLine},
+             {"a CRLF where the stretch would be cut", crlfAtTheCut},
+             {"shorter than a stretch", "ab\r\ncd\n"},
+         }) {
+        auto [owned, range] = whole(std::move(text));
+        cases.push_back({what, std::move(owned), range});
+    }
+    cases.push_back(
+        {"a range inside", repeated("word 12\n", 4 * kStretch), {1000, 3 * kStretch + 17}});
+    return cases;
+}
+
+// A stretch cut as a plain file's is: at the range's end, or at least kStretch and at most
+// 2 * kStretch long, ending after an LF when one is near, never between a CR and its LF.
+void expectPlainCut(const std::string& text, Call stretch, Position rangeEnd) {
+    EXPECT_LE(stretch.length, 2 * kStretch);
+    const Position stretchEnd = stretch.start + stretch.length;
+    if (stretchEnd == rangeEnd)
+        return;
+    EXPECT_GE(stretch.length, kStretch);
+    const char last = text[static_cast<std::size_t>(stretchEnd - 1)];
+    const char next = text[static_cast<std::size_t>(stretchEnd)];
+    EXPECT_FALSE(last == '\r' && next == '\n') << "cut between a CR and its LF";
+    const bool lfNear = text.find('\n', static_cast<std::size_t>(stretch.start)) <
+                        static_cast<std::size_t>(stretch.start + 2 * kStretch);
+    if (lfNear) {
+        EXPECT_EQ(last, '\n') << "at " << stretchEnd;
+    }
+}
+
+// Every stretch of a whole pass, from the range's start to its end, which the last must reach.
+std::vector<Call> stretchesOf(ILexer5* lexer, StyledDocument& styled, bool fold,
+                              tools::Reach reach) {
+    std::vector<Call> stretches;
+    Position at = styled.range.start;
+    do {
+        const Position stretchEnd = tools::styleStretch(lexer, styled, at, fold, reach);
+        stretches.push_back({at, stretchEnd - at});
+        at = stretchEnd;
+    } while (at < styled.range.end && stretches.size() < 10'000);
+    EXPECT_EQ(at, styled.range.end);
+    return stretches;
+}
+
+// A file with no lexer, and a lexer that styles nothing, go in stretches cut at line ends, each
+// left in style 0; the lexer is still asked from each stretch's start to the range's end, and
+// folds each stretch once.
+TEST(StylingInStretches, PlainStretchesCoverTheRangeAndEndAtLineEnds) {
+    for (const CutCase& c : cutCases()) {
         SCOPED_TRACE(c.what);
-        const Position end = c.end < 0 ? static_cast<Position>(c.text.size()) : c.end;
-        RecordingLexer lexer;
-        StyledDocument styled = tools::prepareDocument(&lexer, c.text, {c.start, end});
-        std::vector<Call> stretches;
-        Position at = c.start;
-        do {
-            const Position stretchEnd = tools::styleStretch(&lexer, styled, at, true);
-            stretches.push_back({at, stretchEnd - at});
-            at = stretchEnd;
-        } while (at < end);
-        EXPECT_EQ(at, end);
-        // Each stretch is styled by one Lex call over it, and folded by one Fold over it.
-        EXPECT_EQ(lexer.lexCalls.size(), stretches.size());
-        EXPECT_EQ(lexer.foldCalls.size(), stretches.size());
-        for (std::size_t i = 0; i < stretches.size(); ++i) {
-            const Call& stretch = stretches[i];
-            EXPECT_EQ(lexer.lexCalls[i].start, stretch.start);
-            EXPECT_EQ(lexer.lexCalls[i].length, stretch.length);
-            EXPECT_EQ(lexer.foldCalls[i].start, stretch.start);
-            EXPECT_LE(stretch.length, 2 * kStretch);
-            const Position stretchEnd = stretch.start + stretch.length;
-            if (stretchEnd == end)
-                continue;
-            EXPECT_GE(stretch.length, kStretch);
-            const char last = c.text[static_cast<std::size_t>(stretchEnd - 1)];
-            const char next = c.text[static_cast<std::size_t>(stretchEnd)];
-            EXPECT_FALSE(last == '\r' && next == '\n') << "cut between a CR and its LF";
-            const bool lfNear = c.text.find('\n', static_cast<std::size_t>(stretch.start)) <
-                                static_cast<std::size_t>(stretch.start + 2 * kStretch);
-            if (lfNear) {
-                EXPECT_EQ(last, '\n') << "at " << stretchEnd;
+        for (const bool withLexer : {false, true}) {
+            SCOPED_TRACE(withLexer ? "a lexer that styles nothing" : "no lexer");
+            RecordingLexer lexer(-1);
+            ILexer5* const used = withLexer ? &lexer : nullptr;
+            StyledDocument styled = tools::prepareDocument(used, c.text, c.range);
+            const std::vector<Call> stretches =
+                stretchesOf(used, styled, true, tools::Reach::restOfRange);
+            for (const Call& stretch : stretches)
+                expectPlainCut(c.text, stretch, c.range.end);
+            if (withLexer) {
+                ASSERT_EQ(lexer.foldCalls.size(), stretches.size());
+                for (std::size_t i = 0; i < stretches.size(); ++i) {
+                    EXPECT_EQ(lexer.foldCalls[i].start, stretches[i].start);
+                    EXPECT_EQ(lexer.foldCalls[i].length, stretches[i].length);
+                }
+                std::size_t stretch = 0;
+                for (const Call& call : lexer.lexCalls) {
+                    while (call.start != stretches[stretch].start && stretch + 1 < stretches.size())
+                        ++stretch;
+                    EXPECT_EQ(call.start, stretches[stretch].start);
+                    EXPECT_EQ(call.start + call.length, c.range.end);
+                }
+            } else {
+                EXPECT_TRUE(lexer.lexCalls.empty());
+            }
+            for (Position byte = c.range.start; byte < c.range.end; ++byte) {
+                ASSERT_EQ(styled.styleAt(byte), 0) << "byte " << byte;
             }
         }
-        for (Position byte = c.start; byte < end; ++byte) {
-            ASSERT_EQ(styled.styleAt(byte), styleOf(byte)) << "byte " << byte;
+    }
+}
+
+// A lexer is asked for the rest of the range, so that one reaching the document's end gets a
+// Brindle lexer's larger budget; each stretch is what one call styled, folded once. With
+// firstLinesSoon the first request is cut as a plain stretch (a shorter request is painted
+// sooner) and the next ones reach the range's end. The styles are those of one call over
+// everything.
+TEST(StylingInStretches, EachRequestReachesTheRangesEndAndEachStretchIsWhatTheLexerStyled) {
+    struct Who {
+        const char* what;
+        Position perCall; // 0: all it is asked for
+        tools::Reach reach;
+    };
+    const Who lexers[] = {
+        {"styles all it is asked", 0, tools::Reach::restOfRange},
+        {"styles a bounded stretch a call", 3 * kStretch / 2 + 5, tools::Reach::restOfRange},
+        {"styles all, the first lines soon", 0, tools::Reach::firstLinesSoon},
+        {"styles a bounded stretch, the first lines soon", 3 * kStretch / 2 + 5,
+         tools::Reach::firstLinesSoon},
+    };
+    for (const CutCase& c : cutCases()) {
+        SCOPED_TRACE(c.what);
+        for (const Who& who : lexers) {
+            SCOPED_TRACE(who.what);
+            RecordingLexer lexer(who.perCall);
+            StyledDocument styled = tools::prepareDocument(&lexer, c.text, c.range);
+            const std::vector<Call> stretches = stretchesOf(&lexer, styled, true, who.reach);
+            // Every call styled something, so each stretch is one Lex call and one Fold.
+            ASSERT_EQ(lexer.lexCalls.size(), stretches.size());
+            ASSERT_EQ(lexer.foldCalls.size(), stretches.size());
+            for (std::size_t i = 0; i < stretches.size(); ++i) {
+                const Call& stretch = stretches[i];
+                const Call& asked = lexer.lexCalls[i];
+                EXPECT_EQ(asked.start, stretch.start);
+                const bool soon = who.reach == tools::Reach::firstLinesSoon && i == 0;
+                if (soon)
+                    expectPlainCut(c.text, {asked.start, asked.length}, c.range.end);
+                else
+                    EXPECT_EQ(asked.start + asked.length, c.range.end);
+                const Position styledByTheCall =
+                    who.perCall == 0 ? asked.length : std::min(asked.length, who.perCall);
+                EXPECT_EQ(stretch.length, styledByTheCall);
+                EXPECT_EQ(lexer.foldCalls[i].start, stretch.start);
+                EXPECT_EQ(lexer.foldCalls[i].length, stretch.length);
+            }
+            for (Position byte = c.range.start; byte < c.range.end; ++byte) {
+                ASSERT_EQ(styled.styleAt(byte), styleOf(byte)) << "byte " << byte;
+            }
         }
     }
 }

@@ -4,8 +4,8 @@
 #include "folder/GrammarFolder.h"
 #include "folder/LanguageNames.h"
 #include "grammar/Grammar.h"
-#include "lexer/CaptureStyleMap.h"
-#include "lexer/PredicatesCheck.h"
+#include "lexer/passes/CaptureStyleMap.h"
+#include "lexer/passes/PredicatesCheck.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf16Conversion.h"
 

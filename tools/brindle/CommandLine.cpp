@@ -214,27 +214,26 @@ const OptionRow* findOption(std::string_view name) {
     return nullptr;
 }
 
-bool isForCommand(const OptionRow& option, std::string_view command) {
-    if (option.commands.empty())
-        return true;
-    std::string_view rest = option.commands;
-    while (!rest.empty()) {
-        const std::size_t space = rest.find(' ');
-        if (rest.substr(0, space) == command)
-            return true;
-        rest = space == std::string_view::npos ? "" : rest.substr(space + 1);
+// The parts of a row's list, in order: "highlight html" by spaces, "auto|always|never" by bars.
+std::vector<std::string_view> split(std::string_view list, char separator) {
+    std::vector<std::string_view> parts;
+    while (!list.empty()) {
+        const std::size_t at = list.find(separator);
+        parts.push_back(list.substr(0, at));
+        list = at == std::string_view::npos ? "" : list.substr(at + 1);
     }
-    return false;
+    return parts;
+}
+
+bool isForCommand(const OptionRow& option, std::string_view command) {
+    const std::vector<std::string_view> commands = split(option.commands, ' ');
+    return commands.empty() ||
+           std::find(commands.begin(), commands.end(), command) != commands.end();
 }
 
 // "highlight", "highlight and dump", "highlight, html and dump".
 std::string commandList(std::string_view commands) {
-    std::vector<std::string_view> names;
-    while (!commands.empty()) {
-        const std::size_t space = commands.find(' ');
-        names.push_back(commands.substr(0, space));
-        commands = space == std::string_view::npos ? "" : commands.substr(space + 1);
-    }
+    const std::vector<std::string_view> names = split(commands, ' ');
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i)
         list += std::string(i == 0                  ? ""
@@ -256,13 +255,8 @@ std::string choiceList(std::string_view choices) {
 }
 
 bool isChoice(std::string_view choices, std::string_view value) {
-    while (!choices.empty()) {
-        const std::size_t bar = choices.find('|');
-        if (choices.substr(0, bar) == value)
-            return true;
-        choices = bar == std::string_view::npos ? "" : choices.substr(bar + 1);
-    }
-    return false;
+    const std::vector<std::string_view> values = split(choices, '|');
+    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 std::string withHint(std::string message) {

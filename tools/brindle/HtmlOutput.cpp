@@ -72,42 +72,15 @@ void appendDocumentText(std::string& out, const HostDocument& document, Position
 // U+FFFD.
 std::string validUtf8(std::string_view text) {
     std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t width = lead < 0x80                    ? 1
-                            : lead >= 0xC2 && lead <= 0xDF ? 2
-                            : lead >= 0xE0 && lead <= 0xEF ? 3
-                            : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                           : 0;
-        if (width > 1 && at + width <= text.size()) {
-            const auto second = static_cast<unsigned char>(text[at + 1]);
-            unsigned low = 0x80, high = 0xBF;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-            else if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-            bool valid = second >= low && second <= high;
-            for (std::size_t i = 2; valid && i < width; ++i) {
-                const auto next = static_cast<unsigned char>(text[at + i]);
-                valid = next >= 0x80 && next <= 0xBF;
-            }
-            if (!valid)
-                width = 0;
-        } else if (width > 1) {
-            width = 0;
-        }
-        if (width == 0 || lead == 0) {
+    const auto size = static_cast<Position>(text.size());
+    for (Position at = 0; at < size;) {
+        const Position width = utf8Width(text, at);
+        const auto lead = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
+        if ((width == 1 && lead >= 0x80) || lead == 0)
             out += kReplacementCharacter;
-            at += 1;
-        } else {
-            out += text.substr(at, width);
-            at += width;
-        }
+        else
+            out += text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(width));
+        at += width;
     }
     return out;
 }

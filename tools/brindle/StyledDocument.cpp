@@ -73,26 +73,39 @@ Position stretchEnd(const std::string& text, Position from, Position end) {
 
 } // namespace
 
-Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, bool fold) {
-    const Position end = stretchEnd(styled.document.text(), from, styled.range.end);
+Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, bool fold,
+                      Reach reach) {
+    const Position rangeEnd = styled.range.end;
+    const std::string& text = styled.document.text();
     if (lexer == nullptr)
-        return end;
+        return stretchEnd(text, from, rangeEnd);
     HostDocument& document = styled.document;
     // The style before the stretch is where the editor's lexers resume.
     const int initialStyle = from > 0 ? styled.styleAt(from - 1) : 0;
-    Position at = from;
+    // Asking for the rest of the range gives the same styles as shorter requests, in fewer
+    // calls: a Brindle lexer bounds the work of one call and gives a request reaching the
+    // document's end a larger budget, so the parse and paints of 10 MB take some forty calls
+    // instead of five hundred. A shorter first request (firstLinesSoon) is painted in less time
+    // once its parse is done, and the first lines are what a reader waits for.
+    const Position asked = reach == Reach::firstLinesSoon && from == styled.range.start
+                               ? stretchEnd(text, from, rangeEnd)
+                               : rangeEnd;
+    Position end = from;
     int stalls = 0;
     do {
-        const std::size_t asked = document.lexerStateChanges();
-        lexer->Lex(static_cast<PositionU>(at), end - at, initialStyle, &document);
+        const std::size_t changes = document.lexerStateChanges();
+        lexer->Lex(static_cast<PositionU>(from), asked - from, initialStyle, &document);
         // Where the lexer's last write stopped is how far the editor counts the text styled.
-        if (document.styledEnd() > at) {
-            at = std::min(document.styledEnd(), end);
-            stalls = 0;
-        } else if (document.lexerStateChanges() == asked) {
-            ++stalls;
+        if (document.styledEnd() > from) {
+            end = std::min(document.styledEnd(), asked);
+            break;
         }
-    } while (at < end && stalls < kMaxStalls);
+        if (document.lexerStateChanges() == changes)
+            ++stalls;
+    } while (from < asked && stalls < kMaxStalls);
+    // A lexer that styles nothing leaves a stretch as long as a plain one unstyled.
+    if (end == from)
+        end = stretchEnd(text, from, rangeEnd);
     if (fold)
         lexer->Fold(static_cast<PositionU>(from), end - from, initialStyle, &document);
     return end;

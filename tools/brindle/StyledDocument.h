@@ -52,18 +52,32 @@ struct StyledDocument {
 // is for), the document stays so: shown plain. The range must lie within the text.
 StyledDocument prepareDocument(ILexer5* lexer, std::string text, ByteRange range);
 
-// The bytes a stretch of styling aims at: small enough that the first lines go out at once,
-// large enough that the calls cost little beside the work.
+// The length a stretch of a file shown plain aims at: small enough that the first lines go out
+// at once, large enough that the writes cost little beside the work.
 inline constexpr Position kStretchBytes = 64 << 10;
 
+// How far the requests of a stretch reach.
+enum class Reach {
+    // To the end of the range: a request reaching the document's end gets a Brindle lexer's
+    // larger budget, for the parse and for the paint.
+    restOfRange,
+    // The first stretch of the range asks for about kStretchBytes, the later ones for the rest
+    // of the range: a lexer paints less for a shorter request, so the first lines go out as
+    // soon as the parse is done.
+    firstLinesSoon,
+};
+
 // Styles the next stretch of the range from `from` (and folds it, when `fold`) as the editor
-// styles a document part by part: Lex over the stretch, then Fold over it. The stretch is
-// about kStretchBytes long and ends after a line end when one comes within as many bytes
-// again, never between a CR and its LF; it ends at range.end at the latest. A lexer that
-// styles less than asked is asked again from where it stopped, up to a few times in a row
-// without progress. Returns the stretch's end. The first call of a document makes a call even
-// for an empty range, so that its line gets its level.
-Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, bool fold);
+// styles a document part by part: Lex from `from` as far as `reach` says, then Fold over the
+// stretch. The stretch is what the lexer styled: it ends where the lexer's write stopped (its
+// styled end), at the request's end at the latest. A call that styles nothing is made again,
+// while the lexer asks to be called again (a parse going on in slices) or up to a few times in
+// a row without. A lexer that styles nothing at all, and a file with no lexer, go in stretches
+// of about kStretchBytes that keep style 0 and end after a line end when one comes within as
+// many bytes again, never between a CR and its LF. Returns the stretch's end. The first call of
+// a document makes a call even for an empty range, so that its line gets its level.
+Position styleStretch(ILexer5* lexer, StyledDocument& styled, Position from, bool fold,
+                      Reach reach = Reach::restOfRange);
 
 // Styles and folds the range of the text with the lexer, a stretch at a time as above.
 StyledDocument styleDocument(ILexer5& lexer, std::string text, ByteRange range);

@@ -277,7 +277,7 @@ std::optional<Failure> highlightOne(const StylingContext& context, ILexer5* lexe
     std::string out;
     Position at = range.start;
     do {
-        const Position end = styleStretch(lexer, styled, at, false);
+        const Position end = styleStretch(lexer, styled, at, false, Reach::firstLinesSoon);
         progress.done();
         writer.write(at, end, out);
         if (!output.write(out))

@@ -22,9 +22,9 @@ bool isContinuation(unsigned char byte) {
     return byte >= 0x80 && byte <= 0xBF;
 }
 
-// The length of the well-formed UTF-8 sequence at the position, or 1 for a byte that does not
-// begin one (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF).
-Position utf8Width(const std::string& text, Position position) {
+} // namespace
+
+Position utf8Width(std::string_view text, Position position) {
     const auto at = [&](Position offset) {
         return static_cast<unsigned char>(text[static_cast<std::size_t>(position + offset)]);
     };
@@ -59,8 +59,6 @@ Position utf8Width(const std::string& text, Position position) {
     }
     return width;
 }
-
-} // namespace
 
 HostDocument::HostDocument(std::string text, InitialMarks initial)
     : text_(std::move(text)), initial_(initial), styles_(text_.size(), initial.style) {

@@ -132,6 +132,11 @@ private:
     mutable std::vector<std::string> faults_;
 };
 
+// The length of the well-formed UTF-8 sequence at the position (within the text), or 1 for a
+// byte that does not begin one (a stray continuation byte, an over-long form, a surrogate,
+// beyond U+10FFFF, a cut sequence): the editor's characters, and what a page may show as text.
+Position utf8Width(std::string_view text, Position position);
+
 // Styles and folds [start, end) of the document as the editor does when it needs those styles:
 // Lex and Fold of [start, end), then, while the styled end is short of end (a lexer may style
 // less than it is asked, or nothing while a parse goes on in slices), of chunks of up to 128 KB

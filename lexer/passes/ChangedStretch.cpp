@@ -1,0 +1,203 @@
+// Finding the ranges an edit changed, one error node at a time.
+#include "lexer/passes/ChangedStretch.h"
+
+#include <algorithm>
+
+namespace brindle {
+
+namespace {
+
+ByteRange bytesOf(TSNode node) {
+    return {ts_node_start_byte(node), ts_node_end_byte(node)};
+}
+
+bool touches(ByteRange a, ByteRange b) {
+    return a.start <= b.end && b.start <= a.end;
+}
+
+// Calls found(node) for every outermost error node below root, walking only into nodes that
+// hold an error.
+template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
+    if (!ts_node_has_error(root))
+        return;
+    TreeCursor cursor(root);
+    for (;;) {
+        const TSNode node = ts_tree_cursor_current_node(cursor.get());
+        const bool error = ts_node_is_error(node);
+        if (error)
+            found(node);
+        if (!error && ts_node_has_error(node) && ts_tree_cursor_goto_first_child(cursor.get()))
+            continue;
+        while (!ts_tree_cursor_goto_next_sibling(cursor.get())) {
+            if (!ts_tree_cursor_goto_parent(cursor.get()))
+                return;
+        }
+    }
+}
+
+// Whether the subtrees below oldNode (before the edit) and newNode (after it) are the same
+// nodes over the same bytes, moved by the edit. Walks both in step with a cursor each (no
+// recursion: error nodes nest as deep as the text), and skips a subtree wherever the parse
+// reused the old node itself.
+bool sameInsides(TSNode oldNode, TSNode newNode, const TextEdit& edit) {
+    TreeCursor oldCursor(oldNode);
+    TreeCursor newCursor(newNode);
+    for (;;) {
+        const TSNode a = ts_tree_cursor_current_node(oldCursor.get());
+        const TSNode b = ts_tree_cursor_current_node(newCursor.get());
+        if (edit.rangeToNew(bytesOf(a)) != bytesOf(b) || ts_node_symbol(a) != ts_node_symbol(b) ||
+            ts_node_is_missing(a) != ts_node_is_missing(b))
+            return false;
+        bool descend = a.id != b.id;
+        if (descend) {
+            if (ts_node_child_count(a) != ts_node_child_count(b))
+                return false;
+            descend = ts_node_child_count(a) > 0;
+        }
+        if (descend) {
+            ts_tree_cursor_goto_first_child(oldCursor.get());
+            ts_tree_cursor_goto_first_child(newCursor.get());
+            continue;
+        }
+        for (;;) {
+            const bool oldNext = ts_tree_cursor_goto_next_sibling(oldCursor.get());
+            const bool newNext = ts_tree_cursor_goto_next_sibling(newCursor.get());
+            if (oldNext != newNext)
+                return false;
+            if (oldNext)
+                break;
+            // The cursors started at the two nodes: back at them, the walk is over.
+            if (!ts_tree_cursor_goto_parent(oldCursor.get()))
+                return true;
+            ts_tree_cursor_goto_parent(newCursor.get());
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ByteRange> changedStretches(const TextEdit& edit, std::uint32_t length,
+                                        std::span<const ByteRange> runtimeChanged,
+                                        std::span<const ByteRange> changedErrors) {
+    std::vector<ByteRange> ranges;
+    ranges.reserve(1 + runtimeChanged.size() + changedErrors.size());
+    const auto widen = [&](ByteRange range, std::uint32_t by) {
+        range.start = range.start > by ? range.start - by : 0;
+        range.end = std::min(std::min(range.end, length) + by, length);
+        return range;
+    };
+    ranges.push_back(widen({edit.start > 0 ? edit.start - 1 : 0, edit.newEnd + 1}, 1));
+    for (const ByteRange& range : runtimeChanged)
+        ranges.push_back(widen(range, 1));
+    for (const ByteRange& range : changedErrors)
+        ranges.push_back(widen(range, 1));
+    std::erase_if(ranges, [](const ByteRange& range) { return range.start > range.end; });
+    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    std::size_t kept = 0;
+    for (const ByteRange& range : ranges) {
+        if (kept > 0 && range.start <= ranges[kept - 1].end + kJoinGap)
+            ranges[kept - 1].end = std::max(ranges[kept - 1].end, range.end);
+        else
+            ranges[kept++] = range;
+    }
+    ranges.resize(kept);
+    return ranges;
+}
+
+std::vector<ByteRange> runtimeChangedRanges(const TSTree* oldTree, const TSTree* newTree,
+                                            std::uint32_t length) {
+    std::uint32_t count = 0;
+    const ChangedRangesPtr changed(ts_tree_get_changed_ranges(oldTree, newTree, &count));
+    std::vector<ByteRange> ranges;
+    ranges.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        ranges.push_back(
+            {changed.get()[i].start_byte, std::min(changed.get()[i].end_byte, length)});
+    return ranges;
+}
+
+void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std::uint32_t length,
+                       std::span<const ByteRange> touched, std::vector<ByteRange>& out) {
+    const ByteRange editRange{edit.start, edit.newEnd};
+    const auto near = [&](ByteRange range) {
+        if (touches(range, editRange))
+            return true;
+        return std::any_of(touched.begin(), touched.end(),
+                           [&](const ByteRange& other) { return touches(range, other); });
+    };
+    const auto cut = [length](ByteRange range) {
+        return ByteRange{std::min(range.start, length), std::min(range.end, length)};
+    };
+    // Whether the old tree has this node of the new tree, over the same bytes moved by the edit:
+    // the runtime's very node, or one of the same kind with the same insides. Only a few nodes
+    // over the same bytes are looked at, the smallest first.
+    const auto unchanged = [&](TSNode node) {
+        const ByteRange oldRange = edit.rangeToOld(bytesOf(node));
+        TSNode old = ts_node_descendant_for_byte_range(oldRoot, oldRange.start, oldRange.end);
+        for (int tries = 0; tries < 4 && !ts_node_is_null(old) && bytesOf(old) == oldRange;
+             ++tries) {
+            if (old.id == node.id ||
+                (ts_node_symbol(old) == ts_node_symbol(node) && sameInsides(old, node, edit)))
+                return true;
+            old = ts_node_parent(old);
+        }
+        return false;
+    };
+    // Every node below an error node of the new tree is either one the old tree has (moved) or
+    // counts as changed; nodes near the change are looked into rather than counted whole, so an
+    // error node spanning the text (an unclosed bracket at its start) gives only what changed.
+    std::vector<ByteRange> scanned;
+    forEachErrorNode(newRoot, [&](TSNode error) {
+        scanned.push_back(bytesOf(error));
+        if (!near(bytesOf(error)) && unchanged(error))
+            return;
+        TreeCursor cursor(error);
+        if (!ts_tree_cursor_goto_first_child(cursor.get())) {
+            out.push_back(cut(bytesOf(error)));
+            return;
+        }
+        for (;;) {
+            const TSNode node = ts_tree_cursor_current_node(cursor.get());
+            const ByteRange range = bytesOf(node);
+            bool descend = false;
+            if (near(range)) {
+                if (ts_node_child_count(node) > 0)
+                    descend = true;
+                else
+                    out.push_back(cut(range));
+            } else if (!unchanged(node)) {
+                out.push_back(cut(range));
+            }
+            if (descend && ts_tree_cursor_goto_first_child(cursor.get()))
+                continue;
+            while (!ts_tree_cursor_goto_next_sibling(cursor.get())) {
+                if (!ts_tree_cursor_goto_parent(cursor.get()))
+                    return;
+            }
+        }
+    });
+    // The bytes of an old error node that no error node of the new tree covers changed: the
+    // error went, or shrank.
+    std::sort(scanned.begin(), scanned.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
+    forEachErrorNode(oldRoot, [&](TSNode error) {
+        ByteRange moved = cut(edit.rangeToNew(bytesOf(error)));
+        for (const ByteRange& range : scanned) {
+            if (range.end <= moved.start)
+                continue;
+            if (range.start >= moved.end)
+                break;
+            if (range.start > moved.start)
+                out.push_back({moved.start, range.start});
+            moved.start = std::max(moved.start, range.end);
+            if (moved.start >= moved.end)
+                break;
+        }
+        if (moved.start < moved.end)
+            out.push_back(moved);
+    });
+}
+
+} // namespace brindle

@@ -1,0 +1,45 @@
+// What an edit changed, as the byte ranges of the new text that an edit pass must look at
+// again: the replaced bytes, the ranges in which the runtime found the two trees to differ, and
+// the error nodes whose insides changed, each kept apart rather than joined across the text.
+#pragma once
+
+#include "grammar/TreeSitterHandles.h"
+#include "lexer/passes/ByteRange.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace brindle {
+
+// Ranges closer than this are looked at as one: each query run over a range costs at least the
+// depth of the tree, so two runs a few bytes apart cost more than one over both.
+inline constexpr std::uint32_t kJoinGap = 256;
+
+// The changed ranges of the new text (of `length` bytes), sorted and disjoint: the replaced
+// bytes with one byte on either side, each range of `runtimeChanged` and of `changedErrors`
+// (new offsets, cut at length), all widened by one byte more on either side, since a node can
+// grow or shrink at an end where the trees differ without the bytes it keeps being reported.
+// Ranges that overlap, touch or lie within kJoinGap of each other are joined.
+std::vector<ByteRange> changedStretches(const TextEdit& edit, std::uint32_t length,
+                                        std::span<const ByteRange> runtimeChanged,
+                                        std::span<const ByteRange> changedErrors);
+
+// The ranges where the runtime found the trees to differ (ts_tree_get_changed_ranges), in the
+// new tree's offsets, cut at length. oldTree must have been edited to the new text.
+std::vector<ByteRange> runtimeChangedRanges(const TSTree* oldTree, const TSTree* newTree,
+                                            std::uint32_t length);
+
+// The bytes inside error nodes that count as changed, appended to out as ranges of the new
+// text. Every node below an error node of the new tree is either a node the old tree has over
+// the same bytes (moved by the edit): the runtime's very node, reused by the parse, or one of the
+// same kind with the same insides all the way down; or it counts as changed. Nodes that touch
+// the edit or one of `touched` (new offsets) are looked into rather than counted whole. The
+// bytes of an old error node that no new error node covers count too. The runtime's changed
+// ranges can miss a token whose kind changed inside an error node whose bytes only moved; this
+// finds it without making two errors far apart, or one error spanning the text, count every
+// byte between them. oldRoot is the root of the tree before the edit, unedited.
+void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std::uint32_t length,
+                       std::span<const ByteRange> touched, std::vector<ByteRange>& out);
+
+} // namespace brindle
