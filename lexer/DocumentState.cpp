@@ -25,32 +25,59 @@ namespace {
 // set of results even across the states a lexer takes over from the cache.
 std::atomic<std::uint64_t> lastStamp{0};
 
-// Whether the tree is at least `depth` levels deep at offset (counting no further).
-bool deepAt(TSNode root, std::uint32_t offset, std::uint32_t depth) {
-    TreeCursor cursor(root);
-    for (std::uint32_t level = 0; level < depth; ++level) {
-        if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
-            return false;
-    }
-    return true;
+// What makes every query run over a tree too costly, found along the path to an offset.
+enum class Costly { no, deep, longRun };
+
+// The longest run of the node's children with no named node among them. The runtime's cursor
+// looks for a later named sibling at every node it visits, so that a query run over such a run
+// costs the square of its length (an error node of a hundred thousand unclosed brackets: half a
+// minute for every run).
+std::uint32_t longestUnnamedRun(TSNode node) {
+    TreeCursor cursor(node);
+    std::uint32_t run = 0;
+    std::uint32_t longest = 0;
+    if (!ts_tree_cursor_goto_first_child(cursor.get()))
+        return 0;
+    do {
+        run = ts_node_is_named(ts_tree_cursor_current_node(cursor.get())) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
+    return longest;
 }
 
-// Whether the tree is kMaxDepth levels deep at one of a few offsets spread over the bytes from
-// `start` to `end` (excluded): a text nested that deep is so over most of its length. A
-// descent by offset costs the depth, so a check costs at most kMaxDepth steps per offset.
-bool deepSomewhere(TSNode root, std::uint32_t start, std::uint32_t end) {
+// Whether the nodes from the root to the offset are kMaxDepth deep (counting no further), or
+// one of them has kMaxUnnamedRun children in a row that are not named. Costs the depth, and the
+// children of a node only where that many of them are not named.
+Costly costlyAt(TSNode root, std::uint32_t offset) {
+    TreeCursor cursor(root);
+    for (std::uint32_t level = 0;; ++level) {
+        const TSNode node = ts_tree_cursor_current_node(cursor.get());
+        if (ts_node_child_count(node) - ts_node_named_child_count(node) >=
+                DocumentState::kMaxUnnamedRun &&
+            longestUnnamedRun(node) >= DocumentState::kMaxUnnamedRun)
+            return Costly::longRun;
+        if (level == DocumentState::kMaxDepth)
+            return Costly::deep;
+        if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
+            return Costly::no;
+    }
+}
+
+// The same at a few offsets spread over the bytes from `start` to `end` (excluded): a text
+// nested that deep is so over most of its length.
+Costly costlySomewhere(TSNode root, std::uint32_t start, std::uint32_t end) {
     constexpr std::uint32_t kSamples = 16;
     if (end <= start)
-        return false;
+        return Costly::no;
     const std::uint32_t length = end - start;
     const std::uint32_t samples = std::min(kSamples, length);
     for (std::uint32_t sample = 0; sample < samples; ++sample) {
         const auto offset =
             static_cast<std::uint32_t>(start + std::uint64_t{length} * sample / samples);
-        if (deepAt(root, offset, DocumentState::kMaxDepth))
-            return true;
+        if (const Costly found = costlyAt(root, offset); found != Costly::no)
+            return found;
     }
-    return false;
+    return Costly::no;
 }
 
 } // namespace
@@ -195,23 +222,29 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
-    // Every query run pays for the depth of the tree where it goes: a text nested thousands of
-    // levels deep would hold the editor for seconds on every keystroke, so it shows plain. A
-    // fresh tree is looked at in a few places across the text, an edited one in a few places
-    // across the edited bytes and a byte on either side (what an edit nests deeper holds its
-    // bytes, typed one bracket at a time or pasted whole).
+    // Every query run pays for the depth of the tree where it goes, and at every node for the
+    // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
+    // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
+    // plain. A fresh tree is looked at in a few places across the text, an edited one in a few
+    // places across the edited bytes and a byte on either side (what an edit nests deeper holds
+    // its bytes, typed one bracket at a time or pasted whole).
     {
         const TSNode root = ts_tree_root_node(parsed.get());
         const auto length = static_cast<std::uint32_t>(text.size());
-        const bool deep = valid && tree && parseBase
-                              ? deepSomewhere(root, parseEdit.start - std::min(parseEdit.start, 1u),
-                                              std::min(length, parseEdit.newEnd + 1))
-                              : deepSomewhere(root, 0, length);
-        if (deep) {
+        const Costly costly =
+            valid && tree && parseBase
+                ? costlySomewhere(root, parseEdit.start - std::min(parseEdit.start, 1u),
+                                  std::min(length, parseEdit.newEnd + 1))
+                : costlySomewhere(root, 0, length);
+        if (costly != Costly::no) {
             parseBase.reset();
             std::string().swap(parseText);
-            giveUp(text, "it is nested more than " + std::to_string(kMaxDepth) +
-                             " levels deep, which no query can run over in time");
+            giveUp(text, costly == Costly::deep
+                             ? "it is nested more than " + std::to_string(kMaxDepth) +
+                                   " levels deep, which no query can run over in time"
+                             : "it holds " + std::to_string(kMaxUnnamedRun) +
+                                   " or more unnamed nodes in a row (brackets or other tokens "
+                                   "that nothing closed), which no query can run over in time");
             return Progress::ready;
         }
     }

@@ -106,6 +106,10 @@ public:
     // A text whose tree is this many levels deep is shown plain (see gaveUp()): every query run
     // costs the depth where it goes, and no real file comes near it.
     static constexpr std::uint32_t kMaxDepth = 4096;
+    // So is a text with a node that has this many children in a row that are not named: at every
+    // node a query run visits, the runtime's cursor looks for a later named sibling, so that such
+    // a run costs every query run the square of its length. Real files hold a few in a row.
+    static constexpr std::uint32_t kMaxUnnamedRun = 4096;
 
     enum class Progress {
         ready,   // the results belong to the text (painted or stale, see paintTo)

@@ -435,6 +435,32 @@ TEST_F(HugeDocuments, BracketsTypedPastTheDepthLimitShowPlainUntilDeletedAgain) 
     }
 }
 
+// Brackets left open by the hundred thousand: the runtime's recovery keeps them side by side in
+// one error node, none of them named, and a query run looks past every one of them for a named
+// sibling at each of them (half a minute to a minute and a half for every run). Such a text shows
+// plain and says why; a thousand of them are styled as any text.
+TEST_F(HugeDocuments, UnclosedBracketsByTheHundredThousandShowPlainAndSayWhy) {
+    for (const char* language :
+         {"bash", "c", "go", "javascript", "json", "lua", "python", "rust"}) {
+        SCOPED_TRACE(language);
+        for (const std::size_t count : {std::size_t{1000}, std::size_t{100000}}) {
+            RecordingDocument document(hostile::nestedBrackets(language, count, false));
+            LexerPtr made = lexer(language);
+            ASSERT_NE(made, nullptr);
+            styleAndFold(*made, document);
+            const auto* why =
+                static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+            if (count < DocumentState::kMaxUnnamedRun) {
+                EXPECT_EQ(why, nullptr) << why;
+                continue;
+            }
+            ASSERT_NE(why, nullptr);
+            EXPECT_NE(std::string(why).find("unnamed nodes in a row"), std::string::npos) << why;
+            EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
+        }
+    }
+}
+
 // A layer over the shared document that says it holds more bytes than the lexer's 32-bit
 // offsets can name, over a small buffer that ends at a page the process may not read: any read
 // past the buffer kills the test. Lines are a mebibyte each. Counts the calls that would write
