@@ -50,6 +50,8 @@ inline constexpr unsigned int NPPN_DARKMODECHANGED = kNppNotificationBase + 27;
 
 // Scintilla: wParam the style number, lParam the colour as 0x00BBGGRR.
 inline constexpr std::uint32_t SCI_STYLESETFORE = 2051;
+// wParam the style number; answers its colour as 0x00BBGGRR.
+inline constexpr std::uint32_t SCI_STYLEGETFORE = 2481;
 // lParam: a buffer for the lexer's name (null: only its length is answered).
 inline constexpr std::uint32_t SCI_GETLEXERLANGUAGE = 4012;
 // Text and selection: the length in bytes; the text (wParam the buffer's size, lParam the

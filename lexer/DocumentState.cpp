@@ -84,7 +84,8 @@ Costly costlySomewhere(TSNode root, std::uint32_t start, std::uint32_t end) {
 
 DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
                              std::optional<std::uint32_t> paintStretch_)
-    : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_), sites(grammars_) {
+    : grammar(grammar_), grammars(grammars_), paintStretch(paintStretch_), sites(grammars_),
+      folds(&queries.allowance()) {
     held.add(grammar);
     parser.reset(ts_parser_new());
     // A language of an ABI version the runtime refuses leaves the parser without a language:
@@ -164,6 +165,10 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         ts_parser_reset(parser.get());
         parsing = false;
     }
+    // A text given up for its queries stays plain while it changes little: its queries would
+    // most likely spend all their work on it again, on every keystroke.
+    if (!parsing && plainForQueries && stayPlain(text))
+        return Progress::ready;
     if (!parsing) {
         parseText.assign(text);
         parseWork = 0;
@@ -248,14 +253,19 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             return Progress::ready;
         }
     }
-    // Every search of the regular-expression engine in this pass draws on one allowance.
+    // Every search of the regular-expression engine in this pass draws on one allowance, and
+    // every query run for this text, in this pass and in the paints and folds that follow, on
+    // another.
     queries.budget().startPass(text.size());
+    queries.allowance().start(static_cast<std::uint32_t>(text.size()));
     const bool styled = valid && tree && parseBase ? editPass(text, std::move(parsed))
                                                    : fullPass(text, std::move(parsed));
     advanced = styled;
     parseBase.reset();
     std::string().swap(parseText);
     releaseWorkingLists();
+    if (styled)
+        givenUpForQueries();
     return styled ? Progress::ready : Progress::failed;
 }
 
@@ -286,9 +296,19 @@ bool DocumentState::onParseProgress(TSParseState* state) {
 // A text the runtime could not parse within its limit shows in the default style and folds flat
 // (no tree, so no folds): the editor stays usable, and the next edit tries again.
 void DocumentState::giveUp(std::string_view text, std::string reason) {
-    dropTree();
     gaveUp_ = "shown plain: " + reason;
     recordPlainDocument(grammar->name, gaveUp_);
+    showPlain(text);
+}
+
+// The text in the default style, with no tree: nothing of an earlier text is kept, nor any
+// check against a fresh parse to come.
+void DocumentState::showPlain(std::string_view text) {
+    dropTree();
+    if (verifyParser && verifying)
+        ts_parser_reset(verifyParser.get());
+    verifying = false;
+    toVerify = false;
     text_.assign(text);
     styles_.assign(text.size(), '\0');
     stale.clear();
@@ -296,6 +316,41 @@ void DocumentState::giveUp(std::string_view text, std::string reason) {
     report.incremental = false;
     valid = true;
     stamp_ = ++lastStamp;
+}
+
+// Once the query runs for the text of the results have spent its allowance, the text is given up
+// like a parse past its limit, and then stays plain until a part of it changes (see stayPlain).
+bool DocumentState::givenUpForQueries() {
+    const QueryAllowance& allowance = queries.allowance();
+    if (!allowance.spent() || !valid || !tree)
+        return false;
+    const std::string text(text_);
+    const std::string bytes = std::to_string(text.size());
+    const std::string spent = allowance.outOfTime()
+                                  ? std::to_string(allowance.used().count() / 1'000'000) + " ms"
+                                  : std::to_string(allowance.work()) + " units";
+    giveUp(text, "its queries were given up after " + spent + " of work over its " + bytes +
+                     " bytes, the limit for its length; it stays plain until 1/" +
+                     std::to_string(kRetryFraction) + " of it has changed");
+    plainForQueries = true;
+    plainLength = text.size();
+    plainChanged = 0;
+    return true;
+}
+
+// Shows a text that follows one given up for its queries plain too, without parsing it, while
+// the bytes changed since that one (replaced or inserted, edit after edit) are fewer than a
+// kRetryFraction-th of its length; past that, the text is tried again. Returns whether it
+// stays plain.
+bool DocumentState::stayPlain(std::string_view text) {
+    const TextEdit edit = findEdit(text_, text);
+    plainChanged += std::max(edit.oldEnd, edit.newEnd) - edit.start;
+    if (plainChanged * kRetryFraction >= plainLength) {
+        plainForQueries = false;
+        return false;
+    }
+    showPlain(text);
+    return true;
 }
 
 std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget) {
@@ -362,6 +417,8 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
         paintInStretches(range, scopes, text_);
         stale.remove(range);
         spent += range.end - range.start;
+        if (givenUpForQueries())
+            return end;
     }
     releaseWorkingLists();
     const std::uint32_t firstStale = stale.firstFrom(0);
@@ -407,8 +464,9 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
         return false;
     }
     if (grammar->localsQuery && !localsQuery)
-        localsQuery.emplace(grammar->localsQuery.get());
-    sites.collect(*grammar, ts_tree_root_node(tree.get()), text, &queries.budget());
+        localsQuery.emplace(grammar->localsQuery.get(), &queries.allowance());
+    sites.collect(*grammar, ts_tree_root_node(tree.get()), text, &queries.budget(),
+                  &queries.allowance());
     text_.assign(text);
     styles_.resize(length);
     // Every byte waits to be painted: the first request paints what it reaches.
@@ -719,6 +777,7 @@ bool DocumentState::verify(std::uint64_t work) {
     // The fresh tree takes the incremental one's place as if after an edit that changed no
     // byte: the ranges where the two differ, and the error nodes whose insides differ, are
     // painted again, and sites and folds follow.
+    // The text is the same: its query runs go on drawing on the allowance of its results.
     const std::string current(text_);
     parseBase.reset(ts_tree_copy(tree.get()));
     queries.budget().startPass(current.size());
@@ -727,6 +786,8 @@ bool DocumentState::verify(std::uint64_t work) {
     releaseWorkingLists();
     // What an edit pass schedules does not apply: the tree is a fresh parse now.
     toVerify = false;
+    if (styled)
+        givenUpForQueries();
     return styled && stamp_ != before;
 }
 
@@ -756,7 +817,11 @@ const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
     if (!tree)
         return folds.levelsTo(lastLine, text_, nullptr, grammar, sites.all());
     const TSNode root = ts_tree_root_node(tree.get());
-    return folds.levelsTo(lastLine, text_, &root, grammar, sites.all());
+    const std::vector<int>& levels = folds.levelsTo(lastLine, text_, &root, grammar, sites.all());
+    // The folds queries draw on the text's allowance too.
+    if (givenUpForQueries())
+        return folds.levelsTo(lastLine, text_, nullptr, grammar, sites.all());
+    return levels;
 }
 
 std::string DocumentState::paintWhole() {

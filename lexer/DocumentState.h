@@ -160,8 +160,19 @@ public:
     // Whether some bytes of the results still wait to be painted.
     bool hasStale() const { return !stale.empty(); }
 
-    // Why the last text was not parsed, when it was given up; empty otherwise.
+    // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
+
+    // Every query run that brings one text's results about draws on one allowance of work (see
+    // QueryAllowance), started for each new text: the pass, the paints and the folds that follow
+    // for it, and its check against a fresh parse. A text whose runs spend it is given up, and
+    // the texts after it stay plain, neither parsed nor queried, until a kRetryFraction-th of
+    // its bytes have changed: typing into a text its queries cannot style does not pay the whole
+    // allowance again on every keystroke, and a large change (a paste, a deletion of much of
+    // it) tries again. The state goes with the document (a tab switch, the cache), and so does
+    // this.
+    static constexpr std::size_t kRetryFraction = 8;
+    const QueryAllowance& queryWork() const { return queries.allowance(); }
 
     // What was last written into the editor's style and fold-level buffers for this document:
     // it belongs to the document, so a new lexer taking up this state knows it too.
@@ -228,6 +239,9 @@ private:
     bool fullPass(std::string_view text, TreePtr parsed);
     bool editPass(std::string_view text, TreePtr parsed);
     void giveUp(std::string_view text, std::string reason);
+    void showPlain(std::string_view text);
+    bool givenUpForQueries();
+    bool stayPlain(std::string_view text);
     static bool onParseProgress(TSParseState* state);
     static const char* readCounted(void* payload, std::uint32_t byte, TSPoint,
                                    std::uint32_t* bytesRead);
@@ -301,6 +315,10 @@ private:
         return memoryLimitOverride.value_or(memoryLimit(length));
     }
     std::string gaveUp_;
+    // After a text given up for its queries: its length, and the bytes changed since.
+    bool plainForQueries = false;
+    std::size_t plainLength = 0;
+    std::size_t plainChanged = 0;
     // The check of an incremental tree against a fresh parse of text_: whether one is to come,
     // whether its parse is under way, the work it has spent, and what this call may spend.
     ParserPtr verifyParser;

@@ -27,6 +27,9 @@ struct KeptSite;
 //                 levelsValid says they follow from folds and the sites' folds.
 class FoldState {
 public:
+    // The runs of the folds queries draw on `allowance` (borrowed, may be null; see FoldQuery).
+    explicit FoldState(QueryAllowance* allowance = nullptr) : queries(allowance) {}
+
     // Nothing is known any more (a new tree, or none).
     void reset();
     // The levels are to be made again (the folds were edited, or the sites changed).

@@ -9,12 +9,12 @@
 namespace brindle {
 
 void InjectionSites::collect(const Grammar& host, TSNode root, std::string_view text,
-                             RegexBudget* budget) {
+                             RegexBudget* budget, QueryAllowance* allowance) {
     sites.clear();
     if (!host.injectionsQuery || grammars == nullptr)
         return;
     if (!query)
-        query.emplace(host.injectionsQuery.get(), budget);
+        query.emplace(host.injectionsQuery.get(), budget, allowance);
     std::vector<InjectionSite> found;
     collectInjections(*query, root, text, host.name, found);
     for (const InjectionSite& site : found)

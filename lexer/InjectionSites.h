@@ -57,8 +57,11 @@ public:
     bool active() const { return query.has_value(); }
 
     // Finds every site of the text under root and parses each (a fresh pass); the sites of an
-    // earlier text go. Does nothing without an injections query or a lookup.
-    void collect(const Grammar& host, TSNode root, std::string_view text, RegexBudget* budget);
+    // earlier text go. Does nothing without an injections query or a lookup. The query's
+    // predicates draw on `budget` and its runs on `allowance` (both borrowed, both kept for
+    // later edits, may be null), as the first call gives them.
+    void collect(const Grammar& host, TSNode root, std::string_view text, RegexBudget* budget,
+                 QueryAllowance* allowance = nullptr);
 
     // Brings the sites from the old text to the new one: the injections matches that the old
     // tree shows in the changed stretches go with their sites; those the new tree shows there

@@ -305,10 +305,17 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // just before handed over. The lines are the document's own: whatever line numbers the
     // host answers, no line outside them is set, so an absurd answer cannot make this loop
     // run for ever.
+    const std::uint64_t stamp = state->stamp();
     const std::vector<int>& levels =
         state->foldLevelsTo(static_cast<std::size_t>(std::max<Position>(lastLine, 0)));
     if (levels.empty())
         return;
+    // The folds' query runs gave the text up (they draw on its allowance too): the styles the
+    // editor was given for it go back to the default style, and its styled end stays.
+    const PaintedStyles& painted = state->painted;
+    if (state->stamp() != stamp && painted.end > painted.start &&
+        state->styles().size() == static_cast<std::size_t>(length))
+        writeStyles(document, state->styles(), painted.end, painted.end);
     const auto lineCount = static_cast<Position>(levels.size());
     firstLine = std::clamp<Position>(firstLine, 0, lineCount - 1);
     lastLine = std::clamp<Position>(lastLine, 0, lineCount - 1);

@@ -28,6 +28,8 @@ public:
     virtual std::string viewLexerName(int view) = 0;
     // Sets the text colour of a style in a view.
     virtual void setStyleForeground(int view, int style, Rgb colour) = 0;
+    // The text colour of a style in a view; nullopt when the view does not answer.
+    virtual std::optional<Rgb> styleForeground(int view, int style) = 0;
 };
 
 // The editor behind the window handles setInfo handed over: its main window answers the
@@ -43,6 +45,7 @@ public:
     int viewCount() override { return 2; }
     std::string viewLexerName(int view) override;
     void setStyleForeground(int view, int style, Rgb colour) override;
+    std::optional<Rgb> styleForeground(int view, int style) override;
 
 private:
     WindowHandle viewWindow(int view) const;

@@ -84,4 +84,13 @@ void EditorWindows::setStyleForeground(int view, int style, Rgb colour) {
                                 static_cast<std::uintptr_t>(style), scintilla);
 }
 
+std::optional<Rgb> EditorWindows::styleForeground(int view, int style) {
+    const std::optional<std::intptr_t> answer = platform::sendWindowMessage(
+        viewWindow(view), SCI_STYLEGETFORE, static_cast<std::uintptr_t>(style), 0);
+    if (!answer || *answer < 0 || *answer > 0xFFFFFF)
+        return std::nullopt;
+    const auto scintilla = static_cast<Rgb>(*answer);
+    return (scintilla & 0xFF) << 16 | (scintilla & 0xFF00) | (scintilla >> 16 & 0xFF);
+}
+
 } // namespace brindle

@@ -181,6 +181,37 @@ StyleFileOutcome switchStyleFilePalette(const StyleFilePlaces& places, PaletteKi
     return outcome;
 }
 
+namespace {
+
+// The editor gives the views the styles it holds whenever styles change in its Style
+// Configurator: those it loaded at its start, with the user's changes of this run. Where the
+// mode shown has other colours (the mode was switched since the start), each style a view shows
+// as the editor holds it gets the shown mode's colour again; a style the user has just changed
+// shows another colour and keeps it.
+void showModeOverHeldColours(Editor& editor, const std::u16string& loaded, const ModeMemory& memory,
+                             PaletteKind shown) {
+    const std::optional<std::string> text = platform::readFileBytes(loaded, kMaxStyleFileBytes);
+    const std::optional<ModeSwitch> wanted =
+        text ? styleFileForMode(*text, memory, shown, false) : std::nullopt;
+    if (!wanted)
+        return;
+    for (int view = 0; view < editor.viewCount(); ++view) {
+        const std::string lexer = editor.viewLexerName(view);
+        if (!lexer.starts_with(kStyleFileLexerPrefix))
+            continue;
+        for (const RestyledStyle& restyled : wanted->restyled) {
+            if (restyled.lexerName != lexer || !restyled.foregroundApplied)
+                continue;
+            const auto held = memory.editorHolds.find({lexer, restyled.style, false});
+            if (held != memory.editorHolds.end() && held->second != restyled.foreground &&
+                editor.styleForeground(view, restyled.style) == held->second)
+                editor.setStyleForeground(view, restyled.style, restyled.foreground);
+        }
+    }
+}
+
+} // namespace
+
 void placeStyleFile(Editor& editor, GrammarCatalog& catalog, const std::u16string& libraryPath) {
     const std::optional<std::u16string> folder = editor.pluginConfigFolder();
     if (!folder)
@@ -218,6 +249,8 @@ void noteStylesChanged(Editor& editor, const std::u16string& libraryPath) {
     // A theme of the other kind of background was chosen: its palette.
     if (paletteOf(editor) != shown)
         switchStyleFilePalette(places, paletteOf(editor), editor);
+    else
+        showModeOverHeldColours(editor, loaded, memory, shown);
 }
 
 } // namespace brindle

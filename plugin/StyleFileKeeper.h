@@ -86,7 +86,8 @@ void followDarkMode(Editor& editor, const std::u16string& libraryPath);
 
 // beNotified's part when the Style Configurator changed styles: the colours the user changes
 // now are theirs for the mode shown, which the next write learns (the editor saves the file
-// itself); and a theme of the other kind of background gets its palette.
+// itself); a theme of the other kind of background gets its palette; otherwise the styles the
+// editor gave the views again as it loaded them get the shown mode's colours back.
 void noteStylesChanged(Editor& editor, const std::u16string& libraryPath);
 
 } // namespace brindle

@@ -6,9 +6,14 @@
 #   - each pack example file, opened and given its Brindle language: styles and levels;
 #   - fold-all on each: the lines left visible are the top-level ones;
 #   - started in light and in dark mode: the styles' colours are that mode's palette;
+#   - a style changed and saved in the Style Configurator: the file the editor writes, the
+#     change shown after a restart and Brindle's completion, remembered as the user's colour of
+#     that mode; dark mode switched in the Preferences while the editor runs: each mode's
+#     palette with the user's colours of that mode, a colour changed in dark mode too;
 #   - bursts of random edits painted with no idle time between, then idle: the final text;
 #   - a tab switch in the middle of such a burst (the new lexer takes over unstyled edits);
 #   - a lexer that writes nothing leaves the editor calling it (told, not compared);
+#   - Brindle's commands: Comment/Uncomment and its undo, the Languages dialog, a restart;
 # and prints the figures a user feels (language chosen → painted, per key while typing, tab
 # switch) for 100 KB and 1 MB files beside the editor's own Python lexer.
 #   scripts/test-notepad.sh [linux build folder, default build]
@@ -249,6 +254,216 @@ suite_modes() {
             show_difference "$work/expected/colours-$mode.txt" "$work/out/colours-$mode.seen"
             failures=$((failures + 1))
         fi
+    done
+    sed -i 's/<GUIConfig name="DarkMode" enable="yes"/<GUIConfig name="DarkMode" enable="no"/' \
+        "$npp/config.xml"
+}
+
+# --- The Style Configurator's saved file, and dark mode switched while the editor runs --------
+suite_styles() {
+    # A user changes Python's comments in Settings > Style Configurator (a colour from the
+    # picker's list, bold, a font and a size) and saves; the editor writes Brindle.xml. After a
+    # restart, with a language taken out of the file for Brindle to complete, the change shows and
+    # is remembered as the user's light colour. Then dark mode is switched in Settings >
+    # Preferences > Dark Mode while the editor runs: the dark palette shows, a colour changed
+    # there is the user's dark one, and each switch brings back each mode's colours, after a
+    # restart too. Expected colours are the palettes' (brindle.properties, brindle-dark.properties)
+    # with the user's choices over them.
+    local config="$npp/plugins/Config"
+    local file="$work/files/styles.py" title="Style Configurator"
+    cp tests/examples/python/inventory.py "$file"
+    # The other suites' runs find the files as they were (a first run finds none).
+    local kept
+    for kept in Brindle.xml Brindle-colours.txt; do
+        rm -f "$work/$kept.before"
+        [[ -f "$config/$kept" ]] && cp "$config/$kept" "$work/$kept.before"
+    done
+    # The editor's commands and controls: Settings > Style Configurator and Preferences, the
+    # configurator's language and style lists, bold, font, size, Save & Close; the dark mode
+    # page's Light mode and Dark mode.
+    local configurator=46001 preferences=48011 languages=2304 styles=2305 bold=2204 font=2202
+    local size=2203 save=2301 light=7131 dark=7132
+    opening() {
+        echo "notifications on"
+        echo "open $(windows_path "$file")"
+        echo "lang treesitter.python"
+        echo "wait 300"
+    }
+    # configure STYLE INDEX: the style's text colour, the picker list's item INDEX.
+    configure() {
+        echo "menu $configurator"
+        echo "wait 300"
+        echo "dialog-select $languages Python\\s(Tree-sitter) $title"
+        echo "dialog-select $styles $1 $title"
+        echo "colour-pick fg $2 $title"
+        echo "wait 200"
+    }
+    save() {
+        echo "dialog-click $save $title"
+        echo "wait 500"
+    }
+    # switch MODE LABEL: the mode's button in the Preferences, then the colours shown.
+    switch() {
+        echo "dialog-click ${!1} Preferences"
+        echo "wait 800"
+        echo "darkmode"
+        echo "colours $(windows_path "$work/out/styles-$2.colours")"
+    }
+    {
+        opening
+        configure Comment 5
+        echo "dialog-click $bold $title"
+        echo "wait 200"
+        echo "dialog-select $font * $title"
+        echo "dialog-select $size 14 $title"
+        echo "wait 200"
+        save
+        echo "copy $(windows_path "$config/Brindle.xml") $(windows_path "$work/out/styles-saved.xml")"
+        echo "colours $(windows_path "$work/out/styles-configured.colours")"
+        echo "fonts $(windows_path "$work/out/styles-configured.fonts")"
+        echo "exit"
+    } >"$work/styles-configured.script"
+    echo "-- the Style Configurator's saved file, and dark mode switched while the editor runs"
+    run_editor styles-configured
+    local report="$work/out/styles-configured.txt"
+    local comment keyword chosen_font
+    comment=$(sed -n 's/^picked fg //p' "$report")
+    chosen_font=$(sed -n "s/^selected $font //p" "$report")
+
+    # The styles Brindle.xml lists for Python (the default style is the theme's), and the palette
+    # colours of a mode with the user's choices (STYLE=RRGGBB) over them.
+    local listed="$work/expected/styles-listed.txt"
+    sed -n '/<LexerType name="treesitter.python"/,/<\/LexerType>/s/.*<WordsStyle styleID="\([1-9][0-9]*\)".*/\1/p' \
+        "$work/out/styles-saved.xml" >"$listed"
+    expected_colours() {
+        local properties="$linux_build/brindle.properties"
+        [[ $1 == dark ]] && properties="$linux_build/brindle-dark.properties"
+        shift
+        sed -n 's/^style\.treesitter\.python\.\([1-9][0-9]*\)=fore:#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p' \
+            "$properties" |
+            awk -v overrides="$*" 'NR == FNR { listed[$1] = 1; next }
+                BEGIN { n = split(overrides, pairs, " ")
+                        for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); chosen[kv[1]] = kv[2] } }
+                $1 <= 13 && listed[$1] { print $1, ($1 in chosen ? chosen[$1] : toupper($2)) }' \
+                "$listed" - | sort -n
+    }
+    palette_colour() { expected_colours "$1" | awk -v style="$2" '$1 == style {print $2}'; }
+    # check_colours CASE MODE [STYLE=RRGGBB...]: the colours shown in out/styles-CASE.colours.
+    check_colours() {
+        local name=$1
+        shift
+        expected_colours "$@" >"$work/expected/styles-$name.colours"
+        awk 'NR == FNR { listed[$1] = 1; next } listed[$1]' "$listed" \
+            "$work/out/styles-$name.colours" >"$work/out/styles-$name.seen" 2>/dev/null
+        if cmp -s "$work/expected/styles-$name.colours" "$work/out/styles-$name.seen"; then
+            echo "  ok    styles-$name"
+        else
+            echo "  FAIL  styles-$name: not the $1 palette with the user's colours ($*)"
+            show_difference "$work/expected/styles-$name.colours" "$work/out/styles-$name.seen"
+            failures=$((failures + 1))
+        fi
+    }
+    # check_case CASE COMMAND...: passes when the command succeeds.
+    check_case() {
+        local name=$1
+        shift
+        if "$@"; then
+            echo "  ok    styles-$name"
+        else
+            echo "  FAIL  styles-$name"
+            failures=$((failures + 1))
+        fi
+    }
+    # The attribute of a Python style in a style file (the editor writes CRLF lines).
+    style_attribute() {
+        tr -d '\r' <"$1" | sed -n '/<LexerType name="treesitter.python"/,/<\/LexerType>/p' |
+            sed -n "s/.*<WordsStyle styleID=\"$2\" .* $3=\"\([^\"]*\)\".*/\1/p"
+    }
+    # The comment style as saved: the colour picked, bold added to the palette's italic (2), the
+    # font and size chosen; and the same in the view.
+    saved_comment() {
+        [[ "$(style_attribute "$1" 1 fgColor)" == "$comment" &&
+            "$(style_attribute "$1" 1 fontStyle)" == 3 &&
+            "$(style_attribute "$1" 1 fontName)" == "$chosen_font" &&
+            "$(style_attribute "$1" 1 fontSize)" == 14 ]]
+    }
+    shown_comment() { grep -qx "1 bold 1 italic 1 size 14 font $chosen_font" "$1"; }
+    check_case picked-colour-is-no-palette-colour \
+        test -n "$comment" -a -n "$chosen_font" -a "$comment" != "$(palette_colour light 1)" \
+        -a "$comment" != "$(palette_colour dark 1)"
+    check_case configurator-saves-brindle-xml saved_comment "$work/out/styles-saved.xml"
+    check_colours configured light "1=$comment"
+    check_case configured-font-shown shown_comment "$work/out/styles-configured.fonts"
+
+    # Restarted, with YAML taken out of the saved file: Brindle puts it back and keeps the change.
+    sed -i -e '/<Language name="treesitter.yaml"/d' \
+        -e '/<LexerType name="treesitter.yaml"/,/<\/LexerType>/d' "$config/Brindle.xml"
+    {
+        opening
+        echo "colours $(windows_path "$work/out/styles-restarted.colours")"
+        echo "fonts $(windows_path "$work/out/styles-restarted.fonts")"
+        echo "exit"
+    } >"$work/styles-restarted.script"
+    run_editor styles-restarted
+    cp "$config/Brindle.xml" "$work/out/styles-completed.xml"
+    check_colours restarted light "1=$comment"
+    check_case restarted-font-shown shown_comment "$work/out/styles-restarted.fonts"
+    check_case completed-file-keeps-the-change saved_comment "$config/Brindle.xml"
+    check_case completed-file-has-yaml-again \
+        grep -q '<LexerType name="treesitter.yaml"' "$config/Brindle.xml"
+    check_case remembered-as-the-users-light-colour \
+        grep -qx "light treesitter.python 1 fg $comment" "$config/Brindle-colours.txt"
+
+    # Dark mode switched while the editor runs, a colour changed there, and back to light.
+    {
+        opening
+        echo "menu $preferences"
+        echo "wait 500"
+        switch dark dark
+        configure Keyword 10
+        save
+        echo "colours $(windows_path "$work/out/styles-dark-configured.colours")"
+        switch light light-again
+        switch dark dark-again
+        echo "exit"
+    } >"$work/styles-switched.script"
+    run_editor styles-switched
+    report="$work/out/styles-switched.txt"
+    keyword=$(sed -n 's/^picked fg //p' "$report")
+    check_case switched-modes-are-told \
+        test "$(grep '^darkmode' "$report" | tr '\n' ' ')" == "darkmode 1 darkmode 0 darkmode 1 "
+    check_case picked-dark-colour-is-no-palette-colour \
+        test -n "$keyword" -a "$keyword" != "$(palette_colour dark 3)" \
+        -a "$keyword" != "$(palette_colour light 3)"
+    check_colours dark dark
+    check_colours dark-configured dark "3=$keyword"
+    check_colours light-again light "1=$comment"
+    check_colours dark-again dark "3=$keyword"
+    check_case remembered-as-the-users-dark-colour \
+        grep -qx "dark treesitter.python 3 fg $keyword" "$config/Brindle-colours.txt"
+    echo "  (the editor's notices to plug-ins when the mode is switched: $(awk '$1 == "darkmode" {exit}
+        $1 == "notification" && $2 != "buffer-activated" && $2 != "language-changed" {print $2}' \
+        "$report" | tr '\n' ' '))"
+
+    # The editor saved its settings in dark mode: it starts dark, with the user's dark colour;
+    # switched to light, the light one.
+    {
+        opening
+        echo "colours $(windows_path "$work/out/styles-dark-start.colours")"
+        echo "fonts $(windows_path "$work/out/styles-dark-start.fonts")"
+        echo "menu $preferences"
+        echo "wait 500"
+        switch light light-after-dark-start
+        echo "exit"
+    } >"$work/styles-dark-start.script"
+    run_editor styles-dark-start
+    check_colours dark-start dark "3=$keyword"
+    check_case dark-start-font-shown shown_comment "$work/out/styles-dark-start.fonts"
+    check_colours light-after-dark-start light "1=$comment"
+
+    for kept in Brindle.xml Brindle-colours.txt; do
+        rm -f "$config/$kept"
+        [[ -f "$work/$kept.before" ]] && cp "$work/$kept.before" "$config/$kept"
     done
     sed -i 's/<GUIConfig name="DarkMode" enable="yes"/<GUIConfig name="DarkMode" enable="no"/' \
         "$npp/config.xml"
@@ -551,7 +766,7 @@ SCRIPT
     rm -f "$config/Brindle.ini"
 }
 
-for suite in ${BRINDLE_NPP_SUITES:-examples modes typing probe figures commands}; do
+for suite in ${BRINDLE_NPP_SUITES:-examples modes styles typing probe figures commands}; do
     "suite_$suite"
 done
 

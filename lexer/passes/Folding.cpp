@@ -46,7 +46,8 @@ void foldLevels(std::span<const FoldCandidate> candidates, std::size_t lineCount
     }
 }
 
-FoldQuery::FoldQuery(const TSQuery* query_) : query(query_), predicates(query_) {
+FoldQuery::FoldQuery(const TSQuery* query_, QueryAllowance* allowance_)
+    : query(query_), predicates(query_), allowance(allowance_) {
     const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
     for (std::uint32_t id = 0; id < captureCount; ++id) {
         std::uint32_t length = 0;
@@ -67,7 +68,7 @@ FoldQuery& FoldQueries::get(const TSQuery* query) {
         if (entry->query == query)
             return *entry;
     }
-    entries_.push_back(std::make_unique<FoldQuery>(query));
+    entries_.push_back(std::make_unique<FoldQuery>(query, allowance_));
     return *entries_.back();
 }
 
@@ -95,12 +96,16 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         return fold.has_value();
     };
 
+    const char* treeText = text.data() + offset;
+    const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
+    // The query's run over the tree below node.
+    const auto run = [&](TSQueryCursor* cursor, TSNode node) {
+        query->budget.exec(cursor, query->query, node, treeLength, query->allowance);
+    };
     // The matches the cursor delivers: their fold captures that are folds.
     const auto addMatches = [&](TSQueryCursor* cursor) {
-        const char* treeText = text.data() + offset;
-        const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
         TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor, &match)) {
+        while (ts_query_cursor_next_match(cursor, &match) && query->budget.charge(match)) {
             if (!query->predicates.evaluate(match, treeText, treeLength))
                 continue;
             for (std::uint16_t index = 0; index < match.capture_count; ++index) {
@@ -108,17 +113,16 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
                     add(match.captures[index].node);
             }
         }
+        query->budget.finish();
     };
     // A query of @nofold captures alone folds every node but those it captures.
     const bool except = query != nullptr && !query->foldCapture && query->noFoldCapture;
     // Whether a match rooted at node captures it as no fold.
     const auto excluded = [&](TSQueryCursor* cursor, TSNode node) {
-        ts_query_cursor_exec(cursor, query->query, node);
-        const char* treeText = text.data() + offset;
-        const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
+        run(cursor, node);
         TSQueryMatch match;
         bool found = false;
-        while (ts_query_cursor_next_match(cursor, &match)) {
+        while (ts_query_cursor_next_match(cursor, &match) && query->budget.charge(match)) {
             if (found || !query->predicates.evaluate(match, treeText, treeLength))
                 continue;
             for (std::uint16_t index = 0; index < match.capture_count; ++index) {
@@ -127,6 +131,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
                     found = true;
             }
         }
+        query->budget.finish();
         return found;
     };
     TSQueryCursor* cursor = nullptr;
@@ -142,7 +147,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         if (!query->rooted) {
             ts_query_cursor_set_max_start_depth(cursor, kMaxQueryStartDepth);
             ts_query_cursor_set_byte_range(cursor, range.start, range.end);
-            ts_query_cursor_exec(cursor, query->query, root);
+            run(cursor, root);
             addMatches(cursor);
             return;
         }
@@ -177,7 +182,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
             !lines.foldOf(static_cast<std::uint32_t>(start),
                           static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size()))))
             return false;
-        ts_query_cursor_exec(cursor, query->query, node);
+        run(cursor, node);
         addMatches(cursor);
         return true;
     };

@@ -8,6 +8,7 @@
 #include "lexer/passes/ByteRange.h"
 #include "lexer/passes/LineTable.h"
 #include "lexer/passes/Predicates.h"
+#include "lexer/passes/QueryBudget.h"
 
 #include <tree_sitter/api.h>
 
@@ -47,8 +48,12 @@ void foldLevels(std::span<const FoldCandidate> candidates, std::size_t lineCount
 //                 within its root's bytes and can be looked for at that node alone.
 //   predicates    the query's text predicate filter, with its compiled expressions.
 //   cursor        made on the first run and reused by later ones; null until then.
+//   allowance     the query work its runs draw on (borrowed); null (or not started) for a
+//                 budget per run (see CursorBudget). A run over budget keeps the folds of the
+//                 matches before the stop.
+//   budget        meters the cursor's current run.
 struct FoldQuery {
-    explicit FoldQuery(const TSQuery* query);
+    explicit FoldQuery(const TSQuery* query, QueryAllowance* allowance = nullptr);
     FoldQuery(const FoldQuery&) = delete;
     FoldQuery& operator=(const FoldQuery&) = delete;
 
@@ -58,15 +63,20 @@ struct FoldQuery {
     bool rooted = true;
     QueryPredicates predicates;
     QueryCursorPtr cursor;
+    QueryAllowance* allowance;
+    CursorBudget budget;
 };
 
 // The prepared folds queries of one lexer (its own language and injected ones), made on first
-// request and owned here; the queries must outlive the cache.
+// request and owned here; the queries must outlive the cache. Their runs draw on `allowance`
+// (borrowed, may be null; see FoldQuery).
 class FoldQueries {
 public:
+    explicit FoldQueries(QueryAllowance* allowance = nullptr) : allowance_(allowance) {}
     FoldQuery& get(const TSQuery* query);
 
 private:
+    QueryAllowance* allowance_;
     std::vector<std::unique_ptr<FoldQuery>> entries_;
 };
 

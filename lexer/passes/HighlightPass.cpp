@@ -52,25 +52,12 @@ void pruneCoveredSpans(std::vector<HighlightSpan>& spans, std::size_t first) {
     spans.resize(kept);
 }
 
-// Whether an exhausted run was over these bytes and this tree.
-bool sameRun(const ExhaustedRun& run, TSNode root, const char* text, std::uint32_t length,
-             ByteRange range) {
-    return run.text.size() == length && run.range == range &&
-           run.rootStart == ts_node_start_byte(root) && run.rootEnd == ts_node_end_byte(root) &&
-           run.rootSymbol == ts_node_symbol(root) &&
-           std::memcmp(run.text.data(), text, length) == 0;
-}
-
-// Runs that went over budget kept per query: enough for the few hopeless sites of a pass.
-constexpr std::size_t kExhaustedRunsKept = 4;
-
-void noteFigures(PreparedQuery& query, std::uint32_t length, bool overBudget, bool replayed) {
+void noteFigures(PreparedQuery& query) {
     BudgetFigures& figures = query.figures;
-    figures.work = replayed ? 0 : query.cursorBudget.work();
-    figures.budget = workBudget(length);
-    figures.overBudget = overBudget;
-    figures.replayed = replayed;
-    if (!replayed && figures.budget > 0)
+    figures.work = query.cursorBudget.work();
+    figures.budget = query.cursorBudget.budget();
+    figures.overBudget = query.cursorBudget.exhausted();
+    if (figures.budget > 0)
         figures.peakShare = std::max(figures.peakShare, static_cast<double>(figures.work) /
                                                             static_cast<double>(figures.budget));
 }
@@ -94,20 +81,9 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
         spans.push_back({start, end, style, priority, patternIndex});
     };
 
-    // The same text, tree and range give the same matches, and so the same stop: what the
-    // earlier run kept is the answer, without its work.
-    for (const ExhaustedRun& run : query.exhaustedRuns) {
-        if (!sameRun(run, root, text, length, range))
-            continue;
-        for (const HighlightSpan& span : run.spans)
-            append(span.start, span.end, span.style, span.patternIndex);
-        noteFigures(query, length, true, true);
-        return true;
-    }
-
     // The cursor is reused: every run sets its range, the whole tree by default.
     ts_query_cursor_set_byte_range(cursor, range.start, range.end);
-    query.cursorBudget.exec(cursor, query.query, root, length, query.timeLimit);
+    query.cursorBudget.exec(cursor, query.query, root, length, query.allowance, query.timeLimit);
     std::size_t pruneAt = firstPruneAt(length);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
@@ -130,25 +106,8 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
         }
     }
 
-    const bool exhausted = query.cursorBudget.exhausted();
-    noteFigures(query, length, exhausted, false);
-    if (exhausted) {
-        ExhaustedRun run{std::string(text, length),
-                         range,
-                         ts_node_start_byte(root),
-                         ts_node_end_byte(root),
-                         ts_node_symbol(root),
-                         std::vector<HighlightSpan>(
-                             spans.begin() + static_cast<std::ptrdiff_t>(first), spans.end())};
-        for (HighlightSpan& span : run.spans) {
-            span.start -= origin.offset;
-            span.end -= origin.offset;
-            span.priority = span.patternIndex;
-        }
-        if (query.exhaustedRuns.size() == kExhaustedRunsKept)
-            query.exhaustedRuns.erase(query.exhaustedRuns.begin());
-        query.exhaustedRuns.push_back(std::move(run));
-    }
+    query.cursorBudget.finish();
+    noteFigures(query);
     return true;
 }
 

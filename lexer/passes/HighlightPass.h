@@ -28,11 +28,11 @@ struct SpanOrigin {
 // local resolution are the same). With a range (in the tree's own offsets) only matches the
 // runtime finds intersecting it are taken: every match with a node in the range, its captures
 // outside it included. text/length are the bytes the tree was parsed from (for the
-// predicates). The run has the work budget of a text of that length (CursorBudget): a run over
-// budget keeps the spans of the matches before the stop, and a later run over the same bytes,
-// tree and range appends those again without running the cursor. Runs on the query's own
-// cursor, made on its first run. Returns false, having appended nothing, when no query cursor
-// could be created; over budget is not a failure (query.figures tells).
+// predicates). The run draws on the query's allowance, or has the work budget of a text of
+// that length when that is not started (CursorBudget): a run over budget keeps the spans of the
+// matches before the stop. Runs on the query's own cursor, made on its first run. Returns
+// false, having appended nothing, when no query cursor could be created; over budget is not a
+// failure (query.figures and the allowance tell).
 bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std::uint32_t length,
                        SpanOrigin origin, std::vector<HighlightSpan>& spans, ByteRange range = {});
 

@@ -8,8 +8,9 @@
 
 namespace brindle {
 
-InjectionsQuery::InjectionsQuery(const TSQuery* query_, RegexBudget* pass)
-    : query(query_), predicates(query_, pass) {
+InjectionsQuery::InjectionsQuery(const TSQuery* query_, RegexBudget* pass,
+                                 QueryAllowance* allowance_)
+    : query(query_), predicates(query_, pass), allowance(allowance_) {
     const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
     captureKinds.reserve(captureCount);
     for (std::uint32_t id = 0; id < captureCount; ++id) {
@@ -63,10 +64,12 @@ void collectInjections(InjectionsQuery& query, TSNode root, std::string_view tex
     if (!cursor)
         return;
     ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
-    ts_query_cursor_exec(cursor.get(), query.query, root);
+    CursorBudget budget;
+    budget.exec(cursor.get(), query.query, root, static_cast<std::uint32_t>(text.size()),
+                query.allowance);
     std::vector<InjectionCapture> captures;
     TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+    while (ts_query_cursor_next_match(cursor.get(), &match) && budget.charge(match)) {
         if (!query.predicates.evaluate(match, text.data(), static_cast<std::uint32_t>(text.size())))
             continue;
         captures.clear();
@@ -86,6 +89,7 @@ void collectInjections(InjectionsQuery& query, TSNode root, std::string_view tex
                             known && query.selfByPattern[pattern], captures, text, hostLanguage))
             sites.push_back(*site);
     }
+    budget.finish();
 }
 
 } // namespace brindle

@@ -5,6 +5,7 @@
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/passes/ByteRange.h"
 #include "lexer/passes/Predicates.h"
+#include "lexer/passes/QueryBudget.h"
 
 #include <tree_sitter/api.h>
 
@@ -28,10 +29,14 @@ enum class InjectionCaptureKind : std::uint8_t { other, content, language };
 //   predicates          the query's text predicates, which filter its matches as those of a
 //                       highlights query filter theirs (a guard such as `#eq? @name "cdef"`
 //                       decides whether a string is C at all).
-// The query is borrowed and must outlive this object (and so must the views).
+//   allowance           the query work its runs draw on; null (or not started) for a budget
+//                       per run (see CursorBudget).
+// The query is borrowed and must outlive this object (and so must the views and the
+// allowance).
 struct InjectionsQuery {
     // Searches of the query's predicates draw on `pass` (borrowed), when one is given.
-    explicit InjectionsQuery(const TSQuery* query, RegexBudget* pass = nullptr);
+    explicit InjectionsQuery(const TSQuery* query, RegexBudget* pass = nullptr,
+                             QueryAllowance* allowance = nullptr);
     InjectionsQuery(const InjectionsQuery&) = delete;
     InjectionsQuery& operator=(const InjectionsQuery&) = delete;
 
@@ -40,6 +45,7 @@ struct InjectionsQuery {
     std::vector<std::string_view> languageByPattern;
     std::vector<bool> selfByPattern;
     QueryPredicates predicates;
+    QueryAllowance* allowance;
 };
 
 // One stretch of the document to highlight with another grammar: content bytes [start, end)
@@ -69,7 +75,8 @@ std::optional<InjectionSite> siteOfMatch(std::string_view patternLanguage, bool 
 
 // Runs the injections query over the tree below root and appends the site of every match whose
 // text predicates hold (evaluated against `text`), in delivery order, to `sites`. When no query
-// cursor can be made nothing is appended.
+// cursor can be made nothing is appended; a run over budget appends the sites of the matches
+// before the stop.
 // With a range, only the matches the runtime finds intersecting it.
 void collectInjections(InjectionsQuery& query, TSNode root, std::string_view text,
                        std::string_view hostLanguage, std::vector<InjectionSite>& sites,

@@ -151,7 +151,8 @@ Locals assembleLocals(std::span<const LocalCapture> captures, std::string_view t
 
 } // namespace
 
-LocalsQuery::LocalsQuery(const TSQuery* query_) : query(query_) {
+LocalsQuery::LocalsQuery(const TSQuery* query_, QueryAllowance* allowance_)
+    : query(query_), allowance(allowance_) {
     const std::uint32_t captureCount = query ? ts_query_capture_count(query) : 0;
     captureKinds.reserve(captureCount);
     for (std::uint32_t id = 0; id < captureCount; ++id) {
@@ -182,9 +183,10 @@ void forEachLocalCapture(const LocalsQuery& query, TSNode root, ByteRange range,
     if (!cursor)
         return;
     ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
-    ts_query_cursor_exec(cursor.get(), query.query, root);
+    CursorBudget budget;
+    budget.exec(cursor.get(), query.query, root, ts_node_end_byte(root), query.allowance);
     TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+    while (ts_query_cursor_next_match(cursor.get(), &match) && budget.charge(match)) {
         const bool inherits = match.pattern_index < query.inheritsByPattern.size()
                                   ? query.inheritsByPattern[match.pattern_index]
                                   : true;
@@ -197,6 +199,7 @@ void forEachLocalCapture(const LocalsQuery& query, TSNode root, ByteRange range,
                 found(kind, capture.node, inherits);
         }
     }
+    budget.finish();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "lexer/passes/ByteRange.h"
 #include "lexer/passes/HighlightSpan.h"
+#include "lexer/passes/QueryBudget.h"
 
 #include <tree_sitter/api.h>
 
@@ -22,13 +23,16 @@ enum class LocalCaptureKind : std::uint8_t { other, scope, definition, reference
 //                  "local.reference"; any other name, a longer one included, is `other`).
 //   inheritsByPattern  per pattern: false exactly when the pattern sets local.scope-inherits
 //                  to "false".
-// The query is borrowed and must outlive this object.
+//   allowance      the query work its runs draw on; null (or not started) for a budget per run
+//                  (see CursorBudget).
+// The query and the allowance are borrowed and must outlive this object.
 struct LocalsQuery {
-    explicit LocalsQuery(const TSQuery* query);
+    explicit LocalsQuery(const TSQuery* query, QueryAllowance* allowance = nullptr);
 
     const TSQuery* query;
     std::vector<LocalCaptureKind> captureKinds;
     std::vector<bool> inheritsByPattern;
+    QueryAllowance* allowance;
 };
 
 // One capture of a locals query as the cursor delivered it: start < end is not guaranteed
@@ -87,7 +91,8 @@ struct Locals {
 
 // Runs the locals query over the tree below root and appends every capture, in delivery order
 // and capture order, to `captures`. Predicates of the query do not filter its matches. When no
-// query cursor can be made nothing is appended.
+// query cursor can be made nothing is appended; a run over budget appends the captures of the
+// matches before the stop.
 // With a range, only the matches the runtime finds intersecting it.
 void gatherLocalCaptures(const LocalsQuery& query, TSNode root, std::vector<LocalCapture>& captures,
                          ByteRange range = {});

@@ -1,13 +1,16 @@
 // Work bounded by what the editor asks for: the changed stretches of an edit (error nodes one at
 // a time), the stale bytes a request paints, a parse done in slices over several calls or given
-// up past its limit, and what the editor's buffer holds handed on with a document's state.
+// up past its limit, the query work of a text given up past its allowance, and what the
+// editor's buffer holds handed on with a document's state.
 #include "catalog/GrammarCatalog.h"
 #include "host/PrivateCalls.h"
+#include "host/StyleNames.h"
 #include "lexer/DocumentState.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/passes/ChangedStretch.h"
 #include "lexer/passes/StaleRanges.h"
+#include "support/HostileDocuments.h"
 #include "support/PackCatalogTest.h"
 #include "tools/common/HostDocument.h"
 
@@ -189,6 +192,153 @@ TEST_F(BoundedWorkTest, AParsePastItsMemoryLimitIsGivenUp) {
     DocumentState roomy(catalog->getGrammar("json"), catalog);
     ASSERT_TRUE(roomy.update(text));
     EXPECT_TRUE(roomy.gaveUp().empty());
+}
+
+// How many bytes of the styles are not the default style (the whole text when it shows plain).
+std::size_t styledBytes(std::string_view styles) {
+    return styles.size() - static_cast<std::size_t>(std::count(styles.begin(), styles.end(), '\0'));
+}
+
+// A highlights query whose work grows with the square of an array (a pattern over every pair of
+// numbers in it) over 60 KB of JSON: every run over the text draws on one allowance, so the text
+// is given up once that is spent, as a parse past its limit is, and says it was its queries.
+// Typing into it then costs no query work at all until an eighth of it has changed; a change
+// that large tries again.
+TEST_F(BoundedWorkTest, AHopelessQueryGivesTheTextUpAndKeystrokesCostNoNewAllowance) {
+    const auto grammar =
+        grammarWithHighlights(u"json", "(array (number) @number (number) @string)");
+    ASSERT_TRUE(grammar);
+    std::string text = "[";
+    for (int i = 0; i < 20000; ++i)
+        text += std::string(i > 0 ? ",\n" : "") + std::to_string(i % 10);
+    text += "]\n";
+    const auto lines = [](const std::string& of) {
+        return static_cast<std::size_t>(std::count(of.begin(), of.end(), '\n')) + 1;
+    };
+    DocumentState state(grammar.get(), nullptr);
+    ASSERT_TRUE(state.update(text));
+    EXPECT_NE(state.gaveUp().find("its queries were given up after"), std::string::npos)
+        << state.gaveUp();
+    EXPECT_EQ(state.syntaxTree(), nullptr);
+    EXPECT_EQ(state.styles().size(), text.size());
+    EXPECT_EQ(styledBytes(state.styles()), 0u);
+    EXPECT_EQ(state.foldLevels(), std::vector<int>(lines(text), kFoldBaseLevel));
+    const QueryAllowance& work = state.queryWork();
+    EXPECT_TRUE(work.spent());
+    EXPECT_FALSE(work.outOfTime());
+    EXPECT_EQ(work.budget(), workBudget(static_cast<std::uint32_t>(text.size())));
+    // One allowance for the text, not one per run: the stop comes within a match's weight.
+    const std::uint64_t firstText = work.total();
+    EXPECT_LT(firstText, work.budget() + work.budget() / 100);
+
+    // Keystrokes, each a new text, adding up to less than an eighth of it: plain, and no query
+    // runs. The reason stays.
+    for (int key = 0; key < 200; ++key) {
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2 + 2), '1');
+        ASSERT_TRUE(state.update(text));
+        EXPECT_EQ(styledBytes(state.styles()), 0u);
+    }
+    EXPECT_EQ(work.total(), firstText);
+    EXPECT_NE(state.gaveUp().find("queries"), std::string::npos);
+    EXPECT_EQ(state.foldLevels().size(), lines(text));
+
+    // An eighth of it replaced: tried again, and given up again, once.
+    text.replace(1, text.size() / 8, std::string(text.size() / 8, ' '));
+    ASSERT_TRUE(state.update(text));
+    EXPECT_GT(work.total(), firstText);
+    EXPECT_NE(state.gaveUp().find("its queries were given up"), std::string::npos);
+    const std::uint64_t secondText = work.total();
+    text.insert(text.begin() + 100, ' ');
+    ASSERT_TRUE(state.update(text));
+    EXPECT_EQ(work.total(), secondText);
+
+    // Most of it deleted: what is left is styled again.
+    text = "[1, 2, 3]\n";
+    ASSERT_TRUE(state.update(text));
+    EXPECT_TRUE(state.gaveUp().empty()) << state.gaveUp();
+    EXPECT_EQ(state.styles()[1], SCE_TS_NUMBER);
+
+    // Through the lexer, as the editor calls it: the reason is the lexer's answer and the Grammar
+    // status command's record, and the document ends plain and flat, styled to its end.
+    std::string numbers = "[";
+    for (int i = 0; i < 20000; ++i)
+        numbers += std::string(i > 0 ? ", " : "") + std::to_string(i % 10);
+    tools::HostDocument document(numbers + "]\n");
+    LexerPtr made = makeLexer(grammar.get());
+    made->PropertySet("fold", "1");
+    tools::styleAsEditor(*made, document, 0, document.Length());
+    const auto* why = static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("its queries were given up"), std::string::npos) << why;
+    ASSERT_FALSE(plainDocuments().empty());
+    EXPECT_EQ(plainDocuments().back().reason, why);
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    EXPECT_EQ(styledBytes(document.styles()), 0u);
+    EXPECT_EQ(document.levels(), std::vector<int>(document.levels().size(), kFoldBaseLevel));
+    EXPECT_TRUE(document.faults().empty());
+}
+
+// The query of ten thousand alternations over 64 KB of JSON (8 s in one call, and again on every
+// keystroke, when each run had a budget of its own): each step of its cursor weighs as much as
+// its longest pattern is long, and the text's one allowance is spent in the first run. The
+// document ends plain, with the reason, and the next keystroke runs no query.
+TEST_F(BoundedWorkTest, TheHostileQueryEndsPlainAndTheNextKeystrokeRunsNoQuery) {
+    const auto grammar = grammarWithHighlights(u"json", hostile::hostileJsonQuery());
+    ASSERT_TRUE(grammar);
+    EXPECT_GT(stepWeight(grammar->highlightsQuery.get()), 100u);
+    tools::HostDocument document(hostile::jsonDocument());
+    LexerPtr made = makeLexer(grammar.get());
+    made->PropertySet("fold", "1");
+    tools::styleAsEditor(*made, document, 0, document.Length());
+    const auto* why = static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("its queries were given up"), std::string::npos) << why;
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    EXPECT_EQ(styledBytes(document.styles()), 0u);
+    EXPECT_EQ(document.levels(), std::vector<int>(document.levels().size(), kFoldBaseLevel));
+
+    DocumentState state(grammar.get(), nullptr);
+    std::string text = hostile::jsonDocument();
+    ASSERT_TRUE(state.update(text));
+    EXPECT_TRUE(state.queryWork().spent());
+    const std::uint64_t work = state.queryWork().total();
+    EXPECT_LT(work, state.queryWork().budget() + state.queryWork().budget() / 100);
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2), '1');
+    ASSERT_TRUE(state.update(text));
+    EXPECT_EQ(state.queryWork().total(), work);
+    EXPECT_EQ(styledBytes(state.styles()), 0u);
+}
+
+// The folds query draws on the text's allowance too: a folds query that spends it gives the
+// text up when the editor asks for levels, and the styles the editor was given go back to the
+// default style in that same call.
+TEST_F(BoundedWorkTest, AFoldsQueryThatSpendsTheAllowanceGivesTheTextUp) {
+    auto grammar = loadPackGrammar(u"json");
+    ASSERT_TRUE(grammar);
+    const std::string folds = "(array (number) @fold (number) @fold)";
+    std::uint32_t errorOffset = 0;
+    TSQueryError error = TSQueryErrorNone;
+    grammar->foldsQuery.reset(ts_query_new(grammar->language, folds.data(),
+                                           static_cast<std::uint32_t>(folds.size()), &errorOffset,
+                                           &error));
+    ASSERT_TRUE(grammar->foldsQuery);
+    std::string text = "[\n";
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i % 10) + ",\n";
+    text += "0\n]\n";
+    tools::HostDocument document(text);
+    LexerPtr made = makeLexer(grammar.get());
+    made->PropertySet("fold", "1");
+    made->Lex(0, document.Length(), 0, &document);
+    ASSERT_EQ(document.styles()[2], SCE_TS_NUMBER) << "the highlights fit the allowance";
+    made->Fold(0, document.Length(), 0, &document);
+    const auto* why = static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("its queries were given up"), std::string::npos) << why;
+    EXPECT_EQ(document.styles().size(), text.size());
+    EXPECT_EQ(styledBytes(document.styles()), 0u);
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    EXPECT_EQ(document.levels(), std::vector<int>(document.levels().size(), kFoldBaseLevel));
 }
 
 // A long document opened: the first request for the screen parses a slice and writes nothing,

@@ -1,9 +1,12 @@
-// The work budget of a highlights query's run: hostile patterns stop within it and keep what
-// they found, a run over the same text again repeats none of that work, the span buffer stays
-// within a few spans per byte, and every pack query on every sample stays far inside.
+// The work budget of a highlights query's run: hostile patterns stop within it, at the same
+// match on every run, and keep what they found; the span buffer stays within a few spans per
+// byte; a lexer gives up a text whose query runs spend its allowance; and every pack query on
+// every sample stays far inside.
 #include "catalog/GrammarCatalog.h"
 #include "folder/PackLanguages.h"
+#include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
+#include "lexer/DocumentState.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/passes/HighlightPass.h"
 #include "lexer/passes/Injections.h"
@@ -75,9 +78,9 @@ bool sameSpans(const std::vector<HighlightSpan>& a, const std::vector<HighlightS
 
 // One pattern over every pair of numbers in an array: the matches grow with the square of the
 // array, and the cursor's work with its cube (2 000 numbers took minutes). The run stops within
-// its budget, keeps the matches of the first numbers, and a second run over the same text
-// hands back the same spans without running the cursor again.
-TEST(HighlightBudget, APatternOverEveryPairOfSiblingsStopsAndIsNotRetried) {
+// its budget and keeps the matches of the first numbers; the work is counted, not timed, so
+// every run over the same text stops at the same match.
+TEST(HighlightBudget, APatternOverEveryPairOfSiblingsStopsAtTheSameMatchEveryTime) {
     const auto grammar =
         grammarWithHighlights(u"json", "(array (number) @number (number) @string)");
     ASSERT_TRUE(grammar);
@@ -88,7 +91,6 @@ TEST(HighlightBudget, APatternOverEveryPairOfSiblingsStopsAndIsNotRetried) {
     const QueryRun first = runOnce(query, *grammar, text);
     ASSERT_TRUE(first.ran);
     EXPECT_TRUE(query.figures.overBudget);
-    EXPECT_FALSE(query.figures.replayed);
     EXPECT_GT(query.figures.work, query.figures.budget);
     EXPECT_EQ(query.figures.budget, workBudget(static_cast<std::uint32_t>(text.size())));
     // The first number pairs with every later one; what was found before the stop is kept.
@@ -96,15 +98,15 @@ TEST(HighlightBudget, APatternOverEveryPairOfSiblingsStopsAndIsNotRetried) {
     EXPECT_EQ(styles[1], SCE_TS_NUMBER);
     EXPECT_NE(styles.find(static_cast<char>(SCE_TS_STRING)), std::string::npos);
 
+    const std::uint64_t work = query.figures.work;
     const QueryRun again = runOnce(query, *grammar, text);
-    EXPECT_TRUE(query.figures.replayed);
     EXPECT_TRUE(query.figures.overBudget);
-    EXPECT_EQ(query.figures.work, 0u);
+    EXPECT_EQ(query.figures.work, work);
     EXPECT_TRUE(sameSpans(again.spans, first.spans));
 
-    // As the text of an injection site elsewhere: the kept spans move to the site.
+    // As the text of an injection site elsewhere: the same spans, at the site.
     const QueryRun site = runOnce(query, *grammar, text, SpanOrigin{1000, true});
-    EXPECT_TRUE(query.figures.replayed);
+    EXPECT_TRUE(query.figures.overBudget);
     ASSERT_EQ(site.spans.size(), first.spans.size());
     for (std::size_t i = 0; i < site.spans.size(); ++i) {
         EXPECT_EQ(site.spans[i].start, first.spans[i].start + 1000);
@@ -116,7 +118,6 @@ TEST(HighlightBudget, APatternOverEveryPairOfSiblingsStopsAndIsNotRetried) {
     const std::string shortText = numbers(12);
     const QueryRun small = runOnce(query, *grammar, shortText);
     EXPECT_FALSE(query.figures.overBudget);
-    EXPECT_FALSE(query.figures.replayed);
     EXPECT_EQ(small.spans.size(), 12u * 11u);
 }
 
@@ -148,7 +149,7 @@ TEST(HighlightBudget, ManyPatternsOverEveryNodeStopAndKeepOneSpanPerRange) {
 
 // A pattern whose last node never comes keeps a match in progress for every number and
 // delivers none: no count shows the cursor's work (2 000 numbers took minutes), and the run
-// ends at its time limit, here set short, keeping nothing and not retried on the same text.
+// ends at its time limit, here set short, keeping nothing.
 TEST(HighlightBudget, MatchesThatNeverFinishStopAtTheTimeLimit) {
     const auto grammar =
         grammarWithHighlights(u"json", "(array (number) @number (string) @string)");
@@ -163,8 +164,6 @@ TEST(HighlightBudget, MatchesThatNeverFinishStopAtTheTimeLimit) {
     EXPECT_TRUE(query.figures.overBudget);
     EXPECT_LT(query.figures.work, query.figures.budget);
     EXPECT_TRUE(first.spans.empty());
-    runOnce(query, *grammar, text);
-    EXPECT_TRUE(query.figures.replayed);
 }
 
 // Pruning the spans of a range that a later one paints over leaves the painted result as the
@@ -207,21 +206,104 @@ TEST(HighlightBudget, PrunedSpansPaintAsTheWholeListDoes) {
     EXPECT_EQ(painted(run.spans, document.size()), painted(whole, document.size()));
 }
 
-// A pass of the lexer over a hopeless query keeps what the run found before the stop and
-// styles the rest with the default style; the document is styled completely all the same.
-TEST(HighlightBudget, TheLexerKeepsWhatARunOverBudgetFound) {
+// The time limit is one per text too: a run that reaches it leaves nothing of the time for the
+// next run drawing on the same allowance, which stops at once; a new text has its time again.
+TEST(HighlightBudget, TheTimeLimitIsOnePerText) {
+    const auto grammar =
+        grammarWithHighlights(u"json", "(array (number) @number (string) @string)");
+    ASSERT_TRUE(grammar);
+    const CaptureStyleMap map;
+    QueryAllowance allowance;
+    PreparedQuery query(grammar->highlightsQuery.get(), map, nullptr, &allowance);
+    const std::string text = numbers(2000);
+    allowance.start(static_cast<std::uint32_t>(text.size()), std::chrono::milliseconds(20));
+    runOnce(query, *grammar, text);
+    EXPECT_TRUE(query.figures.overBudget);
+    EXPECT_TRUE(allowance.spent());
+    EXPECT_TRUE(allowance.outOfTime());
+    EXPECT_GE(allowance.used(), std::chrono::milliseconds(20));
+    EXPECT_LT(allowance.work(), allowance.budget());
+
+    const std::uint64_t total = allowance.total();
+    runOnce(query, *grammar, text);
+    EXPECT_TRUE(query.figures.overBudget);
+    EXPECT_LE(allowance.total() - total, 100u) << "at most one report of the cursor's steps";
+
+    allowance.start(12, std::chrono::milliseconds(20));
+    const QueryRun small = runOnce(query, *grammar, numbers(3));
+    EXPECT_FALSE(query.figures.overBudget);
+    EXPECT_FALSE(allowance.spent());
+    EXPECT_EQ(small.spans.size(), 0u);
+}
+
+// Every run over one text draws on the text's allowance: runs that each fit a budget of their
+// own spend it together, and once it is spent every further run stops at once.
+TEST(HighlightBudget, TheRunsOverOneTextShareItsAllowance) {
+    const auto grammar = grammarWithHighlights(u"json", "(number) @number");
+    ASSERT_TRUE(grammar);
+    const CaptureStyleMap map;
+    const std::string text = numbers(2000);
+    // Alone, a run over the text uses a small part of its budget.
+    PreparedQuery alone(grammar->highlightsQuery.get(), map);
+    const QueryRun whole = runOnce(alone, *grammar, text);
+    ASSERT_FALSE(alone.figures.overBudget);
+    const std::uint64_t work = alone.figures.work;
+
+    // An allowance of two and a half such runs.
+    QueryAllowance allowance;
+    PreparedQuery shared(grammar->highlightsQuery.get(), map, nullptr, &allowance);
+    allowance.start(static_cast<std::uint32_t>((work * 5 / 2 - kBaseWork) / kWorkPerByte));
+    for (int run = 0; run < 2; ++run) {
+        runOnce(shared, *grammar, text);
+        EXPECT_FALSE(shared.figures.overBudget);
+        EXPECT_EQ(shared.figures.work, work) << "the same run, the same work";
+        EXPECT_EQ(shared.figures.budget, allowance.budget());
+    }
+    const QueryRun third = runOnce(shared, *grammar, text);
+    EXPECT_TRUE(shared.figures.overBudget);
+    EXPECT_TRUE(allowance.spent());
+    EXPECT_FALSE(allowance.outOfTime());
+    EXPECT_LT(third.spans.size(), whole.spans.size());
+    EXPECT_GT(third.spans.size(), 0u);
+    const QueryRun after = runOnce(shared, *grammar, text);
+    EXPECT_TRUE(shared.figures.overBudget);
+    EXPECT_TRUE(after.spans.empty());
+    EXPECT_LE(shared.figures.work, 100u);
+    EXPECT_EQ(allowance.total(), allowance.work());
+
+    // A new text: a new allowance.
+    allowance.start(static_cast<std::uint32_t>(text.size()));
+    runOnce(shared, *grammar, text);
+    EXPECT_FALSE(shared.figures.overBudget);
+    EXPECT_EQ(allowance.work(), work);
+}
+
+// A lexer gives up a text whose query runs spend its allowance, as a parse past its limit: the
+// text shows in the default style, the lexer says why, and a later call for the same text
+// queries nothing more. A text that changed by much is tried again.
+TEST(HighlightBudget, TheLexerGivesUpATextWhoseQueriesSpendItsAllowance) {
     const auto grammar =
         grammarWithHighlights(u"json", "(array (number) @number (number) @string)");
     ASSERT_TRUE(grammar);
     const std::string text = numbers(2000);
     RecordingDocument document(text);
     LexerPtr lexer = makeLexer(grammar.get());
-    for (int pass = 0; pass < 2; ++pass) {
-        lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
-        EXPECT_EQ(document.styles().find(RecordingDocument::kUnstyled), std::string::npos);
-        EXPECT_EQ(document.styles()[1], SCE_TS_NUMBER);
-        EXPECT_EQ(document.styles()[text.size() - 2], SCE_TS_DEFAULT);
-    }
+    lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    EXPECT_EQ(document.styles(), std::string(text.size(), '\0'));
+    const auto* why =
+        static_cast<const char*>(lexer->PrivateCall(kPrivateCallPlainReason, nullptr));
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("queries were given up"), std::string::npos) << why;
+    lexer->Lex(0, static_cast<Position>(text.size()), 0, &document);
+    EXPECT_EQ(document.styles(), std::string(text.size(), '\0'));
+
+    // Most of the array deleted: the short one left is styled.
+    const std::string shortText = numbers(12);
+    document.deleteText(0, document.Length());
+    document.insertText(0, shortText);
+    lexer->Lex(0, document.Length(), 0, &document);
+    EXPECT_EQ(document.styles()[1], SCE_TS_NUMBER);
+    EXPECT_EQ(lexer->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
 }
 
 // --- The pack stays far inside ------------------------------------------------------------
@@ -306,6 +388,51 @@ TEST(HighlightBudget, EveryPackQueryOnEverySampleStaysFarInsideItsBudget) {
     EXPECT_TRUE(languagesSeen.count("regex"));
     RecordProperty("peakBudgetShare", std::to_string(peak));
     std::printf("largest share of a run's budget used by a pack query on a sample: %.4f\n", peak);
+}
+
+} // namespace
+} // namespace brindle::test
+
+namespace brindle::test {
+namespace {
+
+// All the query runs that bring a sample's results about (its pass, the paint of every byte, the
+// folds of every line, its injected sites) draw on one allowance of its length, and use under a
+// fifth of it (the most, some 5 units a byte): no sample of the pack comes near being given up.
+TEST(HighlightBudget, EveryPackSampleStaysFarInsideItsTextsAllowance) {
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(kPluginPath));
+    double peak = 0;
+    for (const Sample& sample : packSamples()) {
+        SCOPED_TRACE(sample.path.string());
+        const std::string text = readFile(sample.path);
+        if (text.empty())
+            continue;
+        DocumentState state(catalog.getGrammar(sample.language), &catalog);
+        ASSERT_TRUE(state.update(text));
+        state.foldLevels();
+        EXPECT_TRUE(state.gaveUp().empty()) << state.gaveUp();
+        const QueryAllowance& work = state.queryWork();
+        EXPECT_FALSE(work.spent());
+        const double share = static_cast<double>(work.work()) / static_cast<double>(work.budget());
+        EXPECT_LT(share, 0.2);
+        peak = std::max(peak, share);
+    }
+    // Every pattern of the pack is under kPatternBytesPerStep long: each step of every query
+    // counts one, as the work was counted before steps had weights.
+    for (const PackLanguage& pack : packLanguages()) {
+        const std::string language(pack.name);
+        const Grammar* grammar = catalog.getGrammar(language);
+        ASSERT_NE(grammar, nullptr) << language;
+        for (const QueryPtr* query : {&grammar->highlightsQuery, &grammar->localsQuery,
+                                      &grammar->injectionsQuery, &grammar->foldsQuery}) {
+            if (*query) {
+                EXPECT_EQ(stepWeight(query->get()), 1u) << language;
+            }
+        }
+    }
+    RecordProperty("peakAllowanceShare", std::to_string(peak));
+    std::printf("largest share of a text's allowance used by a pack sample: %.4f\n", peak);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // A test plug-in for the real Notepad++: when the editor is ready it reads a script of commands
 // (the file named by NPPDRIVER_SCRIPT), drives the editor as a user would (opens files, picks
-// languages, types, switches tabs, folds) and writes what the editor shows: every byte's style,
-// every line's fold level, which lines fold-all leaves visible, and how long each step took.
+// languages, types, switches tabs, folds, presses the controls of the editor's dialogs with the
+// messages a click sends) and writes what the editor shows: every byte's style, every line's
+// fold level, which lines fold-all leaves visible, the styles' colours and fonts, and how long
+// each step took.
 // Steps that wait return to the editor's own message loop, so its painting and idle styling run
 // between them exactly as they do for a user.
 //
@@ -39,6 +41,10 @@ constexpr UINT NPPM_DOOPEN = kNppMsg + 77;
 constexpr UINT NPPM_GETLANGUAGENAME = kNppMsg + 83;
 constexpr UINT NPPM_ISDARKMODEENABLED = kNppMsg + 107;
 constexpr unsigned kNppnReady = 1000 + 1;
+constexpr unsigned kNppnBufferActivated = 1000 + 10;
+constexpr unsigned kNppnLangChanged = 1000 + 11;
+constexpr unsigned kNppnWordStylesUpdated = 1000 + 12;
+constexpr unsigned kNppnDarkModeChanged = 1000 + 27;
 
 // Scintilla's messages.
 constexpr UINT SCI_INSERTTEXT = 2003;
@@ -56,6 +62,10 @@ constexpr UINT SCI_GETFOLDLEVEL = 2223;
 constexpr UINT SCI_GETLINEVISIBLE = 2228;
 constexpr UINT SCI_POSITIONFROMLINE = 2167;
 constexpr UINT SCI_STYLEGETFORE = 2481;
+constexpr UINT SCI_STYLEGETBOLD = 2483;
+constexpr UINT SCI_STYLEGETITALIC = 2484;
+constexpr UINT SCI_STYLEGETSIZE = 2485;
+constexpr UINT SCI_STYLEGETFONT = 2486;
 constexpr UINT SCI_POSITIONBEFORE = 2417;
 constexpr UINT SCI_POSITIONAFTER = 2418;
 constexpr UINT SCI_DELETERANGE = 2645;
@@ -72,6 +82,7 @@ std::vector<std::string> script;
 std::size_t nextStep = 0;
 HWND timerWindow = nullptr;
 std::map<std::string, UINT_PTR> buffers; // path as written in the script → buffer id
+bool logNotifications = false;
 
 double nowMs() {
     static LARGE_INTEGER frequency{};
@@ -357,6 +368,178 @@ void writeProbeLog(const std::string& label, double since) {
     }
 }
 
+// --- The editor's dialogs ------------------------------------------------------------------------
+
+std::string narrow(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+// The editor's dialog of that title (its modeless dialogs stay, hidden, once opened); null when
+// there is none.
+HWND dialogTitled(const std::string& title) {
+    return FindWindowW(L"#32770", widen(title).c_str());
+}
+
+// The control of that id in the window or in a window inside it (the pages of the Preferences
+// are dialogs inside the dialog); null when there is none.
+HWND controlIn(HWND window, int id) {
+    if (window == nullptr)
+        return nullptr;
+    if (HWND direct = GetDlgItem(window, id))
+        return direct;
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != wanted->id)
+                return TRUE;
+            wanted->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string classOf(HWND window) {
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, 127);
+    return narrow(name);
+}
+
+// Every window inside the dialog: its id, class, text, place in the dialog and whether it shows.
+void writeControls(HWND dialog, std::FILE* file) {
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* target = reinterpret_cast<std::FILE*>(data);
+            wchar_t text[128] = {};
+            GetWindowTextW(child, text, 127);
+            RECT box{};
+            GetWindowRect(child, &box);
+            MapWindowPoints(HWND_DESKTOP, GetAncestor(child, GA_ROOT),
+                            reinterpret_cast<POINT*>(&box), 2);
+            std::fprintf(target, "control %d %s \"%s\" %ld %ld %ld %ld %s\n", GetDlgCtrlID(child),
+                         classOf(child).c_str(), narrow(text).c_str(), box.left, box.top,
+                         box.right - box.left, box.bottom - box.top,
+                         IsWindowVisible(child) ? "shown" : "hidden");
+            // A list's or combo box's items, one a line.
+            const bool combo = classOf(child) == "ComboBox";
+            if (combo || classOf(child) == "ListBox") {
+                const LRESULT count = SendMessageW(child, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+                for (LRESULT item = 0; item < count; ++item) {
+                    wchar_t itemText[256] = {};
+                    if (SendMessageW(child, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item, 0) < 255)
+                        SendMessageW(child, combo ? CB_GETLBTEXT : LB_GETTEXT, item,
+                                     reinterpret_cast<LPARAM>(itemText));
+                    std::fprintf(target, "  item %s\n", narrow(itemText).c_str());
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(file));
+}
+
+// Chooses the item of that text ("*": the last item) in a list or combo box as a user's click
+// does: the selection, then the change notice to the box's dialog. The item's text; empty when
+// there is no such item.
+std::string selectItem(HWND control, const std::string& text) {
+    if (control == nullptr)
+        return "";
+    const bool combo = _stricmp(classOf(control).c_str(), "ComboBox") == 0;
+    const std::wstring wide = widen(text);
+    const LRESULT index =
+        text == "*" ? SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) - 1
+                    : SendMessageW(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                   static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide.c_str()));
+    wchar_t chosen[256] = {};
+    if (index < 0 ||
+        SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0) >= 255)
+        return "";
+    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, index,
+                 reinterpret_cast<LPARAM>(chosen));
+    SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(GetParent(control), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(control), combo ? CBN_SELCHANGE : LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(control));
+    return narrow(chosen);
+}
+
+// The windows the editor's thread shows that hold a control of that id.
+HWND shownWindowWith(int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(data);
+            if (!IsWindowVisible(window) || GetDlgItem(window, wanted->id) == nullptr)
+                return TRUE;
+            wanted->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The Style Configurator's colour pickers are windows without an id (buttons that show an "F"):
+// the foreground's above the background's.
+HWND colourPicker(HWND dialog, bool background) {
+    std::vector<std::pair<long, HWND>> pickers;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t text[8] = {};
+            GetWindowTextW(child, text, 7);
+            if (GetDlgCtrlID(child) == 0 && classOf(child) == "Button" &&
+                std::wcscmp(text, L"F") == 0) {
+                RECT box{};
+                GetWindowRect(child, &box);
+                reinterpret_cast<std::vector<std::pair<long, HWND>>*>(data)->push_back(
+                    {box.top, child});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&pickers));
+    std::sort(pickers.begin(), pickers.end());
+    const std::size_t which = background ? 1 : 0;
+    return which < pickers.size() ? pickers[which].second : nullptr;
+}
+
+// Picks a colour as a user does: a click on the picker opens its list of colours, and choosing
+// the item at that index sends the colour to the picker, which tells the dialog. The colour as
+// RRGGBB; empty when a window was not there.
+std::string pickColour(HWND picker, int index) {
+    constexpr int kColourList = 2101;
+    if (picker == nullptr)
+        return "";
+    RECT client{};
+    GetClientRect(picker, &client);
+    SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(client.right / 2, client.bottom / 2));
+    SendMessageW(picker, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+    const HWND popup = shownWindowWith(kColourList);
+    const HWND list = popup != nullptr ? GetDlgItem(popup, kColourList) : nullptr;
+    if (list == nullptr || SendMessageW(list, LB_SETCURSEL, index, 0) == LB_ERR)
+        return "";
+    const auto bgr = static_cast<unsigned>(SendMessageW(list, LB_GETITEMDATA, index, 0));
+    SendMessageW(popup, WM_COMMAND, MAKEWPARAM(kColourList, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF,
+                  (bgr >> 16) & 0xFF);
+    return text;
+}
+
 // --- The script ----------------------------------------------------------------------------------
 
 std::vector<std::string> words(const std::string& line, std::size_t count) {
@@ -609,12 +792,67 @@ int runStep(const std::string& line) {
     } else if (command == "dialog-click") {
         // dialog-click ID TITLE: clicks the control of that id in the dialog of that title.
         const auto args = words(line, 3);
-        const HWND dialog = FindWindowW(L"#32770", widen(args[2]).c_str());
-        const HWND control = dialog != nullptr ? GetDlgItem(dialog, std::stoi(args[1])) : nullptr;
+        const HWND control = controlIn(dialogTitled(args[2]), std::stoi(args[1]));
         if (control == nullptr)
             std::fprintf(out, "error dialog-click %s\n", line.c_str());
         else
             PostMessageW(control, BM_CLICK, 0, 0);
+    } else if (command == "dialog-select") {
+        // dialog-select ID TEXT TITLE: chooses the item TEXT ("\s" for a space) of the list or
+        // combo box of that id in the dialog of that title ("*": its last item).
+        const auto args = words(line, 4);
+        const std::string chosen =
+            selectItem(controlIn(dialogTitled(args[3]), std::stoi(args[1])), unescape(args[2]));
+        if (chosen.empty())
+            std::fprintf(out, "error dialog-select %s\n", line.c_str());
+        else
+            std::fprintf(out, "selected %s %s\n", args[1].c_str(), chosen.c_str());
+    } else if (command == "colour-pick") {
+        // colour-pick fg|bg INDEX TITLE: the colour at INDEX of the picker's list, for the style
+        // chosen in the Style Configurator (of that title).
+        const auto args = words(line, 4);
+        const std::string picked =
+            pickColour(colourPicker(dialogTitled(args[3]), args[1] == "bg"), std::stoi(args[2]));
+        if (picked.empty())
+            std::fprintf(out, "error colour-pick %s\n", line.c_str());
+        else
+            std::fprintf(out, "picked %s %s\n", args[1].c_str(), picked.c_str());
+    } else if (command == "controls") {
+        // controls PATH TITLE: the windows inside the dialog of that title.
+        const auto args = words(line, 3);
+        const HWND dialog = dialogTitled(args[2]);
+        std::FILE* file = dialog != nullptr ? std::fopen(args[1].c_str(), "wb") : nullptr;
+        if (file == nullptr) {
+            std::fprintf(out, "error controls %s\n", line.c_str());
+        } else {
+            writeControls(dialog, file);
+            std::fclose(file);
+        }
+    } else if (command == "fonts") {
+        // fonts PATH: each of the lexer's fourteen styles' bold, italic, size and font name.
+        const std::string path = words(line, 2)[1];
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            for (int style = 0; style < 14; ++style) {
+                char font[128] = {};
+                if (view.call(SCI_STYLEGETFONT, style, 0) < 127)
+                    view.call(SCI_STYLEGETFONT, style, reinterpret_cast<intptr_t>(font));
+                std::fprintf(file, "%d bold %d italic %d size %d font %s\n", style,
+                             static_cast<int>(view.call(SCI_STYLEGETBOLD, style)),
+                             static_cast<int>(view.call(SCI_STYLEGETITALIC, style)),
+                             static_cast<int>(view.call(SCI_STYLEGETSIZE, style)), font);
+            }
+            std::fclose(file);
+        } else {
+            std::fprintf(out, "error fonts %s\n", path.c_str());
+        }
+    } else if (command == "copy") {
+        // copy FROM TO: a file as it is at this step (the editor's and the plug-ins' files).
+        const auto args = words(line, 3);
+        if (!CopyFileW(widen(args[1]).c_str(), widen(args[2]).c_str(), FALSE))
+            std::fprintf(out, "error copy %s\n", line.c_str());
+    } else if (command == "notifications") {
+        // notifications on|off: the editor's notices about styles and modes, as they come.
+        logNotifications = words(line, 2)[1] == "on";
     } else if (command == "invalidate") {
         InvalidateRect(view.window, nullptr, FALSE);
     } else if (command == "probe-stall") {
@@ -767,8 +1005,19 @@ extern "C" __declspec(dllexport) FuncItem* getFuncsArray(int* count) {
 
 extern "C" __declspec(dllexport) void beNotified(SCNotification* notification) {
     const auto* header = reinterpret_cast<const NMHDR*>(notification);
-    if (header != nullptr && header->code == kNppnReady && timerWindow == nullptr)
+    if (header == nullptr)
+        return;
+    if (header->code == kNppnReady && timerWindow == nullptr)
         start();
+    if (logNotifications && out != nullptr) {
+        const char* name = header->code == kNppnBufferActivated     ? "buffer-activated"
+                           : header->code == kNppnLangChanged       ? "language-changed"
+                           : header->code == kNppnWordStylesUpdated ? "word-styles-updated"
+                           : header->code == kNppnDarkModeChanged   ? "dark-mode-changed"
+                                                                    : nullptr;
+        if (name != nullptr)
+            std::fprintf(out, "notification %s\n", name);
+    }
 }
 
 extern "C" __declspec(dllexport) LRESULT messageProc(UINT, WPARAM, LPARAM) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ public:
     std::optional<Rgb> background;
     std::vector<std::string> lexers = {"", ""};
     std::vector<std::tuple<int, int, Rgb>> colours;
+    std::map<std::pair<int, int>, Rgb> shown; // (view, style) → the colour the view shows
 
     std::optional<std::u16string> pluginConfigFolder() override { return folder; }
     bool darkMode() override { return dark; }
@@ -35,6 +37,11 @@ public:
     std::string viewLexerName(int view) override { return lexers[static_cast<std::size_t>(view)]; }
     void setStyleForeground(int view, int style, Rgb colour) override {
         colours.emplace_back(view, style, colour);
+        shown[{view, style}] = colour;
+    }
+    std::optional<Rgb> styleForeground(int view, int style) override {
+        const auto found = shown.find({view, style});
+        return found != shown.end() ? std::optional<Rgb>(found->second) : std::nullopt;
     }
 };
 
@@ -363,6 +370,52 @@ TEST(StyleFileKeeper, AnActivatedViewGetsTheModesColoursOverWhatTheEditorLoaded)
     keepStyleFile(folders.places(), kLanguages, PaletteKind::Light);
     editor.colours.clear();
     followDarkMode(editor, widePath(folders.library));
+    EXPECT_TRUE(editor.colours.empty());
+}
+
+// Started in light mode and switched to dark: a change in the Style Configurator makes the
+// editor give the views every style as it loaded them (light) with the user's change. The
+// styles shown as the editor loaded them get the dark colours back; the one the user changed,
+// and every style of a lexer no view shows, is left as it is.
+TEST(StyleFileKeeper, AChangeInTheConfiguratorAfterASwitchKeepsTheOtherStylesInTheModesColours) {
+    EditorFolders folders;
+    FakeEditor editor;
+    editor.folder = widePath(folders.userFolder);
+    editor.lexers = {"treesitter.python", "cpp"};
+    keepStyleFile(folders.places(), kLanguages, PaletteKind::Light);
+    editor.dark = true;
+    followDarkMode(editor, widePath(folders.library));
+    const std::string dark = readFile(folders.userFile);
+
+    constexpr Rgb kUsers = 0x804000;
+    for (int style = 1; style < kStyleCount; ++style)
+        editor.shown[{0, style}] =
+            palette(PaletteKind::Light).styles[static_cast<std::size_t>(style)].foreground;
+    editor.shown[{0, 3}] = kUsers;
+    editor.colours.clear();
+    noteStylesChanged(editor, widePath(folders.library));
+
+    std::vector<std::tuple<int, int, Rgb>> wanted;
+    for (int style = 1; style < kStyleCount; ++style) {
+        const Rgb light =
+            palette(PaletteKind::Light).styles[static_cast<std::size_t>(style)].foreground;
+        const Rgb darkColour =
+            palette(PaletteKind::Dark).styles[static_cast<std::size_t>(style)].foreground;
+        if (style != 3 && light != darkColour)
+            wanted.emplace_back(0, style, darkColour);
+    }
+    EXPECT_EQ(editor.colours, wanted);
+    EXPECT_EQ(editor.shown[std::pair(0, 3)], kUsers);
+    // Nothing is written: the editor saves the file itself.
+    EXPECT_EQ(readFile(folders.userFile), dark);
+
+    // Started in dark mode, the editor holds the dark colours: a change sets nothing.
+    keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark);
+    for (int style = 1; style < kStyleCount; ++style)
+        editor.shown[{0, style}] =
+            palette(PaletteKind::Dark).styles[static_cast<std::size_t>(style)].foreground;
+    editor.colours.clear();
+    noteStylesChanged(editor, widePath(folders.library));
     EXPECT_TRUE(editor.colours.empty());
 }
 
