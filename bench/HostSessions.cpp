@@ -619,7 +619,9 @@ void registerHostile(SessionSuite& suite) {
     }
     made.push_back({"bash-nul-64KiB", "bash", hostile::bashWithNulBytes(64u << 10)});
     made.push_back({"bash-nul-256KiB", "bash", hostile::bashWithNulBytes(256u << 10)});
-    made.push_back({"c-one-line-55MB", "c", hostile::longLineOfC()});
+    for (const char* language : {"c", "python", "javascript"})
+        made.push_back(
+            {std::string(language) + "-one-line-55MB", language, hostile::longLine(language)});
     made.push_back({"json-hostile-query-64KB", "json", hostile::jsonDocument(), true});
     suite.hostile.reserve(made.size());
     for (Made& document : made) {

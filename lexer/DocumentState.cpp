@@ -25,37 +25,59 @@ namespace {
 // set of results even across the states a lexer takes over from the cache.
 std::atomic<std::uint64_t> lastStamp{0};
 
-// Reads the parse's own copy of the text.
-const char* readText(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* bytesRead) {
-    const auto* text = static_cast<const std::string*>(payload);
-    if (byte >= text->size()) {
-        *bytesRead = 0;
-        return "";
-    }
-    *bytesRead = static_cast<std::uint32_t>(text->size() - byte);
-    return text->data() + byte;
+// What makes every query run over a tree too costly, found along the path to an offset.
+enum class Costly { no, deep, longRun };
+
+// The longest run of the node's children with no named node among them. The runtime's cursor
+// looks for a later named sibling at every node it visits, so that a query run over such a run
+// costs the square of its length (an error node of a hundred thousand unclosed brackets: half a
+// minute for every run).
+std::uint32_t longestUnnamedRun(TSNode node) {
+    TreeCursor cursor(node);
+    std::uint32_t run = 0;
+    std::uint32_t longest = 0;
+    if (!ts_tree_cursor_goto_first_child(cursor.get()))
+        return 0;
+    do {
+        run = ts_node_is_named(ts_tree_cursor_current_node(cursor.get())) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
+    return longest;
 }
 
-// Whether the tree is at least `depth` levels deep at offset (counting no further).
-bool deepAt(TSNode root, std::uint32_t offset, std::uint32_t depth) {
+// Whether the nodes from the root to the offset are kMaxDepth deep (counting no further), or
+// one of them has kMaxUnnamedRun children in a row that are not named. Costs the depth, and the
+// children of a node only where that many of them are not named.
+Costly costlyAt(TSNode root, std::uint32_t offset) {
     TreeCursor cursor(root);
-    for (std::uint32_t level = 0; level < depth; ++level) {
+    for (std::uint32_t level = 0;; ++level) {
+        const TSNode node = ts_tree_cursor_current_node(cursor.get());
+        if (ts_node_child_count(node) - ts_node_named_child_count(node) >=
+                DocumentState::kMaxUnnamedRun &&
+            longestUnnamedRun(node) >= DocumentState::kMaxUnnamedRun)
+            return Costly::longRun;
+        if (level == DocumentState::kMaxDepth)
+            return Costly::deep;
         if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
-            return false;
+            return Costly::no;
     }
-    return true;
 }
 
-// Whether the tree is kMaxDepth levels deep at one of a few offsets spread over the text: a
-// text nested that deep is so over most of its length.
-bool deepSomewhere(TSNode root, std::size_t length) {
-    constexpr std::size_t kSamples = 16;
-    for (std::size_t sample = 1; sample < kSamples; ++sample) {
-        if (deepAt(root, static_cast<std::uint32_t>(length * sample / kSamples),
-                   DocumentState::kMaxDepth))
-            return true;
+// The same at a few offsets spread over the bytes from `start` to `end` (excluded): a text
+// nested that deep is so over most of its length.
+Costly costlySomewhere(TSNode root, std::uint32_t start, std::uint32_t end) {
+    constexpr std::uint32_t kSamples = 16;
+    if (end <= start)
+        return Costly::no;
+    const std::uint32_t length = end - start;
+    const std::uint32_t samples = std::min(kSamples, length);
+    for (std::uint32_t sample = 0; sample < samples; ++sample) {
+        const auto offset =
+            static_cast<std::uint32_t>(start + std::uint64_t{length} * sample / samples);
+        if (const Costly found = costlyAt(root, offset); found != Costly::no)
+            return found;
     }
-    return false;
+    return Costly::no;
 }
 
 } // namespace
@@ -79,6 +101,20 @@ DocumentState::~DocumentState() {
     parseBase.reset();
     verifyParser.reset();
     parser.reset();
+}
+
+const char* DocumentState::readCounted(void* payload, std::uint32_t byte, TSPoint,
+                                       std::uint32_t* bytesRead) {
+    auto* input = static_cast<CountedText*>(payload);
+    if (byte >= input->text->size() || input->read > input->endAfter) {
+        input->ended = input->ended || byte < input->text->size();
+        *bytesRead = 0;
+        return "";
+    }
+    *bytesRead =
+        static_cast<std::uint32_t>(std::min<std::size_t>(input->text->size() - byte, kReadChunk));
+    input->read += *bytesRead;
+    return input->text->data() + byte;
 }
 
 bool DocumentState::holds(std::string_view text) const {
@@ -136,8 +172,10 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     if (!parsing) {
         parseText.assign(text);
         parseWork = 0;
+        parseInput = CountedText{&parseText, 0, lexLimit(text.size())};
         overLimit = false;
         overMemory = false;
+        overLexed = false;
         parseBase.reset();
         if (valid && tree) {
             parseEdit = findEdit(text_, text);
@@ -148,27 +186,36 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         parsing = true;
     }
     sliceLeft = work;
-    const TSInput input{&parseText, readText, TSInputEncodingUTF8, nullptr};
+    sliceEnded = false;
+    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
+    const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
+    // A parse whose text was made to end early is given up, whatever it gave.
+    if (parseInput.ended) {
+        overLexed = true;
+        parsed.reset();
+    }
     if (!parsed) {
-        if (overLimit || overMemory) {
+        if (overLimit || overMemory || overLexed) {
             // Given up: the runtime's partial parse goes, and the text shows plain.
             ts_parser_reset(parser.get());
             parsing = false;
             parseBase.reset();
-            giveUp(text, overMemory
-                             ? "the parse of its " + std::to_string(text.size()) +
-                                   " bytes was given up when it held more than " +
-                                   std::to_string(memoryLimitFor(text.size()) >> 20) +
-                                   " MB, the limit for its length"
-                             : "the parse of its " + std::to_string(text.size()) +
-                                   " bytes was given up after " + std::to_string(parseWork * 100) +
+            const std::string of = "the parse of its " + std::to_string(text.size()) + " bytes";
+            giveUp(text, overMemory ? of + " was given up when it held more than " +
+                                          std::to_string(memoryLimitFor(text.size()) >> 20) +
+                                          " MB, the limit for its length"
+                         : overLexed
+                             ? of + " was given up when its lexer had read more than " +
+                                   std::to_string(lexLimit(text.size())) +
+                                   " bytes, the limit for its length"
+                             : of + " was given up after " + std::to_string(parseWork * 100) +
                                    " steps of the parser, the limit for its length");
             std::string().swap(parseText);
             return Progress::ready;
         }
-        if (sliceLeft == 0)
+        if (sliceEnded)
             return Progress::pending;
         // No tree and no reason: a parser without a language.
         ts_parser_reset(parser.get());
@@ -179,17 +226,29 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
-    // Every query run pays for the depth of the tree where it goes: a text nested thousands of
-    // levels deep would hold the editor for seconds on every keystroke, so it shows plain. A
-    // fresh tree is looked at in a few places across the text (an edit that nests a text that
-    // deep is not looked for: finding the depth at the edit costs a step per sibling on the way).
-    if (!(valid && tree && parseBase)) {
+    // Every query run pays for the depth of the tree where it goes, and at every node for the
+    // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
+    // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
+    // plain. A fresh tree is looked at in a few places across the text, an edited one in a few
+    // places across the edited bytes and a byte on either side (what an edit nests deeper holds
+    // its bytes, typed one bracket at a time or pasted whole).
+    {
         const TSNode root = ts_tree_root_node(parsed.get());
-        if (deepSomewhere(root, text.size())) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        const Costly costly =
+            valid && tree && parseBase
+                ? costlySomewhere(root, parseEdit.start - std::min(parseEdit.start, 1u),
+                                  std::min(length, parseEdit.newEnd + 1))
+                : costlySomewhere(root, 0, length);
+        if (costly != Costly::no) {
             parseBase.reset();
             std::string().swap(parseText);
-            giveUp(text, "it is nested more than " + std::to_string(kMaxDepth) +
-                             " levels deep, which no query can run over in time");
+            giveUp(text, costly == Costly::deep
+                             ? "it is nested more than " + std::to_string(kMaxDepth) +
+                                   " levels deep, which no query can run over in time"
+                             : "it holds " + std::to_string(kMaxUnnamedRun) +
+                                   " or more unnamed nodes in a row (brackets or other tokens "
+                                   "that nothing closed), which no query can run over in time");
             return Progress::ready;
         }
     }
@@ -220,8 +279,16 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overMemory = true;
         return true;
     }
-    if (self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0)
+    if (self->parseInput.ended) {
+        self->overLexed = true;
         return true;
+    }
+    // A slice ends after its reports, or after its lexer read as much as they would let it.
+    if ((self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0) ||
+        self->parseInput.read >= self->sliceReadEnd) {
+        self->sliceEnded = true;
+        return true;
+    }
     return false;
 }
 
@@ -712,11 +779,18 @@ bool DocumentState::verify(std::uint64_t work) {
             return false;
         }
     }
+    if (!verifying)
+        verifyInput = CountedText{&text_, 0, lexLimit(text_.size())};
     verifying = true;
     verifySliceLeft = work;
-    const TSInput input{&text_, readText, TSInputEncodingUTF8, nullptr};
+    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
+    const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+    if (verifyInput.ended) {
+        verifyWork = UINT64_MAX;
+        fresh.reset();
+    }
     if (!fresh) {
         if (verifyWork == UINT64_MAX) {
             // Past the limit a fresh parse is given up: the incremental tree stays.
@@ -754,12 +828,14 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     auto* self = static_cast<DocumentState*>(state->payload);
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
-        self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size())) {
+        self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
+        self->verifyInput.ended) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;
     }
-    return self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0;
+    return (self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0) ||
+           self->verifyInput.read >= self->verifyReadEnd;
 }
 
 const std::vector<int>& DocumentState::foldLevels() {

@@ -78,6 +78,22 @@ public:
     static constexpr std::uint64_t parseLimit(std::size_t length) {
         return kParseBaseWork + length / kParseBytesPerWork;
     }
+    // The lexer's work is counted too, in the bytes of text it reads: the runtime gets the text
+    // kReadChunk bytes at a time and asks for the next chunk each time its lexer, or a grammar's
+    // scanner, goes past the one it holds (or back before it). The progress reports do not see
+    // this work: a scanner that looks ahead to the end of the text from every byte (Bash's over
+    // NUL bytes) makes no more reports than any text and reads the square of its length. A parse
+    // whose lexer has read lexLimit bytes is given up (its text ends at once, so that the report
+    // under way ends soon), and a call's slice ends after kSliceReadBytes a report of its slice.
+    // Pack languages read one to two bytes a byte of their documents, and up to four where a
+    // comment left open near the start is read to the end and the rest lexed again.
+    static constexpr std::uint32_t kReadChunk = 256;
+    static constexpr std::uint64_t kLexBase = std::uint64_t{256} << 10;
+    static constexpr std::uint64_t kLexPerByte = 16;
+    static constexpr std::uint64_t lexLimit(std::size_t length) {
+        return kLexBase + kLexPerByte * length;
+    }
+    static constexpr std::uint64_t kSliceReadBytes = 1024;
     // A parse that makes the runtime hold more than this for the document is given up too, so
     // that the runtime's allocation failing never takes the editor down: pack languages hold
     // some 35 to 75 bytes a byte of real files, and a JSON file of numbers alone 160.
@@ -90,6 +106,10 @@ public:
     // A text whose tree is this many levels deep is shown plain (see gaveUp()): every query run
     // costs the depth where it goes, and no real file comes near it.
     static constexpr std::uint32_t kMaxDepth = 4096;
+    // So is a text with a node that has this many children in a row that are not named: at every
+    // node a query run visits, the runtime's cursor looks for a later named sibling, so that such
+    // a run costs every query run the square of its length. Real files hold a few in a row.
+    static constexpr std::uint32_t kMaxUnnamedRun = 4096;
 
     enum class Progress {
         ready,   // the results belong to the text (painted or stale, see paintTo)
@@ -228,6 +248,8 @@ private:
     bool givenUpForQueries();
     bool stayPlain(std::string_view text);
     static bool onParseProgress(TSParseState* state);
+    static const char* readCounted(void* payload, std::uint32_t byte, TSPoint,
+                                   std::uint32_t* bytesRead);
     static bool onVerifyProgress(TSParseState* state);
     void paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
                           std::string_view text);
@@ -271,10 +293,22 @@ private:
     bool parsing = false;
     std::string parseText;
     TreePtr parseBase;
-    // The edit from the results' text to parseText, for the pass that follows the parse.
-    TextEdit parseEdit;
     std::uint64_t parseWork = 0;
     std::uint64_t sliceLeft = 0;
+    // What the parse's text changed of the results' text, when it parses with the kept tree.
+    TextEdit parseEdit;
+    // The text a parse reads, counted (see readCounted): the bytes handed out so far, past how
+    // many the text is made to end at once (the parse is then given up), and whether it was.
+    struct CountedText {
+        const std::string* text = nullptr;
+        std::uint64_t read = 0;
+        std::uint64_t endAfter = UINT64_MAX;
+        bool ended = false;
+    };
+    CountedText parseInput;
+    std::uint64_t sliceReadEnd = UINT64_MAX;
+    bool sliceEnded = false;
+    bool overLexed = false;
     bool overLimit = false;
     bool overMemory = false;
     bool advanced = false;
@@ -298,6 +332,8 @@ private:
     bool verifying = false;
     std::uint64_t verifyWork = 0;
     std::uint64_t verifySliceLeft = 0;
+    CountedText verifyInput;
+    std::uint64_t verifyReadEnd = UINT64_MAX;
 
     // Every runtime block made for this state is counted here: each call that runs the runtime
     // on its objects counts in a scope of it.

@@ -6,9 +6,11 @@
 #include "host/LexerHandle.h"
 #include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
+#include "lexer/DocumentState.h"
 #include "lexer/TreeSitterILexer.h"
 #include "lexer/passes/Folding.h"
 #include "styles/PackLanguages.h"
+#include "support/HostileDocuments.h"
 #include "support/PluginFolder.h"
 #include "support/RecordingDocument.h"
 #include "tools/common/HostDocument.h"
@@ -195,22 +197,55 @@ TEST_F(HugeDocuments, TenMegabytesOnOneLine) {
     }
 }
 
-// The grammars whose parse of NUL bytes takes time that grows faster than the square of their
-// number (the runtime's error recovery with the grammar's scanner, not this plug-in: Bash takes
-// about 30 s for 64 KiB and ten minutes for 256 KiB). They are styled in the slow suite below,
-// on a shorter run of NULs.
-const std::set<std::string> kSlowOnNulBytes = {"bash"};
-
-TEST_F(HugeDocumentsSlow, OnlyNulBytesInTheGrammarsSlowOnThem) {
-    for (const std::string& language : kSlowOnNulBytes)
-        styleNulBytes(language, 64 * 1024);
+TEST_F(HugeDocuments, OnlyNulBytesInEveryLanguage) {
+    for (const std::string& language : catalog_->listedLanguages())
+        styleNulBytes(language, 256 * 1024);
 }
 
-TEST_F(HugeDocuments, OnlyNulBytesInEveryLanguage) {
-    for (const std::string& language : catalog_->listedLanguages()) {
-        if (!kSlowOnNulBytes.count(language))
-            styleNulBytes(language, 256 * 1024);
+// Bash's scanner reads from every NUL byte to the end of the text, so that a script of NUL
+// bytes is lexed in the square of its length (half a minute for 64 KiB, minutes for 256 KiB),
+// while the parse's progress reports stay few. Past what its lexer may read for its length, the
+// parse is given up: plain, folds flat, and why; a later edit that removes them styles again.
+TEST_F(HugeDocuments, NulBytesThatTheLexerReadsOverAndOverAreGivenUp) {
+    for (const std::size_t size : {std::size_t{64} << 10, std::size_t{256} << 10}) {
+        SCOPED_TRACE(size);
+        tools::HostDocument document(hostile::bashWithNulBytes(size));
+        LexerPtr bash = lexer("bash");
+        ASSERT_NE(bash, nullptr);
+        tools::styleAsEditor(*bash, document, 0, document.Length());
+        const auto* why =
+            static_cast<const char*>(bash->PrivateCall(kPrivateCallPlainReason, nullptr));
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find("its lexer had read"), std::string::npos) << why;
+        EXPECT_EQ(document.styledEnd(), document.Length());
+        EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
+        EXPECT_EQ(document.levels(), std::vector<int>(2, kFoldBaseLevel));
+        const auto firstNul = static_cast<Position>(document.text().find('\0'));
+        document.deleteText(firstNul, document.Length() - firstNul);
+        tools::styleAsEditor(*bash, document, 0, document.Length());
+        EXPECT_EQ(bash->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
+        EXPECT_EQ(document.styles()[0], SCE_TS_FUNCTION) << "echo";
     }
+}
+
+// A lexer that reads far ahead in few steps of the parser (an unclosed template string takes
+// the rest of a megabyte of TSX in one token, and then the same again) gets a call's slice of
+// reading, not the text's: the parse goes on over several calls and gives a fresh pass's styles.
+TEST_F(HugeDocuments, ALexerReadingFarAheadParsesInSlices) {
+    std::string text = "const a = `";
+    while (text.size() < (std::size_t{1} << 20))
+        text += "const value = compute(1, 'two');\n";
+    DocumentState state(catalog_->getGrammar("tsx"), catalog_);
+    DocumentState::Progress progress = state.advance(text, 300);
+    EXPECT_EQ(progress, DocumentState::Progress::pending);
+    for (int calls = 1; progress == DocumentState::Progress::pending && calls < 1000; ++calls)
+        progress = state.advance(text, 300);
+    ASSERT_EQ(progress, DocumentState::Progress::ready);
+    EXPECT_TRUE(state.gaveUp().empty()) << state.gaveUp();
+    state.paintTo(static_cast<std::uint32_t>(text.size()), 0, UINT64_MAX);
+    DocumentState fresh(catalog_->getGrammar("tsx"), catalog_);
+    ASSERT_TRUE(fresh.update(text));
+    EXPECT_EQ(state.styles(), fresh.styles());
 }
 
 std::string nested(std::size_t depth, const std::string& open, const std::string& inner,
@@ -341,6 +376,90 @@ INSTANTIATE_TEST_SUITE_P(
         DeepDocument{"JavaScriptNestedTemplates", "javascript", "html`<b>${[1, ",
                      "css`p { margin: 2px; }`", "]}</b>`"}),
     deepName);
+
+// Brackets typed one at a time, an opening one before the innermost token and a closing one after
+// it, past the depth at which a text shows plain, and then deleted one at a time again: the text
+// goes plain with the reason once an edit made it too deep, and styled again once one made it
+// shallow enough, each keystroke's calls ending as usual.
+TEST_F(HugeDocuments, BracketsTypedPastTheDepthLimitShowPlainUntilDeletedAgain) {
+    constexpr std::size_t kBelow = DocumentState::kMaxDepth - 24;
+    constexpr std::size_t kAbove = DocumentState::kMaxDepth + 8;
+    const struct {
+        const char* language;
+        std::string open, close;
+    } rows[] = {
+        {"json", "[", "]"}, {"javascript", "[", "]"}, {"python", "[", "]"}, {"c", "(", ")"}};
+    for (const auto& [language, open, close] : rows) {
+        SCOPED_TRACE(language);
+        const std::string shallow = hostile::nestedBrackets(language, kBelow);
+        const std::string deep = hostile::nestedBrackets(language, kAbove);
+        tools::HostDocument document(shallow);
+        LexerPtr made = lexer(language);
+        ASSERT_NE(made, nullptr);
+        tools::styleAsEditor(*made, document, 0, document.Length());
+        ASSERT_EQ(made->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
+        const std::string styled = document.styles();
+        const auto type = [&](Position at, const std::string& bytes) {
+            document.insertText(at, bytes);
+            const Position from = document.LineStart(document.LineFromPosition(at));
+            tools::styleAsEditor(*made, document, from, document.Length());
+            EXPECT_EQ(document.styledEnd(), document.Length());
+        };
+        const auto erase = [&](Position at, Position bytes) {
+            document.deleteText(at, bytes);
+            const Position from = document.LineStart(document.LineFromPosition(at));
+            tools::styleAsEditor(*made, document, from, document.Length());
+            EXPECT_EQ(document.styledEnd(), document.Length());
+        };
+        // The innermost token, the first "1" of the text.
+        auto innermost = static_cast<Position>(shallow.find('1'));
+        for (std::size_t depth = kBelow; depth < kAbove; ++depth) {
+            type(innermost, open);
+            innermost += static_cast<Position>(open.size());
+            type(innermost + 1, close);
+        }
+        ASSERT_EQ(document.text(), deep);
+        const auto* why =
+            static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find("levels deep"), std::string::npos) << why;
+        EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
+        for (std::size_t depth = kAbove; depth > kBelow; --depth) {
+            erase(innermost + 1, static_cast<Position>(close.size()));
+            innermost -= static_cast<Position>(open.size());
+            erase(innermost, static_cast<Position>(open.size()));
+        }
+        ASSERT_EQ(document.text(), shallow);
+        EXPECT_EQ(made->PrivateCall(kPrivateCallPlainReason, nullptr), nullptr);
+        EXPECT_EQ(document.styles(), styled);
+    }
+}
+
+// Brackets left open by the hundred thousand: the runtime's recovery keeps them side by side in
+// one error node, none of them named, and a query run looks past every one of them for a named
+// sibling at each of them (half a minute to a minute and a half for every run). Such a text shows
+// plain and says why; a thousand of them are styled as any text.
+TEST_F(HugeDocuments, UnclosedBracketsByTheHundredThousandShowPlainAndSayWhy) {
+    for (const char* language :
+         {"bash", "c", "go", "javascript", "json", "lua", "python", "rust"}) {
+        SCOPED_TRACE(language);
+        for (const std::size_t count : {std::size_t{1000}, std::size_t{100000}}) {
+            RecordingDocument document(hostile::nestedBrackets(language, count, false));
+            LexerPtr made = lexer(language);
+            ASSERT_NE(made, nullptr);
+            styleAndFold(*made, document);
+            const auto* why =
+                static_cast<const char*>(made->PrivateCall(kPrivateCallPlainReason, nullptr));
+            if (count < DocumentState::kMaxUnnamedRun) {
+                EXPECT_EQ(why, nullptr) << why;
+                continue;
+            }
+            ASSERT_NE(why, nullptr);
+            EXPECT_NE(std::string(why).find("unnamed nodes in a row"), std::string::npos) << why;
+            EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
+        }
+    }
+}
 
 // A layer over the shared document that says it holds more bytes than the lexer's 32-bit
 // offsets can name, over a small buffer that ends at a page the process may not read: any read

@@ -72,13 +72,16 @@ inline std::string bashWithNulBytes(std::size_t bytes = 64u << 10) {
     return text;
 }
 
-// One line of C of `bytes` bytes (55 MB in the case that took a minute and gigabytes): one
-// declaration after another with no line break before the final one.
-inline std::string longLineOfC(std::size_t bytes = 55u << 20) {
+// One line of `bytes` bytes (55 MB in the case that took a minute and gigabytes) in C, Python or
+// JavaScript: one statement after another with no line break before the final one.
+inline std::string longLine(std::string_view language, std::size_t bytes = 55u << 20) {
+    const std::string_view declare = language == "c"            ? "int v"
+                                     : language == "javascript" ? "let v"
+                                                                : "v";
     std::string text;
     text.reserve(bytes + 32);
     for (std::size_t i = 0; text.size() < bytes; ++i) {
-        text += "int v";
+        text += declare;
         text += std::to_string(i);
         text += " = f(";
         text += std::to_string(i % 97);
@@ -86,6 +89,10 @@ inline std::string longLineOfC(std::size_t bytes = 55u << 20) {
     }
     text += '\n';
     return text;
+}
+
+inline std::string longLineOfC(std::size_t bytes = 55u << 20) {
+    return longLine("c", bytes);
 }
 
 // A highlights query for JSON with `alternatives` patterns in one alternation, each of them a

@@ -73,16 +73,19 @@ TEST(HostileDocuments, TheHostileQueryCompilesAsOneAlternationAndMatchesTheJsonD
     EXPECT_TRUE(ts_query_cursor_next_match(cursor.get(), &match));
 }
 
-TEST(HostileDocuments, TheLongLineOfCIsOneLineThatParsesCleanly) {
-    const std::string line = hostile::longLineOfC(64u << 10);
-    EXPECT_GE(line.size(), 64u << 10);
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
-    EXPECT_EQ(line.back(), '\n');
-    const auto c = loadPackGrammar(u"c");
-    ASSERT_NE(c, nullptr);
-    const TreePtr tree = parse(*c, line);
-    ASSERT_NE(tree, nullptr);
-    EXPECT_FALSE(ts_node_has_error(ts_tree_root_node(tree.get())));
+TEST(HostileDocuments, TheLongLinesAreOneLineThatParsesCleanly) {
+    for (const std::string language : {"c", "python", "javascript"}) {
+        SCOPED_TRACE(language);
+        const std::string line = hostile::longLine(language, 64u << 10);
+        EXPECT_GE(line.size(), 64u << 10);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+        EXPECT_EQ(line.back(), '\n');
+        const auto grammar = loadPackGrammar(platform::utf16FromUtf8(language));
+        ASSERT_NE(grammar, nullptr);
+        const TreePtr tree = parse(*grammar, line);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_FALSE(ts_node_has_error(ts_tree_root_node(tree.get())));
+    }
 }
 
 } // namespace
