@@ -173,6 +173,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         parseText.assign(text);
         parseWork = 0;
         parseInput = CountedText{&parseText, 0, lexLimit(text.size())};
+        parseReadPause = kPauseReadBytes;
         overLimit = false;
         overMemory = false;
         overLexed = false;
@@ -190,7 +191,18 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
-    TreePtr parsed(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
+    TreePtr parsed;
+    for (;;) {
+        parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
+        if (parsed || !parsePaused)
+            break;
+        // At a pause: the call goes on while its slice lasts.
+        parsePaused = false;
+        if (sliceLeft == 0 || parseInput.read >= sliceReadEnd) {
+            sliceEnded = true;
+            break;
+        }
+    }
     // A parse whose text was made to end early is given up, whatever it gave.
     if (parseInput.ended) {
         overLexed = true;
@@ -283,13 +295,17 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overLexed = true;
         return true;
     }
-    // A slice ends after its reports, or after its lexer read as much as they would let it.
-    if ((self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0) ||
-        self->parseInput.read >= self->sliceReadEnd) {
-        self->sliceEnded = true;
-        return true;
+    // A slice ends at the first pause after its reports, or after its lexer read as much as
+    // they would let it.
+    if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
+        --self->sliceLeft;
+    bool pause = self->parseWork % kPauseReports == 0;
+    if (self->parseInput.read >= self->parseReadPause) {
+        pause = true;
+        self->parseReadPause = self->parseInput.read + kPauseReadBytes;
     }
-    return false;
+    self->parsePaused = pause;
+    return pause;
 }
 
 // A text the runtime could not parse within its limit shows in the default style and folds flat
@@ -352,7 +368,8 @@ bool DocumentState::stayPlain(std::string_view text) {
     return true;
 }
 
-std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget) {
+std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget,
+                                     bool onward) {
     BRINDLE_ASSERT(valid);
     const RuntimeBytesScope counting(runtimeBytes);
     end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(text_.size()));
@@ -370,19 +387,21 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
         const ByteRange first = stale.ranges().front();
         if (first.start >= end)
             break;
-        if (first.start >= from && spent >= budget)
+        if (onward && first.start >= from && spent >= budget)
             return first.start;
         // A query run pays for reaching its range too (a step per sibling it passes, per level
         // of the tree on the way), however few bytes it paints: a paint goes on past the request
         // for the call's budget (or, where the last run paid mostly for reaching, as many bytes
         // as its work), so that the editor's next requests, whose size it fits to how long
         // this call took, find their bytes painted.
-        const std::uint64_t onward = std::max<std::uint64_t>(
-            end, first.start + std::max<std::uint64_t>(budget, amortizeBytes));
-        std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(first.end, onward));
+        const std::uint64_t reach =
+            onward ? std::max<std::uint64_t>(
+                         end, first.start + std::max<std::uint64_t>(budget, amortizeBytes))
+                   : end;
+        std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(first.end, reach));
         if (first.end > to && first.end - to <= kSmallRemainder)
             to = first.end;
-        if (first.start >= from) {
+        if (onward && first.start >= from) {
             const std::uint64_t allowed = std::max(
                 {budget - std::min(budget, spent), kLeastPaint, std::uint64_t{amortizeBytes}});
             if (to - first.start > allowed)
@@ -779,14 +798,24 @@ bool DocumentState::verify(std::uint64_t work) {
             return false;
         }
     }
-    if (!verifying)
+    if (!verifying) {
         verifyInput = CountedText{&text_, 0, lexLimit(text_.size())};
+        verifyReadPause = kPauseReadBytes;
+    }
     verifying = true;
     verifySliceLeft = work;
     verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
-    TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+    TreePtr fresh;
+    for (;;) {
+        fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+        if (fresh || !verifyPaused)
+            break;
+        verifyPaused = false;
+        if (verifySliceLeft == 0 || verifyInput.read >= verifyReadEnd)
+            break;
+    }
     if (verifyInput.ended) {
         verifyWork = UINT64_MAX;
         fresh.reset();
@@ -834,8 +863,16 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
         self->verifyWork = UINT64_MAX;
         return true;
     }
-    return (self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0) ||
-           self->verifyInput.read >= self->verifyReadEnd;
+    // Pauses as a parse of the text does (see kPauseReports).
+    if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
+        --self->verifySliceLeft;
+    bool pause = self->verifyWork % kPauseReports == 0;
+    if (self->verifyInput.read >= self->verifyReadPause) {
+        pause = true;
+        self->verifyReadPause = self->verifyInput.read + kPauseReadBytes;
+    }
+    self->verifyPaused = pause;
+    return pause;
 }
 
 const std::vector<int>& DocumentState::foldLevels() {
