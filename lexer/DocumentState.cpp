@@ -178,9 +178,8 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         overLexed = false;
         parseBase.reset();
         if (valid && tree) {
-            const TextEdit edit = findEdit(text_, text);
-            parseEdit = edit;
-            const TSInputEdit input = inputEditOf(edit, text_, text);
+            parseEdit = findEdit(text_, text);
+            const TSInputEdit input = inputEditOf(parseEdit, text_, text);
             parseBase.reset(ts_tree_copy(tree.get()));
             ts_tree_edit(parseBase.get(), &input);
         }
@@ -465,8 +464,7 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     }
     if (grammar->localsQuery && !localsQuery)
         localsQuery.emplace(grammar->localsQuery.get(), &queries.allowance());
-    sites.collect(*grammar, ts_tree_root_node(tree.get()), text, &queries.budget(),
-                  &queries.allowance());
+    sites.collect(*grammar, text, &queries.budget(), &queries.allowance());
     text_.assign(text);
     styles_.resize(length);
     // Every byte waits to be painted: the first request paints what it reaches.
@@ -548,6 +546,9 @@ void DocumentState::paint(ByteRange range, std::string_view text, Resolution res
         if (resolution == Resolution::runAndKeep && range.end - range.start >= keptLocalsBytes)
             keptLocals = keepLocals(locals, resolved, range, highlights.predicates.usesLocals());
     }
+    // Every site reaching into the range is known first.
+    if (sites.collectUnknown(range, *grammar, root, text))
+        folds.levelsChanged();
     for (const KeptSite& site : sites.all()) {
         if (site.end <= range.start || site.start >= range.end)
             continue;
@@ -587,10 +588,14 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // as the document and grow a keystroke at a time.
     reserveWithSlack(text_, text.size());
     reserveWithSlack(styles_, text.size());
+    // The kept definitions' names view the kept text, which may have moved.
+    if (keptLocals)
+        viewNames(*keptLocals, text_);
     const std::string_view oldText = text_;
     const auto oldLength = static_cast<std::uint32_t>(oldText.size());
     const auto length = static_cast<std::uint32_t>(text.size());
-    const TextEdit edit = findEdit(oldText, text);
+    // The edit was found when the parse started, from the same two texts.
+    const TextEdit edit = parseEdit;
 
     // The changed stretches: the replaced bytes with a byte on either side, every range in
     // which the two trees differ, and the error nodes whose insides changed, each apart. A node
@@ -620,7 +625,30 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // changed stretches are resolved again.
     std::vector<LocalCapture> goneLocals;
     std::vector<LocalCapture> cameLocals;
-    if (keptLocals && localsQuery) {
+    // A long changed stretch (a quote that opens a string to the end of the file) is painted
+    // whole anyway: only the matches that reach out of it matter for what else to paint, and
+    // those are the matches over its first or last byte. Runs over those two bytes find the
+    // same bytes to paint again as a run over the whole stretch, at a fraction of its cost.
+    auto runRanges = [&](const ByteRange& range, std::uint32_t textLength,
+                         std::vector<ByteRange>& out) {
+        if (range.end - range.start <= wholeStretchRun) {
+            out.push_back(queryRange(range, textLength));
+            return;
+        }
+        out.push_back(queryRange({range.start, range.start + 1}, textLength));
+        out.push_back(queryRange({range.end - 1, range.end}, textLength));
+    };
+    std::vector<ByteRange> oldRuns;
+    std::vector<ByteRange> runs;
+    bool longStretch = false;
+    for (std::size_t index = 0; index < changed.size(); ++index) {
+        runRanges(oldChanged[index], oldLength, oldRuns);
+        runRanges(changed[index], length, runs);
+        longStretch = longStretch || changed[index].end - changed[index].start > wholeStretchRun;
+    }
+    // The check of the kept resolution needs every span of the stretches: a long one makes it
+    // cost what painting it whole costs, so the resolution is given up instead.
+    if (keptLocals && localsQuery && !longStretch) {
         for (const ByteRange& range : oldQueryRanges)
             gatherLocalCaptures(*localsQuery, oldRoot, goneLocals, range);
         for (const ByteRange& range : queryRanges)
@@ -644,7 +672,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // root), and every site that came or went.
     std::vector<ByteRange> repaint(changed);
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
-    for (const ByteRange& range : oldQueryRanges) {
+    for (const ByteRange& range : oldRuns) {
         spans.clear();
         collectHighlights(highlights, oldRoot, oldText.data(), oldLength, SpanOrigin{}, spans,
                           range);
@@ -661,7 +689,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     const ByteRange oldCovers = keptLocals ? keptLocals->covers : ByteRange{};
     if (keptLocals)
         moveWithEdit(*keptLocals, edit);
-    for (const ByteRange& range : queryRanges) {
+    for (const ByteRange& range : runs) {
         spans.clear();
         collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, spans, range);
         for (const HighlightSpan& span : spans) {
@@ -691,8 +719,9 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // around the change, every reference in it may now resolve differently, unless the
     // resolution kept for it holds.
     if (localsQuery) {
+        // (Scopes inside a changed stretch are painted with it.)
         std::vector<ByteRange> scopes;
-        for (const ByteRange& range : oldQueryRanges)
+        for (const ByteRange& range : oldRuns)
             outermostScopes(oldRoot, range, scopes);
         for (const ByteRange& scope : scopes) {
             if (keptLocals && oldCovers.start <= scope.start && scope.end <= oldCovers.end)
@@ -702,7 +731,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     }
     // The sites and the folds follow the edit.
     const EditRecord record{edit, oldText, text, oldRoot, root, changed, oldChanged};
-    sites.edit(record, *grammar, repaint);
+    sites.edit(record, *grammar, repaint, wholeStretchRun);
     folds.edit(record, grammar, sites.all());
 
     // Everything else keeps its style, moved with the bytes after the change.
@@ -780,8 +809,12 @@ bool DocumentState::verify(std::uint64_t work) {
     // The text is the same: its query runs go on drawing on the allowance of its results.
     const std::string current(text_);
     parseBase.reset(ts_tree_copy(tree.get()));
+    const auto length = static_cast<std::uint32_t>(current.size());
+    const TextEdit pendingEdit = parseEdit;
+    parseEdit = TextEdit{length, length, length};
     queries.budget().startPass(current.size());
     const bool styled = editPass(current, std::move(fresh));
+    parseEdit = pendingEdit;
     parseBase.reset();
     releaseWorkingLists();
     // What an edit pass schedules does not apply: the tree is a fresh parse now.
@@ -817,8 +850,11 @@ const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
     if (!tree)
         return folds.levelsTo(lastLine, text_, nullptr, grammar, sites.all());
     const TSNode root = ts_tree_root_node(tree.get());
+    // The levels of these lines take the folds of the sites that start on them.
+    if (sites.collectUnknown({0, folds.endOfLine(lastLine, text_)}, *grammar, root, text_))
+        folds.levelsChanged();
     const std::vector<int>& levels = folds.levelsTo(lastLine, text_, &root, grammar, sites.all());
-    // The folds queries draw on the text's allowance too.
+    // The folds and injections queries draw on the text's allowance too.
     if (givenUpForQueries())
         return folds.levelsTo(lastLine, text_, nullptr, grammar, sites.all());
     return levels;

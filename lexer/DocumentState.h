@@ -151,14 +151,17 @@ public:
         return keptLocals ? std::optional<ByteRange>(keptLocals->covers) : std::nullopt;
     }
 
+    // A changed stretch longer than this is painted whole without a query run over it: the
+    // other bytes to paint again are found by runs over its first and last bytes.
+    static constexpr std::uint32_t kWholeStretchRun = 4096;
+    // For tests: run over whole changed stretches only up to this length.
+    void runWholeStretchesUpTo(std::uint32_t bytes) { wholeStretchRun = bytes; }
+
     // For tests: the bytes the runtime may hold for this document, in place of memoryLimit.
     void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
-
-    // Whether some bytes of the results still wait to be painted.
-    bool hasStale() const { return !stale.empty(); }
 
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
@@ -187,7 +190,9 @@ public:
     // again with it, and only what the change can reach is queried and painted again. Returns
     // false when text could not be styled (no grammar, parser or highlights query; a parse or
     // query cursor that failed; a text of 4 GiB or more): styles() is then empty. An empty
-    // text is never styled and leaves the state untouched (returns false).
+    // text is never styled and leaves the state untouched (returns false). A text past the
+    // limits of its parse or queries is given up: it is shown plain (styles all default, folds
+    // flat; see gaveUp()) and update returns true.
     bool update(std::string_view text);
 
     // Names the current results: an update that changes them gives a stamp no results of any
@@ -277,6 +282,7 @@ private:
     // its scopes and definitions; goes with tree.
     std::optional<KeptLocals> keptLocals;
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
+    std::uint32_t wholeStretchRun = kWholeStretchRun;
     FoldState folds;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.

@@ -20,6 +20,15 @@ FoldQuery* FoldState::queryOf(const Grammar* grammar) {
     return grammar && grammar->foldsQuery ? &queries.get(grammar->foldsQuery.get()) : nullptr;
 }
 
+std::uint32_t FoldState::endOfLine(std::size_t lastLine, std::string_view text) {
+    if (!linesValid) {
+        lines.assign(text);
+        linesValid = true;
+    }
+    return lastLine < lines.count() - 1 ? lines.starts()[lastLine + 1]
+                                        : static_cast<std::uint32_t>(text.size());
+}
+
 const std::vector<int>& FoldState::levelsTo(std::size_t lastLine, std::string_view text,
                                             const TSNode* root, const Grammar* grammar,
                                             std::span<KeptSite> sites) {

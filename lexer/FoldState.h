@@ -43,6 +43,9 @@ public:
                                      const TSNode* root, const Grammar* grammar,
                                      std::span<KeptSite> sites);
 
+    // The end of line lastLine of the text (past its line end), or the text's length.
+    std::uint32_t endOfLine(std::size_t lastLine, std::string_view text);
+
     // Brings the folds to the edited text: those the old tree's nodes around the change gave
     // go, the rest move with their lines, and the new tree's nodes there give theirs. The sites
     // (already moved to the new text) have their folds moved likewise.

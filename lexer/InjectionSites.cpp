@@ -8,17 +8,79 @@
 
 namespace brindle {
 
-void InjectionSites::collect(const Grammar& host, TSNode root, std::string_view text,
-                             RegexBudget* budget, QueryAllowance* allowance) {
-    sites.clear();
+void InjectionSites::collect(const Grammar& host, std::string_view text, RegexBudget* budget,
+                             QueryAllowance* allowance) {
+    clear();
     if (!host.injectionsQuery || grammars == nullptr)
         return;
     if (!query)
         query.emplace(host.injectionsQuery.get(), budget, allowance);
+    unknown.add(ByteRange{0, static_cast<std::uint32_t>(text.size())});
+}
+
+// Whether one of the first `count` kept sites (in order of their starts) is this one.
+bool InjectionSites::known(const InjectionSite& site, std::size_t count) const {
+    const auto end = sites.begin() + static_cast<std::ptrdiff_t>(std::min(count, sites.size()));
+    const auto first = std::lower_bound(
+        sites.begin(), end, site.start,
+        [](const KeptSite& kept, std::uint32_t start) { return kept.start < start; });
+    for (auto kept = first; kept != end && kept->start == site.start; ++kept) {
+        if (kept->end == site.end && kept->language == site.language)
+            return true;
+    }
+    return false;
+}
+
+// Where a site found anew goes among the kept ones: by its start.
+std::size_t InjectionSites::positionFor(std::uint32_t start) const {
+    const auto at = std::upper_bound(
+        sites.begin(), sites.end(), start,
+        [](std::uint32_t position, const KeptSite& kept) { return position < kept.start; });
+    return static_cast<std::size_t>(at - sites.begin());
+}
+
+bool InjectionSites::collectUnknown(ByteRange range, const Grammar& host, TSNode root,
+                                    std::string_view text) {
+    if (!query || unknown.empty())
+        return false;
+    std::vector<ByteRange> pieces;
+    for (const ByteRange& piece : unknown.ranges()) {
+        if (piece.start >= range.end)
+            break;
+        if (piece.end > range.start)
+            pieces.push_back({std::max(piece.start, range.start), std::min(piece.end, range.end)});
+    }
     std::vector<InjectionSite> found;
-    collectInjections(*query, root, text, host.name, found);
-    for (const InjectionSite& site : found)
-        keep(site, text, nullptr, sites.size());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    for (const ByteRange& piece : pieces)
+        collectInjections(*query, root, text, host.name, found, queryRange(piece, length));
+    for (const ByteRange& piece : pieces)
+        unknown.remove(piece);
+    // A site reaching into the pieces from bytes already looked for, or found from two pieces,
+    // is kept once. The new sites are parsed at the end of the kept ones and then merged into
+    // their order, so that finding many costs no more than keeping them.
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const InjectionSite& a, const InjectionSite& b) { return a.start < b.start; });
+    const std::size_t before = sites.size();
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const InjectionSite& site = found[index];
+        // Sites of one start are next to each other now.
+        bool repeated = false;
+        for (std::size_t other = index; other > 0 && found[other - 1].start == site.start;
+             --other) {
+            const InjectionSite& earlier = found[other - 1];
+            repeated = repeated || (earlier.end == site.end && earlier.language == site.language);
+        }
+        if (!repeated && !known(site, before))
+            keep(site, text, nullptr, sites.size());
+    }
+    if (sites.size() == before)
+        return false;
+    std::inplace_merge(sites.begin(), sites.begin() + static_cast<std::ptrdiff_t>(before),
+                       sites.end(),
+                       [](const KeptSite& a, const KeptSite& b) { return a.start < b.start; });
+    return true;
 }
 
 TSParser* InjectionSites::parserFor(const TSLanguage* language) {
@@ -70,7 +132,7 @@ bool InjectionSites::keep(const InjectionSite& site, std::string_view text, Tree
 // parsed again with its old tree edited to match. Every site that went or came is painted
 // again.
 void InjectionSites::edit(const EditRecord& record, const Grammar& host,
-                          std::vector<ByteRange>& repaint) {
+                          std::vector<ByteRange>& repaint, std::uint32_t wholeRun) {
     if (!query)
         return;
     const TextEdit& edit = record.edit;
@@ -91,13 +153,47 @@ void InjectionSites::edit(const EditRecord& record, const Grammar& host,
                                      }),
                          sitesFound.end());
     };
-    std::vector<InjectionSite> found;
+    // The runs over a changed stretch: the whole stretch, or its first and last bytes when it
+    // is long.
+    const auto runsOver = [&](ByteRange range, std::uint32_t textLength,
+                              std::vector<ByteRange>& runs) {
+        if (range.end - range.start <= wholeRun) {
+            runs.push_back(queryRange(range, textLength));
+            return;
+        }
+        runs.push_back(queryRange({range.start, range.start + 1}, textLength));
+        runs.push_back(queryRange({range.end - 1, range.end}, textLength));
+    };
+    const auto oldLength = static_cast<std::uint32_t>(oldText.size());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    std::vector<ByteRange> runs;
     for (const ByteRange& oldRange : oldRanges)
-        collectInjections(*query, record.oldRoot, oldText, host.name, found,
-                          queryRange(oldRange, static_cast<std::uint32_t>(oldText.size())));
-    if (oldRanges.size() > 1)
+        runsOver(oldRange, oldLength, runs);
+    std::vector<InjectionSite> found;
+    for (const ByteRange& run : runs)
+        collectInjections(*query, record.oldRoot, oldText, host.name, found, run);
+    if (runs.size() > 1)
         dedupe(found);
     std::vector<KeptSite> removed;
+    // A site reaching into a long stretch was found by a match over it, which a run over the
+    // whole stretch would have seen: it goes too.
+    std::vector<ByteRange> longRanges;
+    for (const ByteRange& oldRange : oldRanges) {
+        if (oldRange.end - oldRange.start > wholeRun)
+            longRanges.push_back(oldRange);
+    }
+    if (!longRanges.empty()) {
+        std::vector<KeptSite> staying;
+        staying.reserve(sites.size());
+        for (KeptSite& site : sites) {
+            const bool reaches =
+                std::any_of(longRanges.begin(), longRanges.end(), [&](const ByteRange& range) {
+                    return site.start < range.end && site.end > range.start;
+                });
+            (reaches ? removed : staying).push_back(std::move(site));
+        }
+        sites = std::move(staying);
+    }
     for (const InjectionSite& site : found) {
         const auto kept = std::find_if(sites.begin(), sites.end(), [&](const KeptSite& known) {
             return known.start == site.start && known.end == site.end &&
@@ -116,12 +212,18 @@ void InjectionSites::edit(const EditRecord& record, const Grammar& host,
         site.start = edit.toNew(site.start, false);
         site.end = edit.toNew(site.end, true);
     }
+    unknown.edit(edit, length);
 
+    runs.clear();
+    for (const ByteRange& range : ranges) {
+        runsOver(range, length, runs);
+        if (range.end - range.start > wholeRun)
+            unknown.add(range);
+    }
     found.clear();
-    for (const ByteRange& range : ranges)
-        collectInjections(*query, record.root, text, host.name, found,
-                          queryRange(range, static_cast<std::uint32_t>(text.size())));
-    if (ranges.size() > 1)
+    for (const ByteRange& run : runs)
+        collectInjections(*query, record.root, text, host.name, found, run);
+    if (runs.size() > 1)
         dedupe(found);
     for (const InjectionSite& site : found) {
         const std::string_view bytes = site.start < site.end && site.end <= text.size()
@@ -152,10 +254,10 @@ void InjectionSites::edit(const EditRecord& record, const Grammar& host,
                 break;
             }
         }
-        const auto at = std::upper_bound(
-            sites.begin(), sites.end(), site.start,
-            [](std::uint32_t start, const KeptSite& known) { return start < known.start; });
-        if (keep(site, text, std::move(reused), static_cast<std::size_t>(at - sites.begin())))
+        // A site over a long stretch's end can also be one that never went.
+        if (known(site, sites.size()))
+            continue;
+        if (keep(site, text, std::move(reused), positionFor(site.start)))
             repaint.push_back({site.start, site.end});
     }
 }

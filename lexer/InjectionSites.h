@@ -7,6 +7,7 @@
 #include "lexer/passes/EditRecord.h"
 #include "lexer/passes/Folding.h"
 #include "lexer/passes/Injections.h"
+#include "lexer/passes/StaleRanges.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,8 @@ struct KeptSite {
 //   grammars   where injected languages are looked up; borrowed, may be null (no sites).
 //   query      the capture kinds and pattern properties of the host grammar's injections
 //              query, made by the first pass that runs it.
-//   sites      in the order the injections query found them (a site found again after an edit
-//              goes by its start among them).
+//   sites      in order of their starts (sites of one start in the order the injections query
+//              found them).
 //   parsers    one parser per injected language.
 class InjectionSites {
 public:
@@ -56,21 +57,32 @@ public:
     // Whether the host grammar injects anything this state can look up.
     bool active() const { return query.has_value(); }
 
-    // Finds every site of the text under root and parses each (a fresh pass); the sites of an
-    // earlier text go. Does nothing without an injections query or a lookup. The query's
-    // predicates draw on `budget` and its runs on `allowance` (both borrowed, both kept for
-    // later edits, may be null), as the first call gives them.
-    void collect(const Grammar& host, TSNode root, std::string_view text, RegexBudget* budget,
+    // A fresh pass: the sites of an earlier text go, and those of this one are looked for when
+    // a request reaches their bytes (see collectUnknown). Does nothing without an injections
+    // query or a lookup. The query's predicates draw on `budget` and its runs on `allowance`
+    // (both borrowed, both kept for later edits, may be null), as the first call gives them.
+    void collect(const Grammar& host, std::string_view text, RegexBudget* budget,
                  QueryAllowance* allowance = nullptr);
 
     // Brings the sites from the old text to the new one: the injections matches that the old
     // tree shows in the changed stretches go with their sites; those the new tree shows there
     // come in. A site found again with the same language and bytes keeps its tree; one whose
     // bytes changed is parsed again with its old tree edited to match. Every site that went or
-    // came is appended to repaint.
-    void edit(const EditRecord& record, const Grammar& host, std::vector<ByteRange>& repaint);
+    // came is appended to repaint. A changed stretch longer than `wholeRun` is not searched:
+    // the old sites that reach into it go, the matches over its first and last bytes (the only
+    // ones that reach out of it) come in, and the sites inside it are looked for when a request
+    // reaches them.
+    void edit(const EditRecord& record, const Grammar& host, std::vector<ByteRange>& repaint,
+              std::uint32_t wholeRun);
 
-    void clear() { sites.clear(); }
+    // Finds and parses the sites not yet looked for in `range` of the text under root, so that
+    // every site reaching into it is known. Returns whether a site came.
+    bool collectUnknown(ByteRange range, const Grammar& host, TSNode root, std::string_view text);
+
+    void clear() {
+        sites.clear();
+        unknown.clear();
+    }
     std::span<const KeptSite> all() const { return sites; }
     std::span<KeptSite> all() { return sites; }
 
@@ -79,6 +91,8 @@ public:
 private:
     TSParser* parserFor(const TSLanguage* language);
     bool keep(const InjectionSite& site, std::string_view text, TreePtr tree, std::size_t at);
+    bool known(const InjectionSite& site, std::size_t count) const;
+    std::size_t positionFor(std::uint32_t start) const;
 
     // The grammars of the sites' trees and parsers; goes after them.
     GrammarHold held;
@@ -86,6 +100,9 @@ private:
     std::optional<InjectionsQuery> query;
     std::vector<KeptSite> sites;
     std::vector<std::pair<const TSLanguage*, ParserPtr>> parsers;
+    // The bytes whose sites are not yet looked for: sites reaching into them from outside are
+    // known, those inside are not.
+    StaleRanges unknown;
 };
 
 } // namespace brindle

@@ -522,6 +522,68 @@ TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
     }
 }
 
+// The bytes to paint again after an edit, found by query runs over the first and last bytes of
+// each changed stretch (and the stretch painted whole, its injection sites looked for when it is
+// painted or folded), are those a run over each stretch finds: along random edits, such a state
+// gives the styles and fold levels of a fresh pass.
+TEST_P(DocumentStateEditsTest, RunsOverTheEndsOfChangedStretchesFindWhatRunsOverThemFind) {
+    const Sample& sample = GetParam();
+    const Grammar* grammar = catalog->getGrammar(sample.language);
+    ASSERT_NE(grammar, nullptr);
+    const std::string original = readFile(sample.path);
+    for (unsigned sequence = 0; sequence < 3; ++sequence) {
+        DocumentState state(grammar, catalog);
+        state.runWholeStretchesUpTo(1);
+        ASSERT_TRUE(state.update(original));
+        EditSequence edits(original, 313u + sequence);
+        for (int step = 0; step < 60; ++step) {
+            const std::string& text = edits.next();
+            if (text.empty())
+                continue;
+            ASSERT_TRUE(state.update(text));
+            const std::string kept(state.styles());
+            DocumentState fresh(grammar, catalog);
+            ASSERT_TRUE(fresh.update(text));
+            const std::string expected = sameTree(state.syntaxTree(), fresh.syntaxTree())
+                                             ? std::string(fresh.styles())
+                                             : state.paintWhole();
+            ASSERT_EQ(kept, expected)
+                << "sequence " << sequence << " step " << step << ", first difference at "
+                << firstDifference(kept, expected);
+            if (sameTree(state.syntaxTree(), fresh.syntaxTree())) {
+                ASSERT_EQ(state.foldLevels(), fresh.foldLevels())
+                    << "sequence " << sequence << " step " << step;
+            }
+        }
+    }
+}
+
+// Injection sites are looked for when a request reaches their bytes: levels asked for before any
+// paint still take the folds of the sites on their lines, and a paint of part of the text knows
+// every site reaching into it.
+TEST_F(PackTest, SitesAreLookedForWhereRequestsReach) {
+    const Grammar* grammar = catalog->getGrammar("html");
+    ASSERT_NE(grammar, nullptr);
+    std::string text = "<p>one</p>\n";
+    for (int index = 0; index < 40; ++index)
+        text += "<script>\nfunction f" + std::to_string(index) +
+                "() {\n  return [\n    1,\n  ];\n}\n</script>\n<p>text</p>\n";
+    DocumentState whole(grammar, catalog);
+    ASSERT_TRUE(whole.update(text));
+
+    DocumentState folding(grammar, catalog);
+    ASSERT_EQ(folding.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+    EXPECT_EQ(folding.foldLevels(), whole.foldLevels());
+
+    DocumentState painting(grammar, catalog);
+    ASSERT_EQ(painting.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+    const auto middle = static_cast<std::uint32_t>(text.size() / 2);
+    const std::uint32_t exact = painting.paintTo(middle + 40, middle, 0);
+    ASSERT_GT(exact, middle);
+    EXPECT_EQ(std::string(painting.styles()).substr(middle, exact - middle),
+              std::string(whole.styles()).substr(middle, exact - middle));
+}
+
 // A whole-file scope (a Lua chunk) with its resolution kept: an edit that changes no scope or
 // definition repaints only what it touches, and one that does still gives a fresh pass's styles.
 TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
@@ -573,6 +635,63 @@ TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
             << firstDifference(std::string(state.styles()), std::string(fresh.styles()));
     }
 }
+
+// An opener typed near the start of a long text changes the meaning of everything after it; the
+// bytes to paint again are found from the ends of that long stretch alone. Typing it, and
+// taking it out again, gives the styles of a fresh pass each time.
+struct OpenerCase {
+    const char* language;
+    const char* unit;
+    const char* opener;
+    friend void PrintTo(const OpenerCase& row, std::ostream* out) {
+        *out << row.language << " " << row.opener;
+    }
+};
+
+class LongStretchTest : public PackTest, public testing::WithParamInterface<OpenerCase> {};
+
+TEST_P(LongStretchTest, AnOpenerOverALongTextGivesAFreshPass) {
+    const OpenerCase& row = GetParam();
+    const Grammar* grammar = catalog->getGrammar(row.language);
+    ASSERT_NE(grammar, nullptr);
+    std::string original;
+    while (original.size() < 24 * 1024)
+        original += row.unit;
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(original));
+    std::string text = original;
+    const std::size_t at = std::string(row.unit).size() * 3 + 1;
+    text.insert(at, row.opener);
+    for (const std::string* step : {&text, &original}) {
+        ASSERT_TRUE(state.update(*step));
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(*step));
+        const std::string kept(state.styles());
+        const std::string expected = sameTree(state.syntaxTree(), fresh.syntaxTree())
+                                         ? std::string(fresh.styles())
+                                         : state.paintWhole();
+        ASSERT_EQ(kept, expected) << (step == &text ? "typed" : "taken out")
+                                  << ", first difference at " << firstDifference(kept, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openers, LongStretchTest,
+    testing::Values(
+        OpenerCase{"rust", "fn f(a: u32) -> u32 { let s = \"x\"; println!(\"{}\", a); a + 1 }\n",
+                   "\""},
+        OpenerCase{"rust", "fn f(a: u32) -> u32 { let s = \"x\"; println!(\"{}\", a); a + 1 }\n",
+                   "/*"},
+        OpenerCase{"c", "int f(int a) { return a + 1; /* one */ }\n", "/*"},
+        OpenerCase{"python", "def f(a):\n    return a + 1  # one\n", "'''"},
+        OpenerCase{"javascript", "function f(a) { const s = `x${a}`; return a + 1; }\n", "`"},
+        OpenerCase{"lua", "local function f(a) local s = 'x' return a + 1 end\n", "--[["},
+        OpenerCase{"html", "<p class=\"a\">one <b>two</b></p>\n<script>let a = 1;</script>\n",
+                   "<!--"},
+        OpenerCase{"yaml", "key: value\nlist:\n  - 'one'\n  - two\n", "\""}),
+    [](const testing::TestParamInfo<OpenerCase>& row) {
+        return std::string(row.param.language) + "_" + std::to_string(row.index);
+    });
 
 // Edits whose effect reaches bytes far from them, one per way that can happen.
 struct ReachCase {
