@@ -28,33 +28,38 @@ std::atomic<std::uint64_t> lastStamp{0};
 // What makes every query run over a tree too costly, found along the path to an offset.
 enum class Costly { no, deep, longRun };
 
-// The longest run of the node's children with no named node among them. The runtime's cursor
-// looks for a later named sibling at every node it visits, so that a query run over such a run
-// costs the square of its length (an error node of a hundred thousand unclosed brackets: half a
-// minute for every run).
-std::uint32_t longestUnnamedRun(TSNode node) {
+// Whether the node's children hold kMaxUnnamedRun in a row that are not named, found without
+// reading them all where their counts tell (so many unnamed ones among so few named ones that
+// some run between two named ones is that long), else from the child at the offset on. The
+// runtime's cursor looks for a later named sibling at every node it visits, so that a query run
+// over such a run costs the square of its length (an error node of a hundred thousand unclosed
+// brackets: half a minute for every run). Costs at most kMaxUnnamedRun steps.
+bool longUnnamedRunAt(TSNode node, std::uint32_t offset) {
+    constexpr std::uint32_t kRun = DocumentState::kMaxUnnamedRun;
+    const std::uint32_t named = ts_node_named_child_count(node);
+    const std::uint32_t unnamed = ts_node_child_count(node) - named;
+    if (unnamed < kRun)
+        return false;
+    if (unnamed / (std::uint64_t{named} + 1) >= kRun)
+        return true;
     TreeCursor cursor(node);
+    if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
+        return false;
     std::uint32_t run = 0;
-    std::uint32_t longest = 0;
-    if (!ts_tree_cursor_goto_first_child(cursor.get()))
-        return 0;
     do {
-        run = ts_node_is_named(ts_tree_cursor_current_node(cursor.get())) ? 0 : run + 1;
-        longest = std::max(longest, run);
-    } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
-    return longest;
+        if (ts_node_is_named(ts_tree_cursor_current_node(cursor.get())))
+            return false;
+    } while (++run < kRun && ts_tree_cursor_goto_next_sibling(cursor.get()));
+    return run == kRun;
 }
 
 // Whether the nodes from the root to the offset are kMaxDepth deep (counting no further), or
-// one of them has kMaxUnnamedRun children in a row that are not named. Costs the depth, and the
-// children of a node only where that many of them are not named.
+// one of them has kMaxUnnamedRun children in a row that are not named there. Costs the depth,
+// and steps over the children of a node only where that many of them are not named.
 Costly costlyAt(TSNode root, std::uint32_t offset) {
     TreeCursor cursor(root);
     for (std::uint32_t level = 0;; ++level) {
-        const TSNode node = ts_tree_cursor_current_node(cursor.get());
-        if (ts_node_child_count(node) - ts_node_named_child_count(node) >=
-                DocumentState::kMaxUnnamedRun &&
-            longestUnnamedRun(node) >= DocumentState::kMaxUnnamedRun)
+        if (longUnnamedRunAt(ts_tree_cursor_current_node(cursor.get()), offset))
             return Costly::longRun;
         if (level == DocumentState::kMaxDepth)
             return Costly::deep;
