@@ -213,7 +213,13 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     const bool toEnd = inRange && endPos == length;
     const bool whole = toEnd && startPos == 0;
 
-    const DocumentState::Progress progress = state->advance(view, whole ? kWholeWork : kSliceWork);
+    // A whole request gets the larger parse budget once per parse: while the parse it started
+    // is unfinished, a whole request again (every request of a document of one line is one)
+    // gets a slice like any other, so that no run of calls holds the editor for long.
+    const bool wholeParse = whole && !(state->parsePending() && wholeParseGranted);
+    const DocumentState::Progress progress =
+        state->advance(view, wholeParse ? kWholeWork : kSliceWork);
+    wholeParseGranted = state->parsePending() && (wholeParse || wholeParseGranted);
     if (progress == DocumentState::Progress::pending) {
         // The parse goes on in the next call; the editor's buffer keeps what it shows (after an
         // edit, the old styles moved with the text). The styled end goes back to the start of
@@ -237,10 +243,16 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
         state->verify(kSliceWork);
     // The call that brought the results to a new text (a keystroke's) has parsed and worked out
     // what changed: it paints what was asked for and no more, and the calls after it (idle
-    // styling) paint the rest.
+    // styling) paint the rest. A request reaching the end gets the larger paint budget once per
+    // results, and slices after that.
+    std::uint64_t paintBudget = kSlicePaint;
+    if (toEnd && state->stamp() != wholePaintStamp) {
+        paintBudget = kWholePaint;
+        wholePaintStamp = state->stamp();
+    }
     const auto exactEnd =
         state->paintTo(static_cast<std::uint32_t>(endPos), static_cast<std::uint32_t>(startPos),
-                       toEnd ? kWholePaint : kSlicePaint, !state->advancedText());
+                       paintBudget, toEnd || !state->advancedText());
     const std::string_view styles = state->styles();
     if (styles.size() != length)
         return;

@@ -122,6 +122,10 @@ private:
     bool lookedUp = false;
     std::string name;
     bool foldEnabled = true;
+    // Whether the unfinished parse was given the whole request's budget, and the results whose
+    // paint was: each is given once (see lex).
+    bool wholeParseGranted = false;
+    std::uint64_t wholePaintStamp = 0;
 };
 
 } // namespace brindle

@@ -433,6 +433,36 @@ TEST_F(BoundedWorkTest, AKeystrokesCallPaintsTheScreenAndIdleCallsTheRest) {
         << "first difference at " << (differs.first - styles.begin()) << " of " << styles.size();
 }
 
+// Every request for a document of one line reaches from its start to its end, as a request for
+// the whole document does: the larger budgets go to the first such request only, and the calls
+// after it paint a slice each, so that no run of calls holds the editor for long.
+TEST_F(BoundedWorkTest, RepeatedWholeRequestsOfOneLineGoInSlices) {
+    std::string text = "[";
+    while (text.size() < 2'000'000)
+        text += "123456, ";
+    text += "0]";
+    tools::HostDocument document(text);
+    LexerPtr made = lexer("json");
+    ASSERT_NE(made, nullptr);
+    std::size_t calls = 0;
+    while (document.styledEnd() == 0 && calls < 1000) {
+        made->Lex(0, document.Length(), 0, &document);
+        ++calls;
+    }
+    const Position first = document.styledEnd();
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, document.Length());
+    made->Lex(0, document.Length(), 0, &document);
+    EXPECT_GT(document.styledEnd(), first);
+    EXPECT_LT(document.styledEnd() - first, first) << "a slice, not the whole request's paint";
+    while (document.styledEnd() < document.Length() && calls < 1000) {
+        made->Lex(0, document.Length(), 0, &document);
+        ++calls;
+    }
+    const std::string fresh = freshStyles("json", document.text());
+    EXPECT_TRUE(document.styles() == fresh);
+}
+
 // What the editor's buffer holds belongs to the document: a lexer made on a tab switch takes up
 // the released lexer's state with it, and repaints what an edit made before its start changed.
 TEST_F(BoundedWorkTest, ALexerTakingUpAStateRepaintsBeforeItsStart) {
