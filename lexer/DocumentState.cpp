@@ -28,33 +28,38 @@ std::atomic<std::uint64_t> lastStamp{0};
 // What makes every query run over a tree too costly, found along the path to an offset.
 enum class Costly { no, deep, longRun };
 
-// The longest run of the node's children with no named node among them. The runtime's cursor
-// looks for a later named sibling at every node it visits, so that a query run over such a run
-// costs the square of its length (an error node of a hundred thousand unclosed brackets: half a
-// minute for every run).
-std::uint32_t longestUnnamedRun(TSNode node) {
+// Whether the node's children hold kMaxUnnamedRun in a row that are not named, found without
+// reading them all where their counts tell (so many unnamed ones among so few named ones that
+// some run between two named ones is that long), else from the child at the offset on. The
+// runtime's cursor looks for a later named sibling at every node it visits, so that a query run
+// over such a run costs the square of its length (an error node of a hundred thousand unclosed
+// brackets: half a minute for every run). Costs at most kMaxUnnamedRun steps.
+bool longUnnamedRunAt(TSNode node, std::uint32_t offset) {
+    constexpr std::uint32_t kRun = DocumentState::kMaxUnnamedRun;
+    const std::uint32_t named = ts_node_named_child_count(node);
+    const std::uint32_t unnamed = ts_node_child_count(node) - named;
+    if (unnamed < kRun)
+        return false;
+    if (unnamed / (std::uint64_t{named} + 1) >= kRun)
+        return true;
     TreeCursor cursor(node);
+    if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), offset) < 0)
+        return false;
     std::uint32_t run = 0;
-    std::uint32_t longest = 0;
-    if (!ts_tree_cursor_goto_first_child(cursor.get()))
-        return 0;
     do {
-        run = ts_node_is_named(ts_tree_cursor_current_node(cursor.get())) ? 0 : run + 1;
-        longest = std::max(longest, run);
-    } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
-    return longest;
+        if (ts_node_is_named(ts_tree_cursor_current_node(cursor.get())))
+            return false;
+    } while (++run < kRun && ts_tree_cursor_goto_next_sibling(cursor.get()));
+    return run == kRun;
 }
 
 // Whether the nodes from the root to the offset are kMaxDepth deep (counting no further), or
-// one of them has kMaxUnnamedRun children in a row that are not named. Costs the depth, and the
-// children of a node only where that many of them are not named.
+// one of them has kMaxUnnamedRun children in a row that are not named there. Costs the depth,
+// and steps over the children of a node only where that many of them are not named.
 Costly costlyAt(TSNode root, std::uint32_t offset) {
     TreeCursor cursor(root);
     for (std::uint32_t level = 0;; ++level) {
-        const TSNode node = ts_tree_cursor_current_node(cursor.get());
-        if (ts_node_child_count(node) - ts_node_named_child_count(node) >=
-                DocumentState::kMaxUnnamedRun &&
-            longestUnnamedRun(node) >= DocumentState::kMaxUnnamedRun)
+        if (longUnnamedRunAt(ts_tree_cursor_current_node(cursor.get()), offset))
             return Costly::longRun;
         if (level == DocumentState::kMaxDepth)
             return Costly::deep;
@@ -173,6 +178,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         parseText.assign(text);
         parseWork = 0;
         parseInput = CountedText{&parseText, 0, lexLimit(text.size())};
+        parseReadPause = kPauseReadBytes;
         overLimit = false;
         overMemory = false;
         overLexed = false;
@@ -190,7 +196,18 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
-    TreePtr parsed(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
+    TreePtr parsed;
+    for (;;) {
+        parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
+        if (parsed || !parsePaused)
+            break;
+        // At a pause: the call goes on while its slice lasts.
+        parsePaused = false;
+        if (sliceLeft == 0 || parseInput.read >= sliceReadEnd) {
+            sliceEnded = true;
+            break;
+        }
+    }
     // A parse whose text was made to end early is given up, whatever it gave.
     if (parseInput.ended) {
         overLexed = true;
@@ -283,13 +300,17 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overLexed = true;
         return true;
     }
-    // A slice ends after its reports, or after its lexer read as much as they would let it.
-    if ((self->sliceLeft != UINT64_MAX && --self->sliceLeft == 0) ||
-        self->parseInput.read >= self->sliceReadEnd) {
-        self->sliceEnded = true;
-        return true;
+    // A slice ends at the first pause after its reports, or after its lexer read as much as
+    // they would let it.
+    if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
+        --self->sliceLeft;
+    bool pause = self->parseWork % kPauseReports == 0;
+    if (self->parseInput.read >= self->parseReadPause) {
+        pause = true;
+        self->parseReadPause = self->parseInput.read + kPauseReadBytes;
     }
-    return false;
+    self->parsePaused = pause;
+    return pause;
 }
 
 // A text the runtime could not parse within its limit shows in the default style and folds flat
@@ -352,7 +373,8 @@ bool DocumentState::stayPlain(std::string_view text) {
     return true;
 }
 
-std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget) {
+std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget,
+                                     bool onward) {
     BRINDLE_ASSERT(valid);
     const RuntimeBytesScope counting(runtimeBytes);
     end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(text_.size()));
@@ -370,19 +392,21 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
         const ByteRange first = stale.ranges().front();
         if (first.start >= end)
             break;
-        if (first.start >= from && spent >= budget)
+        if (onward && first.start >= from && spent >= budget)
             return first.start;
         // A query run pays for reaching its range too (a step per sibling it passes, per level
         // of the tree on the way), however few bytes it paints: a paint goes on past the request
         // for the call's budget (or, where the last run paid mostly for reaching, as many bytes
         // as its work), so that the editor's next requests, whose size it fits to how long
         // this call took, find their bytes painted.
-        const std::uint64_t onward = std::max<std::uint64_t>(
-            end, first.start + std::max<std::uint64_t>(budget, amortizeBytes));
-        std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(first.end, onward));
+        const std::uint64_t reach =
+            onward ? std::max<std::uint64_t>(
+                         end, first.start + std::max<std::uint64_t>(budget, amortizeBytes))
+                   : end;
+        std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(first.end, reach));
         if (first.end > to && first.end - to <= kSmallRemainder)
             to = first.end;
-        if (first.start >= from) {
+        if (onward && first.start >= from) {
             const std::uint64_t allowed = std::max(
                 {budget - std::min(budget, spent), kLeastPaint, std::uint64_t{amortizeBytes}});
             if (to - first.start > allowed)
@@ -779,14 +803,24 @@ bool DocumentState::verify(std::uint64_t work) {
             return false;
         }
     }
-    if (!verifying)
+    if (!verifying) {
         verifyInput = CountedText{&text_, 0, lexLimit(text_.size())};
+        verifyReadPause = kPauseReadBytes;
+    }
     verifying = true;
     verifySliceLeft = work;
     verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
-    TreePtr fresh(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+    TreePtr fresh;
+    for (;;) {
+        fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+        if (fresh || !verifyPaused)
+            break;
+        verifyPaused = false;
+        if (verifySliceLeft == 0 || verifyInput.read >= verifyReadEnd)
+            break;
+    }
     if (verifyInput.ended) {
         verifyWork = UINT64_MAX;
         fresh.reset();
@@ -834,8 +868,16 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
         self->verifyWork = UINT64_MAX;
         return true;
     }
-    return (self->verifySliceLeft != UINT64_MAX && --self->verifySliceLeft == 0) ||
-           self->verifyInput.read >= self->verifyReadEnd;
+    // Pauses as a parse of the text does (see kPauseReports).
+    if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
+        --self->verifySliceLeft;
+    bool pause = self->verifyWork % kPauseReports == 0;
+    if (self->verifyInput.read >= self->verifyReadPause) {
+        pause = true;
+        self->verifyReadPause = self->verifyInput.read + kPauseReadBytes;
+    }
+    self->verifyPaused = pause;
+    return pause;
 }
 
 const std::vector<int>& DocumentState::foldLevels() {

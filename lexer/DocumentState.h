@@ -94,6 +94,14 @@ public:
         return kLexBase + kLexPerByte * length;
     }
     static constexpr std::uint64_t kSliceReadBytes = 1024;
+    // Every parse pauses at the same points, whatever the slices of the calls that run it:
+    // after every kPauseReports progress reports, and each time its lexer has read
+    // kPauseReadBytes more; a call's slice ends at the first pause after its work is spent. The
+    // runtime resumes a paused parse differently from one never paused where its error recovery
+    // holds several versions of the stack, so pauses that depend on the parse alone keep the
+    // tree a function of the text: a parse in slices gives what one in a single call gives.
+    static constexpr std::uint64_t kPauseReports = 100;
+    static constexpr std::uint64_t kPauseReadBytes = kPauseReports * kSliceReadBytes;
     // A parse that makes the runtime hold more than this for the document is given up too, so
     // that the runtime's allocation failing never takes the editor down: pack languages hold
     // some 35 to 75 bytes a byte of real files, and a JSON file of numbers alone 160.
@@ -124,10 +132,12 @@ public:
     Progress advance(std::string_view text, std::uint64_t parseWork);
 
     // Paints stale bytes before `end`, from the first on: all of those before `from`, and from
-    // there on about `budget` bytes more (whole local scopes, so possibly more). Returns the end
-    // of the exact prefix: `end` when no byte before it is stale any more, else the first stale
-    // byte. Requires results (advance returned ready; checked by BRINDLE_ASSERT).
-    std::uint32_t paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget);
+    // there on about `budget` bytes more (whole local scopes, so possibly more), or with
+    // `onward` false every stale byte before `end` and none past it. Returns the end of the
+    // exact prefix: `end` when no byte before it is stale any more, else the first stale byte.
+    // Requires results (advance returned ready; checked by BRINDLE_ASSERT).
+    std::uint32_t paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget,
+                          bool onward = true);
 
     // Where the text of the results or the one before it has errors, the runtime's incremental
     // tree may differ from a fresh parse. verify() parses the text afresh for at most `work`
@@ -308,6 +318,9 @@ private:
     CountedText parseInput;
     std::uint64_t sliceReadEnd = UINT64_MAX;
     bool sliceEnded = false;
+    // The read count of the parse's next pause, and whether the parse stopped at a pause.
+    std::uint64_t parseReadPause = kPauseReadBytes;
+    bool parsePaused = false;
     bool overLexed = false;
     bool overLimit = false;
     bool overMemory = false;
@@ -334,6 +347,8 @@ private:
     std::uint64_t verifySliceLeft = 0;
     CountedText verifyInput;
     std::uint64_t verifyReadEnd = UINT64_MAX;
+    std::uint64_t verifyReadPause = kPauseReadBytes;
+    bool verifyPaused = false;
 
     // Every runtime block made for this state is counted here: each call that runs the runtime
     // on its objects counts in a scope of it.

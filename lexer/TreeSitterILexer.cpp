@@ -235,9 +235,12 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     // is painted like any stale byte.
     if (state->converging() && (!state->advancedText() || length <= kVerifyInCall))
         state->verify(kSliceWork);
+    // The call that brought the results to a new text (a keystroke's) has parsed and worked out
+    // what changed: it paints what was asked for and no more, and the calls after it (idle
+    // styling) paint the rest.
     const auto exactEnd =
         state->paintTo(static_cast<std::uint32_t>(endPos), static_cast<std::uint32_t>(startPos),
-                       toEnd ? kWholePaint : kSlicePaint);
+                       toEnd ? kWholePaint : kSlicePaint, !state->advancedText());
     const std::string_view styles = state->styles();
     if (styles.size() != length)
         return;

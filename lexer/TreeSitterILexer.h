@@ -91,13 +91,14 @@ private:
 
 public:
     // The work one call may do. An ordinary request (the screen, or a chunk of idle styling)
-    // parses for kSliceWork progress reports and paints about kSlicePaint bytes past its start;
+    // parses for kSliceWork progress reports and paints about kSlicePaint bytes past its start
+    // (a keystroke's call, which parsed, paints what it was asked for alone);
     // a request for the whole document (the editor restyling a buffer, or a feature that reads
     // every style right after) gets the larger kWholeWork and kWholePaint, so that a document
     // of half a megabyte or so is done in that one call (a quarter of a second). Either way what is
     // left waits for the next call, and the styled end stops where the styles are exact.
     static constexpr std::uint64_t kSliceWork = 300;
-    static constexpr std::uint64_t kSlicePaint = 64u << 10;
+    static constexpr std::uint64_t kSlicePaint = 32u << 10;
     static constexpr std::uint64_t kWholeWork = 6'000;
     static constexpr std::uint64_t kWholePaint = 512u << 10;
     // A text this short is checked against a fresh parse in the call that edited it: the

@@ -396,6 +396,43 @@ TEST_F(BoundedWorkTest, TheCheckOfALongBrokenTextWaitsForTheNextCalls) {
     EXPECT_EQ(document.styles(), freshStyles("python", document.text()));
 }
 
+// A keystroke whose change reaches far past the screen (a comment opened over the rest of a
+// long text): the call that parses it writes the screen and no more, and the calls of idle
+// styling after it paint the rest, a slice each.
+TEST_F(BoundedWorkTest, AKeystrokesCallPaintsTheScreenAndIdleCallsTheRest) {
+    std::string text;
+    while (text.size() < 200'000)
+        text += "int f(int a) { return a + 1; }\n";
+    tools::HostDocument document(text);
+    LexerPtr made = lexer("c");
+    ASSERT_NE(made, nullptr);
+    tools::styleAsEditor(*made, document, 0, document.Length());
+    ASSERT_EQ(document.styledEnd(), document.Length());
+    const Position at = document.LineStart(100);
+    document.insertText(at, "/*");
+    const Position screenEnd = document.LineStart(160);
+    // The calls the editor makes for the screen (the parse may take more than one).
+    tools::styleAsEditor(*made, document, at, screenEnd);
+    ASSERT_EQ(document.styledEnd(), screenEnd) << "the screen is written, exact, and no more";
+    // (Its styles are those of the incremental tree, which the idle calls check against a fresh
+    // parse.)
+    const std::string fresh = freshStyles("c", document.text());
+    // Idle styling: each call paints a slice past its start, until the end.
+    std::size_t calls = 0;
+    while (document.styledEnd() < document.Length() && calls < 1000) {
+        const Position from = document.styledEnd();
+        made->Lex(static_cast<PositionU>(from), std::min<Position>(4096, document.Length() - from),
+                  0, &document);
+        ++calls;
+    }
+    EXPECT_GT(calls, 1u) << "the rest is painted over several calls";
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    const std::string styles = document.styles();
+    const auto differs = std::mismatch(styles.begin(), styles.end(), fresh.begin(), fresh.end());
+    EXPECT_TRUE(differs.first == styles.end())
+        << "first difference at " << (differs.first - styles.begin()) << " of " << styles.size();
+}
+
 // What the editor's buffer holds belongs to the document: a lexer made on a tab switch takes up
 // the released lexer's state with it, and repaints what an edit made before its start changed.
 TEST_F(BoundedWorkTest, ALexerTakingUpAStateRepaintsBeforeItsStart) {

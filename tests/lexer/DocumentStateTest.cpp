@@ -636,6 +636,29 @@ TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
     }
 }
 
+// A parse in slices pauses where a parse in one call does, whatever the slices: the runtime
+// resumes a paused parse differently where its error recovery holds several versions of the
+// stack, and a text must get one tree however its calls fall. (A comment left open near the
+// start of 200 KB of C: slices that ended by the bytes the lexer read gave another tree.)
+TEST_F(PackTest, AParseInSlicesGivesTheTreeOfAParseInOneCall) {
+    const Grammar* grammar = catalog->getGrammar("c");
+    ASSERT_NE(grammar, nullptr);
+    std::string text;
+    while (text.size() < 200'000)
+        text += "int f(int a) { return a + 1; }\n";
+    text.insert(3100, "/*");
+    DocumentState whole(grammar, catalog);
+    ASSERT_EQ(whole.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+    for (const std::uint64_t slice : {1ull, 7ull, 300ull, 1000ull}) {
+        DocumentState sliced(grammar, catalog);
+        int calls = 0;
+        while (sliced.advance(text, slice) == DocumentState::Progress::pending)
+            ++calls;
+        EXPECT_GT(calls, 0) << "slices of " << slice;
+        EXPECT_TRUE(sameTree(sliced.syntaxTree(), whole.syntaxTree())) << "slices of " << slice;
+    }
+}
+
 // An opener typed near the start of a long text changes the meaning of everything after it; the
 // bytes to paint again are found from the ends of that long stretch alone. Typing it, and
 // taking it out again, gives the styles of a fresh pass each time.
