@@ -225,6 +225,25 @@ void completeLexerType(std::string_view file, const XmlElement& type, const std:
     }
 }
 
+// The line end of the lines added to a file: CRLF when the file has one (the editor writes
+// the file it saves with CRLF), else LF.
+std::string_view lineEndOf(std::string_view file) {
+    return file.find("\r\n") == std::string_view::npos ? "\n" : "\r\n";
+}
+
+// The text with each LF (every line end the entries are made with) written as the line end.
+std::string withLineEnds(std::string_view text, std::string_view lineEnd) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n')
+            out += lineEnd;
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::optional<XmlElement> styleFileRoot(std::string_view file) {
     std::optional<XmlElement> root = parseXml(file);
     if (!root || root->name != "NotepadPlus")
@@ -404,6 +423,12 @@ std::optional<std::string> styleFileWithLanguages(std::string_view file,
             const std::size_t at = insertionPoint(file, root->endTagBegin);
             edits.push_back({at, at, (at == root->endTagBegin ? "\n" : "") + newSections});
         }
+    }
+    // Entries are made with LF, and no value in them holds a line end of its own.
+    const std::string_view lineEnd = lineEndOf(file);
+    if (lineEnd != "\n") {
+        for (Edit& edit : edits)
+            edit.text = withLineEnds(edit.text, lineEnd);
     }
     return applied(file, std::move(edits));
 }

@@ -56,7 +56,9 @@ std::string styleFileText(const std::vector<std::string>& languages,
 // of their sections (a missing section is added); in the languages' lexer types already there,
 // the styles of options.styles they lack added at the end, and an empty fontName and fontSize
 // given to each style that has none. Every other byte stays as it was: the user's fonts,
-// colours, comment markers and styles beyond the list are kept. The same text when nothing is
+// colours, comment markers and styles beyond the list are kept. The added lines end as the
+// file's do: with CRLF when the file has a CRLF (the editor saves it so), else with LF. The same
+// text when nothing is
 // missing; nullopt when the text is not well-formed XML with a root NotepadPlus, so that the caller
 // leaves such a file alone.
 std::optional<std::string> styleFileWithLanguages(std::string_view file,

@@ -12,6 +12,7 @@
 // the styled end where it was.
 #include "host/ILexer.h"
 #include "host/NppPluginInterface.h"
+#include "support/StubLexer.h"
 
 #include <windows.h>
 
@@ -285,19 +286,13 @@ int probeReleased = 0;
 bool probeRewind = false; // a stalled call still moves the styled end back to its start
 IDocument* probeDocument = nullptr;
 
-class ProbeLexer final : public ILexer5 {
+// Every method it does not write here answers as the shared stub does.
+class ProbeLexer final : public test::StubLexer {
 public:
-    int BRINDLE_METHOD Version() const override { return kLexerVersion5; }
     void BRINDLE_METHOD Release() override {
         ++probeReleased;
         delete this;
     }
-    const char* BRINDLE_METHOD PropertyNames() override { return ""; }
-    int BRINDLE_METHOD PropertyType(const char*) override { return -1; }
-    const char* BRINDLE_METHOD DescribeProperty(const char*) override { return ""; }
-    Position BRINDLE_METHOD PropertySet(const char*, const char*) override { return -1; }
-    const char* BRINDLE_METHOD DescribeWordListSets() override { return ""; }
-    Position BRINDLE_METHOD WordListSet(int, const char*) override { return -1; }
 
     // While stalled it writes nothing; otherwise every requested byte gets style 1.
     void BRINDLE_METHOD Lex(PositionU startPos, Position lengthDoc, int,
@@ -322,26 +317,11 @@ public:
                               currentView().call(SCI_GETENDSTYLED)});
     }
 
-    void* BRINDLE_METHOD PrivateCall(int, void*) override { return nullptr; }
-    int BRINDLE_METHOD LineEndTypesSupported() override { return 0; }
-    int BRINDLE_METHOD AllocateSubStyles(int, int) override { return -1; }
-    int BRINDLE_METHOD SubStylesStart(int) override { return -1; }
-    int BRINDLE_METHOD SubStylesLength(int) override { return 0; }
-    int BRINDLE_METHOD StyleFromSubStyle(int subStyle) override { return subStyle; }
-    int BRINDLE_METHOD PrimaryStyleFromStyle(int style) override { return style; }
-    void BRINDLE_METHOD FreeSubStyles() override {}
-    void BRINDLE_METHOD SetIdentifiers(int, const char*) override {}
-    int BRINDLE_METHOD DistanceToSecondaryStyles() override { return 0; }
-    const char* BRINDLE_METHOD GetSubStyleBases() override { return ""; }
     int BRINDLE_METHOD NamedStyles() override { return 2; }
     const char* BRINDLE_METHOD NameOfStyle(int style) override {
         return style == 1 ? "PROBE_TEXT" : "PROBE_DEFAULT";
     }
-    const char* BRINDLE_METHOD TagsOfStyle(int) override { return ""; }
-    const char* BRINDLE_METHOD DescriptionOfStyle(int) override { return ""; }
     const char* BRINDLE_METHOD GetName() override { return "probe.stall"; }
-    int BRINDLE_METHOD GetIdentifier() override { return 0; }
-    const char* BRINDLE_METHOD PropertyGet(const char*) override { return ""; }
 };
 
 // The calls since the last mark: how many, when, and the first few in full.

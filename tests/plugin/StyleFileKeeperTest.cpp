@@ -112,6 +112,24 @@ TEST(StyleFileKeeper, AFileInEitherPlaceIsKeptAndCompletedOnlyWhereTheEditorLoad
     }
 }
 
+// The editor saves the file with CRLF: what the plug-in adds to it ends its lines so too.
+TEST(StyleFileKeeper, AFileTheEditorSavedWithCrlfIsCompletedWithCrlf) {
+    std::string saved;
+    for (const char c : styleFileText({"c"}, {})) {
+        if (c == '\n')
+            saved += '\r';
+        saved += c;
+    }
+    EditorFolders folders;
+    folders.temp.write(fs::relative(folders.userFile, folders.temp.path()), saved);
+    EXPECT_EQ(keepStyleFile(folders.places(), kLanguages, PaletteKind::Dark),
+              StyleFileOutcome::Updated);
+    const std::string kept = readFile(folders.userFile);
+    EXPECT_NE(kept.find("treesitter.python"), std::string::npos);
+    for (std::size_t at = kept.find('\n'); at != std::string::npos; at = kept.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && kept[at - 1] == '\r') << "a line end without CR at " << at;
+}
+
 TEST(StyleFileKeeper, WhatCannotBeReadOrWrittenIsLeftAsItWas) {
     {
         EditorFolders folders;

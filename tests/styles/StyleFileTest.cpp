@@ -29,6 +29,38 @@ const XmlElement* language(const XmlElement& root, std::string_view lexerName) {
     return child(*root.childrenNamed("Languages").at(0), "Language", lexerName);
 }
 
+// The text with every LF written as CRLF.
+std::string withCrlf(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The text with every CRLF written as LF.
+std::string withLf(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    }
+    return out;
+}
+
+// The number of CRLF and of LF alone in a text.
+std::pair<std::size_t, std::size_t> lineEndCounts(std::string_view text) {
+    std::size_t crlf = 0;
+    std::size_t lf = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            ++(i > 0 && text[i - 1] == '\r' ? crlf : lf);
+    }
+    return {crlf, lf};
+}
+
 std::string styleAttribute(const XmlElement& type, int style, std::string_view attribute) {
     for (const XmlElement* words : type.childrenNamed("WordsStyle")) {
         if (words->attributeValue("styleID") == std::to_string(style))
@@ -177,8 +209,9 @@ TEST(StyleFile, MissingLanguagesAreAddedAndEveryOtherByteKept) {
     }
     EXPECT_EQ(styleAttribute(*lexerType(*root, "treesitter.c"), 3, "fgColor"), "123456");
 
-    // Removing exactly the new entries gives the user's file back.
-    const std::string newLanguages = styleFileText({"lua", "python"}, {});
+    // Removing exactly the new entries gives the user's file back; the file has a CRLF, so the
+    // new entries' lines end with CRLF too.
+    const std::string newLanguages = withCrlf(styleFileText({"lua", "python"}, {}));
     const auto section = [](const std::string& text, const char* open, const char* close) {
         const std::size_t from = text.find('\n', text.find(open)) + 1;
         return text.substr(from, text.find(close) - from);
@@ -273,6 +306,50 @@ TEST(StyleFile, MissingHalvesAndSectionsAreAdded) {
         EXPECT_EQ(root->childrenNamed("LexerStyles").size(), 1u) << c.description;
         // A language already there, in either half, is not added twice.
         EXPECT_EQ(styleFileWithLanguages(*completed, {"c"}, {}), *completed) << c.description;
+    }
+}
+
+// The editor saves the file with CRLF: lines added to it end with CRLF too, so that the file
+// keeps one kind of line end; a file with LF alone (or none) gets LF. Every byte of the file
+// stays, its own line ends included.
+TEST(StyleFile, AddedLinesEndAsTheFilesLinesDo) {
+    const std::string lf = styleFileText({"c"}, {});
+    const std::size_t styles = lf.find("    <LexerStyles>");
+    struct Case {
+        const char* description;
+        std::string file;
+        bool crlf; // whether the added lines end with CRLF
+    };
+    const Case cases[] = {
+        {"LF", lf, false},
+        {"CRLF", withCrlf(lf), true},
+        {"CRLF on the first line only",
+         withCrlf(lf.substr(0, lf.find('\n') + 1)) + lf.substr(lf.find('\n') + 1), true},
+        {"CRLF with LF lines added before", withCrlf(lf.substr(0, styles)) + lf.substr(styles),
+         true},
+        {"no line end", "<NotepadPlus/>", false},
+        {"one line, LF sections",
+         "<NotepadPlus><Languages></Languages>\n<LexerStyles/></NotepadPlus>", false},
+        {"one line, CRLF after", "<NotepadPlus/>\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const std::optional<std::string> completed = styleFileWithLanguages(c.file, kTwo, {});
+        ASSERT_TRUE(completed.has_value());
+        const std::optional<XmlElement> root = parseXml(*completed);
+        ASSERT_TRUE(root.has_value()) << *completed;
+        EXPECT_NE(lexerType(*root, "treesitter.python"), nullptr);
+        // Line ends apart, the same as completing the file with LF alone.
+        const std::optional<std::string> ofLf = styleFileWithLanguages(withLf(c.file), kTwo, {});
+        ASSERT_TRUE(ofLf.has_value());
+        EXPECT_EQ(withLf(*completed), *ofLf);
+        // The file's line ends are all kept, and the added ones are of the one kind.
+        const std::size_t added =
+            lineEndCounts(*ofLf).second - lineEndCounts(withLf(c.file)).second;
+        const auto [fileCrlf, fileLf] = lineEndCounts(c.file);
+        EXPECT_EQ(lineEndCounts(*completed),
+                  std::pair(fileCrlf + (c.crlf ? added : 0), fileLf + (c.crlf ? 0 : added)));
+        EXPECT_EQ(styleFileWithLanguages(*completed, kTwo, {}), *completed);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "folder/GrammarFolder.h"
 #include "folder/LanguageNames.h"
 #include "platform/FileSystem.h"
+#include "platform/FileWriting.h"
+#include "platform/Utf16Conversion.h"
 #include "styles/StyleFile.h"
 
 #include <algorithm>
@@ -112,19 +114,11 @@ int run(int argc, char** argv) {
     }
     options.styles = styleSetsIn(fs::path(folderName), languages);
     const std::string xml = styleFileText(languages, options);
-    // Written beside the target and renamed over it, so a failed run leaves no half file.
-    const fs::path output = fs::path(paths[1]);
-    const fs::path partial = output.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
-        if (!out.flush())
-            return fail("cannot write " + partial.string());
-    }
-    std::error_code failure;
-    fs::rename(partial, output, failure);
-    if (failure)
-        return fail("cannot write " + output.string() + ": " + failure.message());
+    // Whole or not at all: a failed run leaves the output as it was and nothing beside it.
+    const std::string output(paths[1]);
+    if (!platform::writeFileAtomically(platform::utf16FromUtf8(output), xml,
+                                       platform::ExistingFile::Replace))
+        return fail("cannot write " + output);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 // Each claims the file patterns of the pack's languages for their lexers, from the metadata
 // beside each grammar in the grammar folder (<language>-language.txt).
 //   brindle-scite-properties GRAMMAR_FOLDER OUTPUT_FOLDER
+#include "platform/FileWriting.h"
+#include "platform/Utf16Conversion.h"
 #include "styles/SciteProperties.h"
 
 #include <cstdio>
@@ -25,24 +27,13 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Writes beside the target and renames over it, so that a failed run leaves no half file.
+// Whole or not at all: a failed write leaves the file as it was and nothing beside it.
 bool writeFile(const fs::path& path, const std::string& text, std::string& error) {
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush()) {
-            error = "cannot write " + partial.string();
-            return false;
-        }
-    }
-    std::error_code failure;
-    fs::rename(partial, path, failure);
-    if (failure) {
-        error = "cannot write " + path.string() + ": " + failure.message();
-        return false;
-    }
-    return true;
+    if (platform::writeFileAtomically(platform::utf16FromUtf8(path.string()), text,
+                                      platform::ExistingFile::Replace))
+        return true;
+    error = "cannot write " + path.string();
+    return false;
 }
 
 // The metadata file of a language in the grammar folder, or nullopt when it has none.
