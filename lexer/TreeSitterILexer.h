@@ -98,7 +98,7 @@ public:
     // of half a megabyte or so is done in that one call (a quarter of a second). Either way what is
     // left waits for the next call, and the styled end stops where the styles are exact.
     static constexpr std::uint64_t kSliceWork = 300;
-    static constexpr std::uint64_t kSlicePaint = 32u << 10;
+    static constexpr std::uint64_t kSlicePaint = 64u << 10;
     static constexpr std::uint64_t kWholeWork = 6'000;
     static constexpr std::uint64_t kWholePaint = 512u << 10;
     // A text this short is checked against a fresh parse in the call that edited it: the
