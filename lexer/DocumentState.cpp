@@ -285,6 +285,17 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     return styled ? Progress::ready : Progress::failed;
 }
 
+// Whether a parse that has made `reports` reports and read `read` bytes is at one of its pauses
+// (see kPauseReports); `readPause` is the read count of its next pause by reading.
+bool DocumentState::atPause(std::uint64_t reports, std::uint64_t read, std::uint64_t& readPause) {
+    bool pause = reports % kPauseReports == 0;
+    if (read >= readPause) {
+        pause = true;
+        readPause = read + kPauseReadBytes;
+    }
+    return pause;
+}
+
 bool DocumentState::onParseProgress(TSParseState* state) {
     auto* self = static_cast<DocumentState*>(state->payload);
     ++self->parseWork;
@@ -304,13 +315,8 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     // they would let it.
     if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
         --self->sliceLeft;
-    bool pause = self->parseWork % kPauseReports == 0;
-    if (self->parseInput.read >= self->parseReadPause) {
-        pause = true;
-        self->parseReadPause = self->parseInput.read + kPauseReadBytes;
-    }
-    self->parsePaused = pause;
-    return pause;
+    self->parsePaused = atPause(self->parseWork, self->parseInput.read, self->parseReadPause);
+    return self->parsePaused;
 }
 
 // A text the runtime could not parse within its limit shows in the default style and folds flat
@@ -508,11 +514,7 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
 void DocumentState::paintInStretches(ByteRange range, std::span<const ByteRange> scopes,
                                      std::string_view text) {
     std::vector<ByteRange> stretches;
-    const std::uint32_t stretchLength =
-        paintStretch
-            ? *paintStretch
-            : std::max(kPaintStretch, static_cast<std::uint32_t>(text.size() / kStretchesPerText));
-    splitIntoStretches(range, scopes, stretchLength, stretches);
+    splitIntoStretches(range, scopes, stretchLengthFor(text.size()), stretches);
     for (const ByteRange& stretch : stretches)
         paint(stretch, text, Resolution::runAndKeep);
 }
@@ -521,11 +523,7 @@ void DocumentState::paintInStretches(ByteRange range, std::span<const ByteRange>
 // their kept styles, so no stretch needs the whole scopes around it.
 void DocumentState::paintKept(ByteRange range, std::string_view text) {
     std::vector<ByteRange> stretches;
-    const std::uint32_t stretchLength =
-        paintStretch
-            ? *paintStretch
-            : std::max(kPaintStretch, static_cast<std::uint32_t>(text.size() / kStretchesPerText));
-    splitIntoStretches(range, {}, stretchLength, stretches);
+    splitIntoStretches(range, {}, stretchLengthFor(text.size()), stretches);
     for (const ByteRange& stretch : stretches)
         paint(stretch, text, Resolution::kept);
 }
@@ -653,21 +651,12 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // whole anyway: only the matches that reach out of it matter for what else to paint, and
     // those are the matches over its first or last byte. Runs over those two bytes find the
     // same bytes to paint again as a run over the whole stretch, at a fraction of its cost.
-    auto runRanges = [&](const ByteRange& range, std::uint32_t textLength,
-                         std::vector<ByteRange>& out) {
-        if (range.end - range.start <= wholeStretchRun) {
-            out.push_back(queryRange(range, textLength));
-            return;
-        }
-        out.push_back(queryRange({range.start, range.start + 1}, textLength));
-        out.push_back(queryRange({range.end - 1, range.end}, textLength));
-    };
     std::vector<ByteRange> oldRuns;
     std::vector<ByteRange> runs;
     bool longStretch = false;
     for (std::size_t index = 0; index < changed.size(); ++index) {
-        runRanges(oldChanged[index], oldLength, oldRuns);
-        runRanges(changed[index], length, runs);
+        appendStretchRuns(oldChanged[index], oldLength, wholeStretchRun, oldRuns);
+        appendStretchRuns(changed[index], length, wholeStretchRun, runs);
         longStretch = longStretch || changed[index].end - changed[index].start > wholeStretchRun;
     }
     // The check of the kept resolution needs every span of the stretches: a long one makes it
@@ -871,13 +860,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     // Pauses as a parse of the text does (see kPauseReports).
     if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
         --self->verifySliceLeft;
-    bool pause = self->verifyWork % kPauseReports == 0;
-    if (self->verifyInput.read >= self->verifyReadPause) {
-        pause = true;
-        self->verifyReadPause = self->verifyInput.read + kPauseReadBytes;
-    }
-    self->verifyPaused = pause;
-    return pause;
+    self->verifyPaused = atPause(self->verifyWork, self->verifyInput.read, self->verifyReadPause);
+    return self->verifyPaused;
 }
 
 const std::vector<int>& DocumentState::foldLevels() {

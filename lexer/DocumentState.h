@@ -20,6 +20,7 @@
 #include "lexer/passes/Repaint.h"
 #include "lexer/passes/StaleRanges.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -258,6 +259,13 @@ private:
     bool givenUpForQueries();
     bool stayPlain(std::string_view text);
     static bool onParseProgress(TSParseState* state);
+    static bool atPause(std::uint64_t reports, std::uint64_t read, std::uint64_t& readPause);
+    // The length of the stretches a paint of a text of `length` bytes goes in.
+    std::uint32_t stretchLengthFor(std::size_t length) const {
+        return paintStretch ? *paintStretch
+                            : std::max(kPaintStretch,
+                                       static_cast<std::uint32_t>(length / kStretchesPerText));
+    }
     static const char* readCounted(void* payload, std::uint32_t byte, TSPoint,
                                    std::uint32_t* bytesRead);
     static bool onVerifyProgress(TSParseState* state);

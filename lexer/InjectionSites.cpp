@@ -153,22 +153,11 @@ void InjectionSites::edit(const EditRecord& record, const Grammar& host,
                                      }),
                          sitesFound.end());
     };
-    // The runs over a changed stretch: the whole stretch, or its first and last bytes when it
-    // is long.
-    const auto runsOver = [&](ByteRange range, std::uint32_t textLength,
-                              std::vector<ByteRange>& runs) {
-        if (range.end - range.start <= wholeRun) {
-            runs.push_back(queryRange(range, textLength));
-            return;
-        }
-        runs.push_back(queryRange({range.start, range.start + 1}, textLength));
-        runs.push_back(queryRange({range.end - 1, range.end}, textLength));
-    };
     const auto oldLength = static_cast<std::uint32_t>(oldText.size());
     const auto length = static_cast<std::uint32_t>(text.size());
     std::vector<ByteRange> runs;
     for (const ByteRange& oldRange : oldRanges)
-        runsOver(oldRange, oldLength, runs);
+        appendStretchRuns(oldRange, oldLength, wholeRun, runs);
     std::vector<InjectionSite> found;
     for (const ByteRange& run : runs)
         collectInjections(*query, record.oldRoot, oldText, host.name, found, run);
@@ -216,7 +205,7 @@ void InjectionSites::edit(const EditRecord& record, const Grammar& host,
 
     runs.clear();
     for (const ByteRange& range : ranges) {
-        runsOver(range, length, runs);
+        appendStretchRuns(range, length, wholeRun, runs);
         if (range.end - range.start > wholeRun)
             unknown.add(range);
     }

@@ -25,6 +25,20 @@ inline ByteRange queryRange(ByteRange range, std::uint32_t length) {
     return {range.start, range.end >= length ? UINT32_MAX : range.end};
 }
 
+// The query runs over a changed stretch of a text of `length` bytes, appended to out: one over
+// the whole stretch, or, when it is longer than `wholeRun`, one over each of its first and last
+// bytes. A match that reaches out of the stretch has its root over one of them, and the runtime
+// returns whole every match that intersects a run's range; the bytes inside are painted whole.
+inline void appendStretchRuns(ByteRange range, std::uint32_t length, std::uint32_t wholeRun,
+                              std::vector<ByteRange>& out) {
+    if (range.end - range.start <= wholeRun) {
+        out.push_back(queryRange(range, length));
+        return;
+    }
+    out.push_back(queryRange({range.start, range.start + 1}, length));
+    out.push_back(queryRange({range.end - 1, range.end}, length));
+}
+
 // Sorts ranges and joins those that overlap or touch, dropping empty ones.
 void mergeRanges(std::vector<ByteRange>& ranges);
 

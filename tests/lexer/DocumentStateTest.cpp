@@ -185,6 +185,14 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? "none" : "length";
 }
 
+// The styles a state's kept ones must equal after an edit: a fresh pass's where the incremental
+// parse gave the tree a fresh parse gives, else a whole-text pass over the incremental tree (the
+// runtime's error recovery can give another tree).
+std::string expectedStyles(DocumentState& state, const DocumentState& fresh) {
+    return sameTree(state.syntaxTree(), fresh.syntaxTree()) ? std::string(fresh.styles())
+                                                            : state.paintWhole();
+}
+
 struct Sample {
     std::string language;
     std::filesystem::path path;
@@ -510,9 +518,7 @@ TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
                 const std::string kept(state.styles());
                 DocumentState fresh(grammar, catalog);
                 ASSERT_TRUE(fresh.update(text));
-                const std::string expected = sameTree(state.syntaxTree(), fresh.syntaxTree())
-                                                 ? std::string(fresh.styles())
-                                                 : state.paintWhole();
+                const std::string expected = expectedStyles(state, fresh);
                 ASSERT_EQ(kept, expected)
                     << "sequence " << sequence << " step " << step
                     << (stretch ? ", stretches of 64" : "") << ", first difference at "
@@ -544,9 +550,7 @@ TEST_P(DocumentStateEditsTest, RunsOverTheEndsOfChangedStretchesFindWhatRunsOver
             const std::string kept(state.styles());
             DocumentState fresh(grammar, catalog);
             ASSERT_TRUE(fresh.update(text));
-            const std::string expected = sameTree(state.syntaxTree(), fresh.syntaxTree())
-                                             ? std::string(fresh.styles())
-                                             : state.paintWhole();
+            const std::string expected = expectedStyles(state, fresh);
             ASSERT_EQ(kept, expected)
                 << "sequence " << sequence << " step " << step << ", first difference at "
                 << firstDifference(kept, expected);
@@ -690,9 +694,7 @@ TEST_P(LongStretchTest, AnOpenerOverALongTextGivesAFreshPass) {
         DocumentState fresh(grammar, catalog);
         ASSERT_TRUE(fresh.update(*step));
         const std::string kept(state.styles());
-        const std::string expected = sameTree(state.syntaxTree(), fresh.syntaxTree())
-                                         ? std::string(fresh.styles())
-                                         : state.paintWhole();
+        const std::string expected = expectedStyles(state, fresh);
         ASSERT_EQ(kept, expected) << (step == &text ? "typed" : "taken out")
                                   << ", first difference at " << firstDifference(kept, expected);
     }
