@@ -262,8 +262,9 @@ bool walkGroups(const std::vector<Item>& a, const std::vector<Item>& b, Before b
 std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const LocalRuns& before,
                                                  std::string_view oldText, const LocalRuns& after,
                                                  std::string_view newText, const TextEdit& edit) {
+    const ByteRange covers = edit.rangeToNew(kept.covers);
     const RunsRead gone = readRuns(before, oldText, kept.covers, &edit);
-    const RunsRead came = readRuns(after, newText, edit.rangeToNew(kept.covers), nullptr);
+    const RunsRead came = readRuns(after, newText, covers, nullptr);
     if (!std::equal(gone.outerScopes.begin(), gone.outerScopes.end(), came.outerScopes.begin(),
                     came.outerScopes.end(), [](const LocalCapture& a, const LocalCapture& b) {
                         return a.start == b.start && a.end == b.end && a.inherits == b.inherits;
@@ -291,7 +292,9 @@ std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const L
             return matches == 1;
         },
         [&](std::size_t first, std::size_t end) {
-            if (end - first != 1)
+            // A scope that came reaching out of `covers` would hold references not kept.
+            const ByteRange range = came.innerScopes[first].range;
+            if (end - first != 1 || range.start < covers.start || range.end > covers.end)
                 return false;
             plan.addedScopes.push_back(
                 {came.innerScopes[first].range, came.innerScopes[first].inherits});

@@ -99,7 +99,7 @@ struct DefinitionEdit {
 // - Scopes: those not inside their run's range must be the same before and after (ranges moved
 //   by the edit, inheritance, in the same order). Those inside it may come and go: every
 //   reference and definition they hold lies inside the run's range too, and is found by the
-//   runs. No two of them may share a range.
+//   runs. No two of them may share a range, and those that come must lie inside `covers`.
 // - Definitions: one found in both runs (the same range moved, the same name, the same owner:
 //   the smallest scope its run collected before it that holds it) is the same definition. One
 //   that comes must share bytes with its run's range, so that every scope that holds it is in
