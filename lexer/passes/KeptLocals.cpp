@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace brindle {
 
@@ -28,6 +29,18 @@ void sortKeys(std::vector<std::uint64_t>& keys) {
 }
 
 constexpr std::uint32_t kNoScope = 0xFFFFFFFFu;
+
+// Adds keys to ascending distinct keys: a merge, not a sort of them all (they are as many as the
+// references of the kept range, the added ones a few).
+void mergeKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t> added) {
+    if (added.empty())
+        return;
+    sortKeys(added);
+    const auto middle = static_cast<std::ptrdiff_t>(keys.size());
+    keys.insert(keys.end(), added.begin(), added.end());
+    std::inplace_merge(keys.begin(), keys.begin() + middle, keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
 
 bool insideText(const LocalCapture& capture, std::size_t length) {
     return capture.start < length && capture.end <= length && capture.start <= capture.end;
@@ -588,11 +601,29 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
         scopes.push_back(scope);
     }
     locals.scopes = std::move(scopes);
-    locals.definitions = std::move(definitions);
-    kept.definitionKeys.clear();
-    for (const LocalDefinition& definition : locals.definitions)
-        kept.definitionKeys.push_back(rangeKey(definition.start, definition.end));
-    sortKeys(kept.definitionKeys);
+    const std::vector<LocalDefinition> oldDefinitions =
+        std::exchange(locals.definitions, std::move(definitions));
+    // The keys of the definitions that went go, unless another definition has the range.
+    std::vector<std::uint64_t> goneKeys;
+    for (const std::uint32_t index : plan.removed)
+        goneKeys.push_back(rangeKey(oldDefinitions[index].start, oldDefinitions[index].end));
+    sortKeys(goneKeys);
+    std::vector<bool> stillDefined(goneKeys.size(), false);
+    for (const LocalDefinition& definition : locals.definitions) {
+        const auto found = std::lower_bound(goneKeys.begin(), goneKeys.end(),
+                                            rangeKey(definition.start, definition.end));
+        if (found != goneKeys.end() && *found == rangeKey(definition.start, definition.end))
+            stillDefined[static_cast<std::size_t>(found - goneKeys.begin())] = true;
+    }
+    std::erase_if(kept.definitionKeys, [&](std::uint64_t key) {
+        const auto found = std::lower_bound(goneKeys.begin(), goneKeys.end(), key);
+        return found != goneKeys.end() && *found == key &&
+               !stillDefined[static_cast<std::size_t>(found - goneKeys.begin())];
+    });
+    std::vector<std::uint64_t> cameKeys;
+    for (const AddedDefinition& added : plan.added)
+        cameKeys.push_back(rangeKey(added.start, added.end));
+    mergeKeys(kept.definitionKeys, std::move(cameKeys));
 
     // Whether the references of the names that came or went are locals at all.
     std::vector<std::uint64_t> localsChanged;
@@ -612,8 +643,7 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
         std::erase_if(kept.resolving, [&](std::uint64_t key) {
             return std::binary_search(named.begin(), named.end(), key);
         });
-        kept.resolving.insert(kept.resolving.end(), resolving.begin(), resolving.end());
-        sortKeys(kept.resolving);
+        mergeKeys(kept.resolving, std::move(resolving));
     }
 
     // The styles of the definitions that came and of those at restyled ranges, from the spans
@@ -784,15 +814,16 @@ void replaceReferences(KeptLocals& kept, std::span<const LocalCapture> gone,
     // The new references, resolved against the kept scopes and definitions.
     Locals& locals = kept.locals;
     locals.references.clear();
+    std::vector<std::uint64_t> cameKeys;
     for (const LocalCapture& capture : came) {
         if (capture.kind == LocalCaptureKind::reference && insideText(capture, text.size()) &&
             kept.holds({capture.start, capture.end})) {
             locals.references.push_back({text.substr(capture.start, capture.end - capture.start),
                                          capture.start, capture.end});
-            kept.references.push_back(rangeKey(capture.start, capture.end));
+            cameKeys.push_back(rangeKey(capture.start, capture.end));
         }
     }
-    sortKeys(kept.references);
+    mergeKeys(kept.references, std::move(cameKeys));
     if (!locals.references.empty()) {
         const std::vector<std::int32_t> styles = referenceStylesFor(locals, false);
         std::vector<ResolvedReference> added;
@@ -815,12 +846,13 @@ void replaceReferences(KeptLocals& kept, std::span<const LocalCapture> gone,
         kept.resolved = std::move(merged);
         if (kept.withNodes) {
             const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
+            std::vector<std::uint64_t> resolving;
             for (std::size_t index = 0; index < locals.references.size(); ++index) {
                 if (anyStyle[index] >= 0)
-                    kept.resolving.push_back(
+                    resolving.push_back(
                         rangeKey(locals.references[index].start, locals.references[index].end));
             }
-            sortKeys(kept.resolving);
+            mergeKeys(kept.resolving, std::move(resolving));
         }
     }
     locals.references.clear();
