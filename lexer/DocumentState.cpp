@@ -188,6 +188,13 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             const TSInputEdit input = inputEditOf(parseEdit, text_, text);
             parseBase.reset(ts_tree_copy(tree.get()));
             ts_tree_edit(parseBase.get(), &input);
+            // The kept buffers grow now, before the parse makes the new tree's nodes: a buffer
+            // that grows holds its old bytes and its new ones at once, and so does the old tree
+            // beside the new one at the end of the parse. Their contents stay as they are.
+            reserveWithSlack(text_, text.size());
+            reserveWithSlack(styles_, text.size());
+            if (keptLocals)
+                viewNames(*keptLocals, text_);
         }
         parsing = true;
     }
@@ -243,6 +250,8 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
+    // The parse's own copy of the text goes before the pass, which works with both trees.
+    std::string().swap(parseText);
     // Every query run pays for the depth of the tree where it goes, and at every node for the
     // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
     // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
@@ -259,7 +268,6 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                 : costlySomewhere(root, 0, length);
         if (costly != Costly::no) {
             parseBase.reset();
-            std::string().swap(parseText);
             giveUp(text, costly == Costly::deep
                              ? "it is nested more than " + std::to_string(kMaxDepth) +
                                    " levels deep, which no query can run over in time"
@@ -278,7 +286,6 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                                                    : fullPass(text, std::move(parsed));
     advanced = styled;
     parseBase.reset();
-    std::string().swap(parseText);
     releaseWorkingLists();
     if (styled)
         givenUpForQueries();
@@ -606,8 +613,8 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
 }
 
 bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
-    // The kept buffers grow now, while only one tree is held, and by a little: they are as long
-    // as the document and grow a keystroke at a time.
+    // The kept buffers grow by a little: they are as long as the document and grow a keystroke
+    // at a time. (A parse with the kept tree has grown them already, before its new nodes.)
     reserveWithSlack(text_, text.size());
     reserveWithSlack(styles_, text.size());
     // The kept definitions' names view the kept text, which may have moved.
