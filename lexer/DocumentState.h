@@ -173,6 +173,11 @@ public:
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
+    // The text of the parse left unfinished (the editor's text when the call that left it
+    // ended); empty when none is.
+    std::string_view pendingText() const {
+        return parsing ? std::string_view(parseText) : std::string_view();
+    }
 
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
