@@ -173,6 +173,11 @@ public:
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
+    // The text of the parse left unfinished (the editor's text when the call that left it
+    // ended); empty when none is.
+    std::string_view pendingText() const {
+        return parsing ? std::string_view(parseText) : std::string_view();
+    }
 
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
@@ -305,9 +310,10 @@ private:
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;
-    // A parse in progress: the text it reads (its own copy, so that it stays put between
-    // calls), the kept tree edited to that text (null for a parse from nothing), the work it
-    // has spent, and what this call may still spend.
+    // A parse in progress: the text it reads, once a call has ended with the parse unfinished
+    // (its own copy, so that it stays put between calls; a parse done in the call that began it
+    // makes none), the kept tree edited to that text (null for a parse from nothing), the work
+    // it has spent, and what this call may still spend.
     bool parsing = false;
     std::string parseText;
     TreePtr parseBase;
@@ -318,7 +324,7 @@ private:
     // The text a parse reads, counted (see readCounted): the bytes handed out so far, past how
     // many the text is made to end at once (the parse is then given up), and whether it was.
     struct CountedText {
-        const std::string* text = nullptr;
+        std::string_view text;
         std::uint64_t read = 0;
         std::uint64_t endAfter = UINT64_MAX;
         bool ended = false;
