@@ -671,19 +671,23 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // same bytes to paint again as a run over the whole stretch, at a fraction of its cost.
     std::vector<ByteRange> oldRuns;
     std::vector<ByteRange> runs;
-    bool longStretch = false;
+    LongStretches longStretches;
     for (std::size_t index = 0; index < changed.size(); ++index) {
         appendStretchRuns(oldChanged[index], oldLength, wholeStretchRun, oldRuns);
         appendStretchRuns(changed[index], length, wholeStretchRun, runs);
-        longStretch = longStretch || changed[index].end - changed[index].start > wholeStretchRun;
+        if (changed[index].end - changed[index].start > wholeStretchRun) {
+            longStretches.before.push_back(oldQueryRanges[index]);
+            longStretches.after.push_back(queryRanges[index]);
+        }
     }
-    // The check of the kept resolution needs every span of the stretches: a long one makes it
-    // cost what painting it whole costs, so the resolution is given up instead.
-    if (keptLocals && localsQuery && !longStretch) {
-        gatherLocalRuns(*localsQuery, oldRoot, oldQueryRanges, goneLocals);
-        gatherLocalRuns(*localsQuery, root, queryRanges, cameLocals);
-        definitionEdit =
-            planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text, edit);
+    // The kept resolution is checked with the locals runs over the same ranges; inside a long
+    // stretch, what is kept goes and what a locals run over it finds comes.
+    if (keptLocals && localsQuery) {
+        gatherLocalRuns(*localsQuery, oldRoot, oldRuns, goneLocals);
+        gatherLocalRuns(*localsQuery, root, runs, cameLocals);
+        gatherLocalRuns(*localsQuery, root, longStretches.after, longStretches.inside);
+        definitionEdit = planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text,
+                                            edit, longStretches);
         if (!definitionEdit)
             keptLocals.reset();
     } else {
@@ -744,10 +748,16 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
             collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
                               queryRange(range, length));
         };
-        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, text, spansOver, repaint))
-            replaceReferences(*keptLocals, goneLocals.captures, cameLocals.captures, text, edit);
-        else
+        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, longStretches.after, text,
+                                spansOver, repaint)) {
+            std::vector<LocalCapture>& came = cameLocals.captures;
+            came.insert(came.end(), longStretches.inside.captures.begin(),
+                        longStretches.inside.captures.end());
+            replaceReferences(*keptLocals, goneLocals.captures, came, text, edit,
+                              longStretches.after);
+        } else {
             keptLocals.reset();
+        }
     }
     // A reference resolves within its outermost scope: where the old tree had such a scope
     // around the change, every reference in it may now resolve differently, unless the
