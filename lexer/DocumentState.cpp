@@ -3,6 +3,7 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
+#include "grammar/ScannerWork.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/passes/BufferGrowth.h"
@@ -197,6 +198,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
+    const ScannerStateCount scanned(parseInput.read);
     for (;;) {
         parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
         if (parsed || !parsePaused)
@@ -226,7 +228,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                          : overLexed
                              ? of + " was given up when its lexer had read more than " +
                                    std::to_string(lexLimit(text.size())) +
-                                   " bytes, the limit for its length"
+                                   " bytes of text and scanner state, the limit for its length"
                              : of + " was given up after " + std::to_string(parseWork * 100) +
                                    " steps of the parser, the limit for its length");
             std::string().swap(parseText);
@@ -307,7 +309,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overMemory = true;
         return true;
     }
-    if (self->parseInput.ended) {
+    if (self->parseInput.ended || self->parseInput.read > self->parseInput.endAfter) {
         self->overLexed = true;
         return true;
     }
@@ -802,6 +804,7 @@ bool DocumentState::verify(std::uint64_t work) {
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh;
+    const ScannerStateCount scanned(verifyInput.read);
     for (;;) {
         fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
         if (fresh || !verifyPaused)
@@ -852,7 +855,7 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
         self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
-        self->verifyInput.ended) {
+        self->verifyInput.ended || self->verifyInput.read > self->verifyInput.endAfter) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;

@@ -83,11 +83,19 @@ public:
     // kReadChunk bytes at a time and asks for the next chunk each time its lexer, or a grammar's
     // scanner, goes past the one it holds (or back before it). The progress reports do not see
     // this work: a scanner that looks ahead to the end of the text from every byte (Bash's over
-    // NUL bytes) makes no more reports than any text and reads the square of its length. A parse
-    // whose lexer has read lexLimit bytes is given up (its text ends at once, so that the report
-    // under way ends soon), and a call's slice ends after kSliceReadBytes a report of its slice.
-    // Pack languages read one to two bytes a byte of their documents, and up to four where a
-    // comment left open near the start is read to the end and the rest lexed again.
+    // NUL bytes) makes no more reports than any text and reads the square of its length. Nor do
+    // they see the state the runtime hands a grammar's external scanner back before every token
+    // it lexes with it, whose restoring costs what the state holds (HTML's scanner rebuilds its
+    // stack of open elements each time: unclosed elements by the hundred thousand took a quarter
+    // of a minute in a few thousand reports): a quarter of the bytes of those states counts as
+    // read too (see CountedLanguage and kStateBytesPerUnit). A parse whose lexer has read lexLimit
+    // bytes is given up (its text ends at once, so that the report under way ends soon), and a
+    // call's slice ends after kSliceReadBytes a report of its slice. Pack languages read one to two
+    // bytes of text a byte of their documents, and up to four where a comment left open near the
+    // start is read to the end and the rest lexed again; their scanners get up to two bytes of
+    // state a byte (YAML; Python, HTML: about one), some three hundred a report. A page of HTML
+    // with fifty elements left open near its start gets some fifty (and takes three times as long
+    // to parse), a hundred such a hundred (given up; five times as long).
     static constexpr std::uint32_t kReadChunk = 256;
     static constexpr std::uint64_t kLexBase = std::uint64_t{256} << 10;
     static constexpr std::uint64_t kLexPerByte = 16;
