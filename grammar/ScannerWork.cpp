@@ -28,10 +28,12 @@ std::mutex slotsMutex;
 
 thread_local std::uint64_t* currentCount = nullptr;
 
+static_assert(kFullState <= TREE_SITTER_SERIALIZATION_BUFFER_SIZE);
+
 template <std::size_t Slot>
 void countedDeserialize(void* payload, const char* buffer, unsigned length) {
     if (currentCount != nullptr)
-        *currentCount += (std::uint64_t{length} + kStateBytesPerUnit - 1) / kStateBytesPerUnit;
+        *currentCount += stateUnits(length);
     slotDeserialize[Slot](payload, buffer, length);
 }
 

@@ -4,10 +4,7 @@
 // (HTML's rebuilds its whole stack of open elements, a push for each of them). A text of many
 // unclosed elements made one parse of a few thousand reports take a quarter of a minute. A
 // counted language is a copy of the grammar's language whose scanner counts the bytes of every
-// state it is handed, so that the parse's bounds can see that work. The bytes understate it
-// where a scanner keeps more than its state's 1 KB can hold (HTML's keeps the count of open
-// elements up to 65 535 and only the first of them): a text gets there only through the
-// quadratic growth the count sees first.
+// state it is handed, so that the parse's bounds can see that work.
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -51,6 +48,16 @@ private:
 // lexing a byte of text costs the runtime (HTML's, some 10 ns a byte of its stack of open
 // elements), so that a unit weighs about what a byte of text read weighs.
 inline constexpr std::uint64_t kStateBytesPerUnit = 4;
+// A state this long fills what the runtime keeps of a state (1 KB) but for a few bytes: its
+// scanner may hold more than it could write (HTML's keeps the count of its open elements, up to
+// 65 535, and writes as many as fit), and restoring it costs what it holds. It counts as
+// kFullStateUnits, as if it held some sixty times what it says.
+inline constexpr std::uint64_t kFullState = 1016;
+inline constexpr std::uint64_t kFullStateUnits = 16384;
+inline constexpr std::uint64_t stateUnits(std::uint64_t bytes) {
+    return bytes >= kFullState ? kFullStateUnits
+                               : (bytes + kStateBytesPerUnit - 1) / kStateBytesPerUnit;
+}
 
 // While it lives, the scanner states handed to counted languages on this thread are counted to
 // `units`. Counts nest: an inner one counts until it ends, then the outer one again.

@@ -194,18 +194,18 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     sliceLeft = work;
     sliceEnded = false;
-    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
+    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
-    const ScannerStateCount scanned(parseInput.read);
+    const ScannerStateCount scanned(parseInput.state);
     for (;;) {
         parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
         if (parsed || !parsePaused)
             break;
         // At a pause: the call goes on while its slice lasts.
         parsePaused = false;
-        if (sliceLeft == 0 || parseInput.read >= sliceReadEnd) {
+        if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd) {
             sliceEnded = true;
             break;
         }
@@ -225,10 +225,14 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             giveUp(text, overMemory ? of + " was given up when it held more than " +
                                           std::to_string(memoryLimitFor(text.size()) >> 20) +
                                           " MB, the limit for its length"
+                         : overLexed && parseInput.state > stateLimit(text.size())
+                             ? of + " was given up when its scanner had restored more than " +
+                                   std::to_string(stateLimit(text.size())) +
+                                   " units of its state, the limit for its length"
                          : overLexed
                              ? of + " was given up when its lexer had read more than " +
                                    std::to_string(lexLimit(text.size())) +
-                                   " bytes of text and scanner state, the limit for its length"
+                                   " bytes, the limit for its length"
                              : of + " was given up after " + std::to_string(parseWork * 100) +
                                    " steps of the parser, the limit for its length");
             std::string().swap(parseText);
@@ -309,7 +313,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overMemory = true;
         return true;
     }
-    if (self->parseInput.ended || self->parseInput.read > self->parseInput.endAfter) {
+    if (self->parseInput.ended || self->parseInput.state > stateLimit(self->parseText.size())) {
         self->overLexed = true;
         return true;
     }
@@ -317,7 +321,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     // they would let it.
     if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
         --self->sliceLeft;
-    self->parsePaused = atPause(self->parseWork, self->parseInput.read, self->parseReadPause);
+    self->parsePaused = atPause(self->parseWork, self->parseInput.lexed(), self->parseReadPause);
     return self->parsePaused;
 }
 
@@ -800,17 +804,17 @@ bool DocumentState::verify(std::uint64_t work) {
     }
     verifying = true;
     verifySliceLeft = work;
-    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
+    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh;
-    const ScannerStateCount scanned(verifyInput.read);
+    const ScannerStateCount scanned(verifyInput.state);
     for (;;) {
         fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
         if (fresh || !verifyPaused)
             break;
         verifyPaused = false;
-        if (verifySliceLeft == 0 || verifyInput.read >= verifyReadEnd)
+        if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
             break;
     }
     if (verifyInput.ended) {
@@ -855,7 +859,7 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
         self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
-        self->verifyInput.ended || self->verifyInput.read > self->verifyInput.endAfter) {
+        self->verifyInput.ended || self->verifyInput.state > stateLimit(self->text_.size())) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;
@@ -863,7 +867,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     // Pauses as a parse of the text does (see kPauseReports).
     if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
         --self->verifySliceLeft;
-    self->verifyPaused = atPause(self->verifyWork, self->verifyInput.read, self->verifyReadPause);
+    self->verifyPaused =
+        atPause(self->verifyWork, self->verifyInput.lexed(), self->verifyReadPause);
     return self->verifyPaused;
 }
 

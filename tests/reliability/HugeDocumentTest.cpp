@@ -463,7 +463,7 @@ TEST_F(HugeDocuments, UnclosedBracketsByTheHundredThousandShowPlainAndSayWhy) {
 
 // HTML's scanner rebuilds its whole stack of open elements before every token it lexes: elements
 // left open by the hundred thousand took a quarter of a minute in one parse of few reports. The
-// state it restores counts as read: such a text is given up by the count, before the parse ends
+// state it restores is counted: such a text is given up by the count, before the parse ends
 // (a parse that ended would show plain for its depth), plain and saying why. A page with a few
 // dozen elements left open near its start, parsed in slices (whose pauses follow the state read
 // too), is styled as a single pass styles it.
@@ -474,7 +474,7 @@ TEST_F(HugeDocuments, ElementsLeftOpenByTheHundredThousandAreGivenUpByTheirScann
     styleAndFold(*html, document);
     const auto* why = static_cast<const char*>(html->PrivateCall(kPrivateCallPlainReason, nullptr));
     ASSERT_NE(why, nullptr);
-    EXPECT_NE(std::string(why).find("text and scanner state"), std::string::npos) << why;
+    EXPECT_NE(std::string(why).find("its scanner had restored"), std::string::npos) << why;
     EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
 
     std::string page;
