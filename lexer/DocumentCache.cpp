@@ -3,6 +3,7 @@
 
 #include "lexer/passes/ByteRange.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -44,27 +45,27 @@ std::unique_ptr<DocumentState> DocumentCache::take(const Grammar* grammar, std::
     if (entries_.empty())
         return nullptr;
     const std::size_t hash = hashOf(text);
-    auto best = entries_.end();
-    std::size_t bestShared = 0;
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->state->documentGrammar() != grammar)
-            continue;
-        const std::string_view kept = entry->state->text();
-        if (entry->hash == hash && kept == text) {
-            best = entry;
-            break;
+    // The same text first, by its hash: the common case (a tab coming back) compares no other
+    // state's bytes.
+    auto best = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.hash == hash && entry.state->documentGrammar() == grammar &&
+               entry.state->text() == text;
+    });
+    if (best == entries_.end()) {
+        std::size_t bestShared = 0;
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+            if (entry->state->documentGrammar() != grammar)
+                continue;
+            const TextEdit edit = findEdit(entry->state->text(), text);
+            const std::size_t shared = text.size() - (edit.newEnd - edit.start);
+            if (shared > bestShared) {
+                best = entry;
+                bestShared = shared;
+            }
         }
-        const TextEdit edit = findEdit(kept, text);
-        const std::size_t shared = text.size() - (edit.newEnd - edit.start);
-        if (shared > bestShared) {
-            best = entry;
-            bestShared = shared;
-        }
+        if (best == entries_.end() || bestShared * 2 < text.size())
+            return nullptr;
     }
-    if (best == entries_.end())
-        return nullptr;
-    if (!(best->hash == hash && best->state->text() == text) && bestShared * 2 < text.size())
-        return nullptr;
     std::unique_ptr<DocumentState> state = std::move(best->state);
     bytes_ -= best->bytes;
     entries_.erase(best);

@@ -19,8 +19,13 @@ struct Grammar;
 // in any order never disturbs another's state.
 class DocumentCache {
 public:
-    static constexpr std::size_t kMaxDocuments = 8;
-    static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
+    // The editor releases the lexer of every tab it leaves, so the cache holds the states of
+    // all open documents but the shown ones. Going round the tabs in turn always wants next the
+    // state released longest ago: with fewer places than open tabs, every switch would miss and
+    // parse its document afresh. Small documents' states are small, and the byte budget bounds
+    // the whole: it holds the states of two 10 MB documents (some 45 bytes a byte each).
+    static constexpr std::size_t kMaxDocuments = 64;
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
 
     explicit DocumentCache(std::size_t maxDocuments = kMaxDocuments,
                            std::size_t maxBytes = kMaxBytes);

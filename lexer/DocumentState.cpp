@@ -112,15 +112,15 @@ DocumentState::~DocumentState() {
 const char* DocumentState::readCounted(void* payload, std::uint32_t byte, TSPoint,
                                        std::uint32_t* bytesRead) {
     auto* input = static_cast<CountedText*>(payload);
-    if (byte >= input->text->size() || input->read > input->endAfter) {
-        input->ended = input->ended || byte < input->text->size();
+    if (byte >= input->text.size() || input->read > input->endAfter) {
+        input->ended = input->ended || byte < input->text.size();
         *bytesRead = 0;
         return "";
     }
     *bytesRead =
-        static_cast<std::uint32_t>(std::min<std::size_t>(input->text->size() - byte, kReadChunk));
+        static_cast<std::uint32_t>(std::min<std::size_t>(input->text.size() - byte, kReadChunk));
     input->read += *bytesRead;
-    return input->text->data() + byte;
+    return input->text.data() + byte;
 }
 
 bool DocumentState::holds(std::string_view text) const {
@@ -176,9 +176,9 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     if (!parsing && plainForQueries && stayPlain(text))
         return Progress::ready;
     if (!parsing) {
-        parseText.assign(text);
+        std::string().swap(parseText);
         parseWork = 0;
-        parseInput = CountedText{&parseText, 0, lexLimit(text.size())};
+        parseInput = CountedText{text, 0, lexLimit(text.size())};
         parseReadPause = kPauseReadBytes;
         overLimit = false;
         overMemory = false;
@@ -189,9 +189,19 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             const TSInputEdit input = inputEditOf(parseEdit, text_, text);
             parseBase.reset(ts_tree_copy(tree.get()));
             ts_tree_edit(parseBase.get(), &input);
+            // The kept buffers grow now, before the parse makes the new tree's nodes: a buffer
+            // that grows holds its old bytes and its new ones at once, and so does the old tree
+            // beside the new one at the end of the parse. Their contents stay as they are.
+            reserveWithSlack(text_, text.size());
+            reserveWithSlack(styles_, text.size());
+            if (keptLocals)
+                viewNames(*keptLocals, text_);
         }
         parsing = true;
     }
+    // The parse reads the caller's text during the call: when it resumes, the same bytes as the
+    // copy it kept.
+    parseInput.text = text;
     sliceLeft = work;
     sliceEnded = false;
     sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
@@ -238,8 +248,13 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             std::string().swap(parseText);
             return Progress::ready;
         }
-        if (sliceEnded)
+        if (sliceEnded) {
+            // The parse goes on in a later call: it keeps its own copy of the text, which the
+            // editor may have changed by then.
+            if (parseText.empty())
+                parseText.assign(text);
             return Progress::pending;
+        }
         // No tree and no reason: a parser without a language.
         ts_parser_reset(parser.get());
         parsing = false;
@@ -249,6 +264,9 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
+    // The parse's copy of the text, if it kept one, goes before the pass, which works with both
+    // trees.
+    std::string().swap(parseText);
     // Every query run pays for the depth of the tree where it goes, and at every node for the
     // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
     // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
@@ -265,7 +283,6 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                 : costlySomewhere(root, 0, length);
         if (costly != Costly::no) {
             parseBase.reset();
-            std::string().swap(parseText);
             giveUp(text, costly == Costly::deep
                              ? "it is nested more than " + std::to_string(kMaxDepth) +
                                    " levels deep, which no query can run over in time"
@@ -284,7 +301,6 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                                                    : fullPass(text, std::move(parsed));
     advanced = styled;
     parseBase.reset();
-    std::string().swap(parseText);
     releaseWorkingLists();
     if (styled)
         givenUpForQueries();
@@ -305,11 +321,11 @@ bool DocumentState::atPause(std::uint64_t reports, std::uint64_t read, std::uint
 bool DocumentState::onParseProgress(TSParseState* state) {
     auto* self = static_cast<DocumentState*>(state->payload);
     ++self->parseWork;
-    if (self->parseWork > parseLimit(self->parseText.size())) {
+    if (self->parseWork > parseLimit(self->parseInput.text.size())) {
         self->overLimit = true;
         return true;
     }
-    if (self->runtimeBytes.held() > self->memoryLimitFor(self->parseText.size())) {
+    if (self->runtimeBytes.held() > self->memoryLimitFor(self->parseInput.text.size())) {
         self->overMemory = true;
         return true;
     }
@@ -612,8 +628,8 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
 }
 
 bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
-    // The kept buffers grow now, while only one tree is held, and by a little: they are as long
-    // as the document and grow a keystroke at a time.
+    // The kept buffers grow by a little: they are as long as the document and grow a keystroke
+    // at a time. (A parse with the kept tree has grown them already, before its new nodes.)
     reserveWithSlack(text_, text.size());
     reserveWithSlack(styles_, text.size());
     // The kept definitions' names view the kept text, which may have moved.
@@ -799,10 +815,12 @@ bool DocumentState::verify(std::uint64_t work) {
         }
     }
     if (!verifying) {
-        verifyInput = CountedText{&text_, 0, lexLimit(text_.size())};
+        verifyInput = CountedText{text_, 0, lexLimit(text_.size())};
         verifyReadPause = kPauseReadBytes;
     }
     verifying = true;
+    // The kept text may have moved since the last call (it grows when a parse starts).
+    verifyInput.text = text_;
     verifySliceLeft = work;
     verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};

@@ -320,9 +320,10 @@ private:
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;
-    // A parse in progress: the text it reads (its own copy, so that it stays put between
-    // calls), the kept tree edited to that text (null for a parse from nothing), the work it
-    // has spent, and what this call may still spend.
+    // A parse in progress: the text it reads, once a call has ended with the parse unfinished
+    // (its own copy, so that it stays put between calls; a parse done in the call that began it
+    // makes none), the kept tree edited to that text (null for a parse from nothing), the work
+    // it has spent, and what this call may still spend.
     bool parsing = false;
     std::string parseText;
     TreePtr parseBase;
@@ -334,7 +335,7 @@ private:
     // many the text is made to end at once (the parse is then given up), and whether it was;
     // and the units of state its scanner restored (see stateLimit).
     struct CountedText {
-        const std::string* text = nullptr;
+        std::string_view text;
         std::uint64_t read = 0;
         std::uint64_t endAfter = UINT64_MAX;
         bool ended = false;

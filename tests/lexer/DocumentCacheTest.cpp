@@ -93,6 +93,25 @@ TEST_F(DocumentCacheTest, KeepsTheMostRecentlyReleasedWithinItsBounds) {
     EXPECT_EQ(empty.size(), 0u) << "a state that never styled a text is not kept";
 }
 
+// Going round the tabs in turn, as Ctrl+Tab does: each switch takes a state out and puts it
+// back, and the one wanted next is always the one released longest ago. With the default
+// bounds a user's few dozen small documents all stay.
+TEST_F(DocumentCacheTest, KeepsEveryTabOfAUserGoingRoundTheirTabs) {
+    DocumentCache cache;
+    constexpr int kTabs = 24;
+    for (int n = 0; n < kTabs; ++n)
+        cache.put(styled(python(), pythonText(n)));
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < kTabs; ++n) {
+            std::unique_ptr<DocumentState> found = cache.take(python(), pythonText(n));
+            ASSERT_NE(found, nullptr) << "tab " << n << " in round " << round;
+            EXPECT_EQ(found->text(), pythonText(n));
+            cache.put(std::move(found));
+        }
+    }
+    EXPECT_EQ(cache.size(), static_cast<std::size_t>(kTabs));
+}
+
 Position lengthOf(const std::string& text) {
     return static_cast<Position>(text.size());
 }
