@@ -329,7 +329,8 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overMemory = true;
         return true;
     }
-    if (self->parseInput.ended || self->parseInput.state > stateLimit(self->parseText.size())) {
+    if (self->parseInput.ended ||
+        self->parseInput.state > stateLimit(self->parseInput.text.size())) {
         self->overLexed = true;
         return true;
     }
