@@ -32,8 +32,9 @@ public:
     DocumentCache(const DocumentCache&) = delete;
     DocumentCache& operator=(const DocumentCache&) = delete;
 
-    // Keeps the state of a released lexer as the most recently used one; states without a
-    // styled text are dropped. The least recently used go while more than maxDocuments are
+    // Keeps the state of a released lexer as the most recently used one, under the text of its
+    // unfinished parse if it has one, else that of its results; states with neither are
+    // dropped. The least recently used go while more than maxDocuments are
     // kept or they hold more than maxBytes (a single state above maxBytes is not kept).
     void put(std::unique_ptr<DocumentState> state);
 

@@ -665,11 +665,13 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     }
     tree = std::move(parsed);
 
-    // The kept resolution of local scopes holds through an edit that changes none of its
-    // scopes and definitions (nor their styles, checked below): only the references of the
-    // changed stretches are resolved again.
-    std::vector<LocalCapture> goneLocals;
-    std::vector<LocalCapture> cameLocals;
+    // The kept resolution of local scopes holds through an edit that changes no scope outside
+    // the changed stretches: the scopes and definitions that come, go or change their style are
+    // updated in it and the references of their names resolved again (painted again where
+    // that changes them), and so are the references of the changed stretches.
+    LocalRuns goneLocals;
+    LocalRuns cameLocals;
+    std::optional<DefinitionEdit> definitionEdit;
     // A long changed stretch (a quote that opens a string to the end of the file) is painted
     // whole anyway: only the matches that reach out of it matter for what else to paint, and
     // those are the matches over its first or last byte. Runs over those two bytes find the
@@ -685,11 +687,11 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // The check of the kept resolution needs every span of the stretches: a long one makes it
     // cost what painting it whole costs, so the resolution is given up instead.
     if (keptLocals && localsQuery && !longStretch) {
-        for (const ByteRange& range : oldQueryRanges)
-            gatherLocalCaptures(*localsQuery, oldRoot, goneLocals, range);
-        for (const ByteRange& range : queryRanges)
-            gatherLocalCaptures(*localsQuery, root, cameLocals, range);
-        if (!sameScopesAndDefinitions(goneLocals, oldText, cameLocals, text, edit))
+        gatherLocalRuns(*localsQuery, oldRoot, oldQueryRanges, goneLocals);
+        gatherLocalRuns(*localsQuery, root, queryRanges, cameLocals);
+        definitionEdit =
+            planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text, edit);
+        if (!definitionEdit)
             keptLocals.reset();
     } else {
         keptLocals.reset();
@@ -739,15 +741,18 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
             return std::tie(a.start, a.end, a.priority, a.patternIndex, a.style) <
                    std::tie(b.start, b.end, b.priority, b.patternIndex, b.style);
         };
-        auto same = [](const HighlightSpan& a, const HighlightSpan& b) {
-            return a.start == b.start && a.end == b.end && a.priority == b.priority &&
-                   a.patternIndex == b.patternIndex && a.style == b.style;
-        };
         std::sort(definitionSpansBefore.begin(), definitionSpansBefore.end(), order);
         std::sort(definitionSpansAfter.begin(), definitionSpansAfter.end(), order);
-        if (std::equal(definitionSpansBefore.begin(), definitionSpansBefore.end(),
-                       definitionSpansAfter.begin(), definitionSpansAfter.end(), same))
-            replaceReferences(*keptLocals, goneLocals, cameLocals, text, edit);
+        const std::vector<ByteRange> restyled =
+            differingRanges(definitionSpansBefore, definitionSpansAfter);
+        const SpansOver spansOver = [&](ByteRange range, const LocalNodes* nodes,
+                                        std::vector<HighlightSpan>& out) {
+            const UsingLocals reading(highlights.predicates, nodes);
+            collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
+                              queryRange(range, length));
+        };
+        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, text, spansOver, repaint))
+            replaceReferences(*keptLocals, goneLocals.captures, cameLocals.captures, text, edit);
         else
             keptLocals.reset();
     }

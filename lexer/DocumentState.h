@@ -167,8 +167,8 @@ public:
     bool advancedText() const { return advanced; }
 
     // A painted range at least this long keeps its resolution of local scopes (see
-    // KeptLocals): later paints inside it and edits that change none of its scopes and
-    // definitions then cost what they paint, not the length of its scopes.
+    // KeptLocals): later paints inside it and edits that change no scope outside the changed
+    // stretches then cost what they paint, not the length of its scopes.
     static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
     // For tests: keep the resolution of painted ranges from this length on.
     void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
@@ -188,6 +188,11 @@ public:
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
+    // The text of the parse left unfinished (the editor's text when the call that left it
+    // ended); empty when none is.
+    std::string_view pendingText() const {
+        return parsing ? std::string_view(parseText) : std::string_view();
+    }
 
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
@@ -311,8 +316,8 @@ private:
     std::uint64_t stamp_ = 0;
     InjectionSites sites;
     std::optional<LocalsQuery> localsQuery;
-    // The resolution of the last long painted range, kept through edits that change none of
-    // its scopes and definitions; goes with tree.
+    // The resolution of the last long painted range, kept through edits that change no scope
+    // outside the changed stretches; goes with tree.
     std::optional<KeptLocals> keptLocals;
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
