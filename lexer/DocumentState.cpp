@@ -3,6 +3,7 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
+#include "grammar/ScannerWork.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/passes/BufferGrowth.h"
@@ -203,17 +204,18 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     parseInput.text = text;
     sliceLeft = work;
     sliceEnded = false;
-    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
+    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
+    const ScannerStateCount scanned(parseInput.state);
     for (;;) {
         parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
         if (parsed || !parsePaused)
             break;
         // At a pause: the call goes on while its slice lasts.
         parsePaused = false;
-        if (sliceLeft == 0 || parseInput.read >= sliceReadEnd) {
+        if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd) {
             sliceEnded = true;
             break;
         }
@@ -233,6 +235,10 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             giveUp(text, overMemory ? of + " was given up when it held more than " +
                                           std::to_string(memoryLimitFor(text.size()) >> 20) +
                                           " MB, the limit for its length"
+                         : overLexed && parseInput.state > stateLimit(text.size())
+                             ? of + " was given up when its scanner had restored more than " +
+                                   std::to_string(stateLimit(text.size())) +
+                                   " units of its state, the limit for its length"
                          : overLexed
                              ? of + " was given up when its lexer had read more than " +
                                    std::to_string(lexLimit(text.size())) +
@@ -323,7 +329,8 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overMemory = true;
         return true;
     }
-    if (self->parseInput.ended) {
+    if (self->parseInput.ended ||
+        self->parseInput.state > stateLimit(self->parseInput.text.size())) {
         self->overLexed = true;
         return true;
     }
@@ -331,7 +338,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     // they would let it.
     if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
         --self->sliceLeft;
-    self->parsePaused = atPause(self->parseWork, self->parseInput.read, self->parseReadPause);
+    self->parsePaused = atPause(self->parseWork, self->parseInput.lexed(), self->parseReadPause);
     return self->parsePaused;
 }
 
@@ -658,11 +665,13 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     }
     tree = std::move(parsed);
 
-    // The kept resolution of local scopes holds through an edit that changes none of its
-    // scopes and definitions (nor their styles, checked below): only the references of the
-    // changed stretches are resolved again.
-    std::vector<LocalCapture> goneLocals;
-    std::vector<LocalCapture> cameLocals;
+    // The kept resolution of local scopes holds through an edit that changes no scope outside
+    // the changed stretches: the scopes and definitions that come, go or change their style are
+    // updated in it and the references of their names resolved again (painted again where
+    // that changes them), and so are the references of the changed stretches.
+    LocalRuns goneLocals;
+    LocalRuns cameLocals;
+    std::optional<DefinitionEdit> definitionEdit;
     // A long changed stretch (a quote that opens a string to the end of the file) is painted
     // whole anyway: only the matches that reach out of it matter for what else to paint, and
     // those are the matches over its first or last byte. Runs over those two bytes find the
@@ -678,11 +687,11 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // The check of the kept resolution needs every span of the stretches: a long one makes it
     // cost what painting it whole costs, so the resolution is given up instead.
     if (keptLocals && localsQuery && !longStretch) {
-        for (const ByteRange& range : oldQueryRanges)
-            gatherLocalCaptures(*localsQuery, oldRoot, goneLocals, range);
-        for (const ByteRange& range : queryRanges)
-            gatherLocalCaptures(*localsQuery, root, cameLocals, range);
-        if (!sameScopesAndDefinitions(goneLocals, oldText, cameLocals, text, edit))
+        gatherLocalRuns(*localsQuery, oldRoot, oldQueryRanges, goneLocals);
+        gatherLocalRuns(*localsQuery, root, queryRanges, cameLocals);
+        definitionEdit =
+            planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text, edit);
+        if (!definitionEdit)
             keptLocals.reset();
     } else {
         keptLocals.reset();
@@ -732,15 +741,18 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
             return std::tie(a.start, a.end, a.priority, a.patternIndex, a.style) <
                    std::tie(b.start, b.end, b.priority, b.patternIndex, b.style);
         };
-        auto same = [](const HighlightSpan& a, const HighlightSpan& b) {
-            return a.start == b.start && a.end == b.end && a.priority == b.priority &&
-                   a.patternIndex == b.patternIndex && a.style == b.style;
-        };
         std::sort(definitionSpansBefore.begin(), definitionSpansBefore.end(), order);
         std::sort(definitionSpansAfter.begin(), definitionSpansAfter.end(), order);
-        if (std::equal(definitionSpansBefore.begin(), definitionSpansBefore.end(),
-                       definitionSpansAfter.begin(), definitionSpansAfter.end(), same))
-            replaceReferences(*keptLocals, goneLocals, cameLocals, text, edit);
+        const std::vector<ByteRange> restyled =
+            differingRanges(definitionSpansBefore, definitionSpansAfter);
+        const SpansOver spansOver = [&](ByteRange range, const LocalNodes* nodes,
+                                        std::vector<HighlightSpan>& out) {
+            const UsingLocals reading(highlights.predicates, nodes);
+            collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
+                              queryRange(range, length));
+        };
+        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, text, spansOver, repaint))
+            replaceReferences(*keptLocals, goneLocals.captures, cameLocals.captures, text, edit);
         else
             keptLocals.reset();
     }
@@ -816,16 +828,17 @@ bool DocumentState::verify(std::uint64_t work) {
     // The kept text may have moved since the last call (it grows when a parse starts).
     verifyInput.text = text_;
     verifySliceLeft = work;
-    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
+    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh;
+    const ScannerStateCount scanned(verifyInput.state);
     for (;;) {
         fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
         if (fresh || !verifyPaused)
             break;
         verifyPaused = false;
-        if (verifySliceLeft == 0 || verifyInput.read >= verifyReadEnd)
+        if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
             break;
     }
     if (verifyInput.ended) {
@@ -870,7 +883,7 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
         self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
-        self->verifyInput.ended) {
+        self->verifyInput.ended || self->verifyInput.state > stateLimit(self->text_.size())) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;
@@ -878,7 +891,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     // Pauses as a parse of the text does (see kPauseReports).
     if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
         --self->verifySliceLeft;
-    self->verifyPaused = atPause(self->verifyWork, self->verifyInput.read, self->verifyReadPause);
+    self->verifyPaused =
+        atPause(self->verifyWork, self->verifyInput.lexed(), self->verifyReadPause);
     return self->verifyPaused;
 }
 
