@@ -325,8 +325,9 @@ void registerEditing(EditingSuite& suite, GrammarCatalog& grammars, int iteratio
 int printEditingSummary(const EditingSuite& suite, bool judge) {
     std::printf("\nEditing: keystroke = Lex from the edited line's start to %d lines on and Fold "
                 "of it (median / worst ms), floor = the incremental floor of the same keystroke; "
-                "idle = the rest in %zu KB chunks after it, tab = a new lexer's whole Lex and "
-                "Fold of a document seen before, both against a fresh pass\n",
+                "idle = the rest in %zu KB chunks from the styled end after it, tab = a new "
+                "lexer's whole Lex and Fold of a document seen before, both until all of it is "
+                "styled and against a fresh pass (a new lexer's, likewise until all is styled)\n",
                 kScreenLines, kIdleChunk >> 10);
     std::printf("targets: keystroke/floor median <= %.0f, worst <= %.0f; idle/fresh <= %.2f; "
                 "tab/fresh <= %.2f; peak/B <= %.0f\n\n",

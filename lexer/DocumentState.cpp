@@ -3,6 +3,7 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
+#include "grammar/ScannerWork.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/passes/BufferGrowth.h"
@@ -203,17 +204,18 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     parseInput.text = text;
     sliceLeft = work;
     sliceEnded = false;
-    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
+    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
+    const ScannerStateCount scanned(parseInput.state);
     for (;;) {
         parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
         if (parsed || !parsePaused)
             break;
         // At a pause: the call goes on while its slice lasts.
         parsePaused = false;
-        if (sliceLeft == 0 || parseInput.read >= sliceReadEnd) {
+        if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd) {
             sliceEnded = true;
             break;
         }
@@ -233,6 +235,10 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             giveUp(text, overMemory ? of + " was given up when it held more than " +
                                           std::to_string(memoryLimitFor(text.size()) >> 20) +
                                           " MB, the limit for its length"
+                         : overLexed && parseInput.state > stateLimit(text.size())
+                             ? of + " was given up when its scanner had restored more than " +
+                                   std::to_string(stateLimit(text.size())) +
+                                   " units of its state, the limit for its length"
                          : overLexed
                              ? of + " was given up when its lexer had read more than " +
                                    std::to_string(lexLimit(text.size())) +
@@ -323,7 +329,8 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overMemory = true;
         return true;
     }
-    if (self->parseInput.ended) {
+    if (self->parseInput.ended ||
+        self->parseInput.state > stateLimit(self->parseInput.text.size())) {
         self->overLexed = true;
         return true;
     }
@@ -331,7 +338,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     // they would let it.
     if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
         --self->sliceLeft;
-    self->parsePaused = atPause(self->parseWork, self->parseInput.read, self->parseReadPause);
+    self->parsePaused = atPause(self->parseWork, self->parseInput.lexed(), self->parseReadPause);
     return self->parsePaused;
 }
 
@@ -831,16 +838,17 @@ bool DocumentState::verify(std::uint64_t work) {
     // The kept text may have moved since the last call (it grows when a parse starts).
     verifyInput.text = text_;
     verifySliceLeft = work;
-    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
+    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onVerifyProgress};
     TreePtr fresh;
+    const ScannerStateCount scanned(verifyInput.state);
     for (;;) {
         fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
         if (fresh || !verifyPaused)
             break;
         verifyPaused = false;
-        if (verifySliceLeft == 0 || verifyInput.read >= verifyReadEnd)
+        if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
             break;
     }
     if (verifyInput.ended) {
@@ -885,7 +893,7 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
         self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
-        self->verifyInput.ended) {
+        self->verifyInput.ended || self->verifyInput.state > stateLimit(self->text_.size())) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;
@@ -893,7 +901,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     // Pauses as a parse of the text does (see kPauseReports).
     if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
         --self->verifySliceLeft;
-    self->verifyPaused = atPause(self->verifyWork, self->verifyInput.read, self->verifyReadPause);
+    self->verifyPaused =
+        atPause(self->verifyWork, self->verifyInput.lexed(), self->verifyReadPause);
     return self->verifyPaused;
 }
 

@@ -88,6 +88,16 @@ public:
     // under way ends soon), and a call's slice ends after kSliceReadBytes a report of its slice.
     // Pack languages read one to two bytes a byte of their documents, and up to four where a
     // comment left open near the start is read to the end and the rest lexed again.
+    // Nor do the reports see the state the runtime hands a grammar's external scanner back
+    // before every token it lexes with it, whose restoring costs what the state holds (HTML's
+    // scanner rebuilds its stack of open elements each time: elements left open by the hundred
+    // thousand took a quarter of a minute in a few thousand reports). Those states are counted
+    // in units (stateUnits: a unit per four bytes, and a state that fills what the runtime keeps
+    // of one counts as if it held some sixty times more), which count as bytes read for a
+    // call's slice and the pauses; a parse whose scanner has restored stateLimit units is given
+    // up. Pack documents restore under two units a byte (an HTML page: a third), a page with a
+    // hundred elements left open near its start some twenty (and parses four times as slowly),
+    // a thousand nested elements forty on their 40 KB.
     static constexpr std::uint32_t kReadChunk = 256;
     static constexpr std::uint64_t kLexBase = std::uint64_t{256} << 10;
     static constexpr std::uint64_t kLexPerByte = 16;
@@ -95,6 +105,11 @@ public:
         return kLexBase + kLexPerByte * length;
     }
     static constexpr std::uint64_t kSliceReadBytes = 1024;
+    static constexpr std::uint64_t kStateBase = std::uint64_t{4} << 20;
+    static constexpr std::uint64_t kStatePerByte = 16;
+    static constexpr std::uint64_t stateLimit(std::size_t length) {
+        return kStateBase + kStatePerByte * length;
+    }
     // Every parse pauses at the same points, whatever the slices of the calls that run it:
     // after every kPauseReports progress reports, and each time its lexer has read
     // kPauseReadBytes more; a call's slice ends at the first pause after its work is spent. The
@@ -322,12 +337,15 @@ private:
     // What the parse's text changed of the results' text, when it parses with the kept tree.
     TextEdit parseEdit;
     // The text a parse reads, counted (see readCounted): the bytes handed out so far, past how
-    // many the text is made to end at once (the parse is then given up), and whether it was.
+    // many the text is made to end at once (the parse is then given up), and whether it was;
+    // and the units of state its scanner restored (see stateLimit).
     struct CountedText {
         std::string_view text;
         std::uint64_t read = 0;
         std::uint64_t endAfter = UINT64_MAX;
         bool ended = false;
+        std::uint64_t state = 0;
+        std::uint64_t lexed() const { return read + state; }
     };
     CountedText parseInput;
     std::uint64_t sliceReadEnd = UINT64_MAX;
