@@ -109,16 +109,41 @@ void lexAndFoldWhole(TreeSitterILexer& lexer, HostDocument& document) {
     lexAndFold(lexer, document, 0, static_cast<std::uint32_t>(document.Length()));
 }
 
+// A lexer that never lets the styled end reach the document's end: the editor would go on
+// calling, the benchmark gives up after this many calls.
+constexpr int kMaxCalls = 100000;
+
+// The start of the line of the editor's styled end, where its next request starts.
+std::uint32_t styledLineStart(HostDocument& document) {
+    return static_cast<std::uint32_t>(
+        document.LineStart(document.LineFromPosition(document.styledEnd())));
+}
+
+// The editor's idle styling: chunks from the start of the styled end's line until the styled end
+// is the document's end (a parse in slices, or a check against a fresh parse, holds it short
+// for some calls).
+void idleStyling(TreeSitterILexer& lexer, HostDocument& document) {
+    const auto length = static_cast<std::uint32_t>(document.Length());
+    for (int call = 0; call < kMaxCalls && document.styledEnd() < document.Length(); ++call) {
+        const std::uint32_t at = styledLineStart(document);
+        lexAndFold(lexer, document, at, std::min<std::uint32_t>(at + kIdleChunk, length));
+    }
+}
+
+// The whole document asked for, as the editor does when it restyles a buffer, and then asked
+// for from the styled end on until all of it is styled: a whole request on a long text is done
+// in slices.
+void styleWhole(TreeSitterILexer& lexer, HostDocument& document) {
+    lexAndFoldWhole(lexer, document);
+    const auto length = static_cast<std::uint32_t>(document.Length());
+    for (int call = 0; call < kMaxCalls && document.styledEnd() < document.Length(); ++call)
+        lexAndFold(lexer, document, styledLineStart(document), length);
+}
+
 // A fresh whole-document pass, the reference of idle styling and of a tab switch.
 void freshPass(Fixture& fixture, HostDocument& document) {
     LexerPtr lexer = freshLexer(fixture);
-    lexAndFoldWhole(*lexer, document);
-}
-
-void idleStyling(TreeSitterILexer& lexer, HostDocument& document, std::uint32_t from) {
-    const auto length = static_cast<std::uint32_t>(document.Length());
-    for (std::uint32_t at = from; at < length; at += kIdleChunk)
-        lexAndFold(lexer, document, at, std::min<std::uint32_t>(at + kIdleChunk, length));
+    styleWhole(*lexer, document);
 }
 
 // The heap a document needs while it is typed into: its lexer styles it whole, takes a
@@ -132,13 +157,13 @@ void measureMemory(Fixture& fixture, const Keystroke& typed, const Keystroke& er
     resetHeapPeak();
     {
         LexerPtr lexer = cachedLexer(fixture);
-        lexAndFoldWhole(*lexer, base);
+        styleWhole(*lexer, base);
         lexAndFold(*lexer, edited, typed.screenStart, typed.screenEnd);
-        idleStyling(*lexer, edited, typed.screenEnd);
+        idleStyling(*lexer, edited);
         lexAndFold(*lexer, again, erased.screenStart, erased.screenEnd);
     }
     LexerPtr next = cachedLexer(fixture);
-    lexAndFoldWhole(*next, again);
+    styleWhole(*next, again);
     fixture.row.peakPerByte =
         static_cast<double>(peakHeapBytes() - before) / static_cast<double>(typed.before.size());
     next.reset();
@@ -155,11 +180,8 @@ void benchKeystroke(benchmark::State& state, Fixture fixture) {
     Floor floor(*fixture.grammar, fixture.grammars);
     floor.begin(row.text);
     LexerPtr lexer = cachedLexer(fixture);
-    {
-        HostDocument base(row.text);
-        lexAndFoldWhole(*lexer, base);
-    }
-    std::unique_ptr<HostDocument> document;
+    std::unique_ptr<HostDocument> document = std::make_unique<HostDocument>(row.text);
+    styleWhole(*lexer, *document);
     std::size_t turn = 0;
     for (auto _ : state) {
         // Typed, then deleted again: each keystroke meets the text the one before left.
@@ -171,7 +193,12 @@ void benchKeystroke(benchmark::State& state, Fixture fixture) {
                 benchmark::DoNotOptimize(
                     floor.keystroke(key.after, key.edit, key.screenStart, key.screenEnd));
             },
-            [&] { document = std::make_unique<HostDocument>(key.after); },
+            [&] {
+                // The idle styling after the keystroke before, so that this one meets its text
+                // styled to the end, as it would be after a pause in the typing.
+                idleStyling(*lexer, *document);
+                document = std::make_unique<HostDocument>(key.after);
+            },
             [&] { lexAndFold(*lexer, *document, key.screenStart, key.screenEnd); },
             insert ? &row.insertFloor : &row.eraseFloor);
         (insert ? row.insert : row.erase).push_back(seconds);
@@ -186,7 +213,7 @@ void benchIdle(benchmark::State& state, Fixture fixture) {
     LexerPtr lexer = cachedLexer(fixture);
     HostDocument base(row.text);
     HostDocument reference(row.text);
-    lexAndFoldWhole(*lexer, base);
+    styleWhole(*lexer, base);
     std::unique_ptr<HostDocument> document;
     std::size_t turn = 0;
     for (auto _ : state) {
@@ -198,7 +225,7 @@ void benchIdle(benchmark::State& state, Fixture fixture) {
                 document = std::make_unique<HostDocument>(key.after);
                 lexAndFold(*lexer, *document, key.screenStart, key.screenEnd);
             },
-            [&] { idleStyling(*lexer, *document, key.screenEnd); }, &row.idleFresh));
+            [&] { idleStyling(*lexer, *document); }, &row.idleFresh));
         ++turn;
     }
 }
@@ -209,7 +236,7 @@ void benchTabSwitch(benchmark::State& state, Fixture fixture) {
     HostDocument reference(row.text);
     fixture.grammars.documentCache().clear();
     LexerPtr lexer = cachedLexer(fixture);
-    lexAndFoldWhole(*lexer, document);
+    styleWhole(*lexer, document);
     std::size_t turn = 0;
     for (auto _ : state) {
         // The editor releases the document's lexer and makes a new one, which styles and folds
@@ -219,7 +246,7 @@ void benchTabSwitch(benchmark::State& state, Fixture fixture) {
             [&] { lexer.reset(); },
             [&] {
                 lexer = cachedLexer(fixture);
-                lexAndFoldWhole(*lexer, document);
+                styleWhole(*lexer, document);
             },
             &row.tabFresh));
     }
@@ -298,8 +325,9 @@ void registerEditing(EditingSuite& suite, GrammarCatalog& grammars, int iteratio
 int printEditingSummary(const EditingSuite& suite, bool judge) {
     std::printf("\nEditing: keystroke = Lex from the edited line's start to %d lines on and Fold "
                 "of it (median / worst ms), floor = the incremental floor of the same keystroke; "
-                "idle = the rest in %zu KB chunks after it, tab = a new lexer's whole Lex and "
-                "Fold of a document seen before, both against a fresh pass\n",
+                "idle = the rest in %zu KB chunks from the styled end after it, tab = a new "
+                "lexer's whole Lex and Fold of a document seen before, both until all of it is "
+                "styled and against a fresh pass (a new lexer's, likewise until all is styled)\n",
                 kScreenLines, kIdleChunk >> 10);
     std::printf("targets: keystroke/floor median <= %.0f, worst <= %.0f; idle/fresh <= %.2f; "
                 "tab/fresh <= %.2f; peak/B <= %.0f\n\n",

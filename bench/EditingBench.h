@@ -20,13 +20,19 @@ namespace brindle::bench {
 //                         edited line's start to 60 lines on, then Fold of that range;
 //                         insertFloor, eraseFloor the incremental floor of the same keystroke,
 //                         measured in pairs with it; insertRatio, eraseRatio per iteration.
-//   idle                  the rest of the document after a keystroke, in chunks, Lex and Fold
-//                         each; fresh a whole-document Lex and Fold by a lexer new to the text;
+//   idle                  the rest of the document after a keystroke, in chunks from the styled
+//                         end, Lex and Fold each, until the styled end is the document's end;
+//                         fresh a whole-document Lex and Fold by a lexer new to the text, then
+//                         requests from the styled end on until it has styled all of it;
 //                         idleRatio per iteration against it.
 //   tabSwitch             a new lexer's whole-document Lex and Fold of the unchanged document
-//                         whose lexer was just released; tabRatio against a fresh pass.
+//                         whose lexer was just released, called on as a fresh pass is;
+//                         tabRatio against a fresh pass.
 //   peakPerByte           the highest heap during the keystrokes, over the heap before the
 //                         document's lexer was made, per document byte; negative until measured.
+// Every document is styled to its end before its keystrokes, idle styling and tab switches (a
+// whole request on a long text is done in slices), and each keystroke meets the text of the
+// one before styled to the end.
 struct EditingFigures {
     std::string label;
     std::string language;

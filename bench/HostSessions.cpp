@@ -595,6 +595,17 @@ void benchHostile(benchmark::State& state, HostileCase& hostile) {
         row.total = processSeconds() - start;
         row.longest = calls.longest;
         row.calls = calls.count;
+        // Then a keystroke in the middle (a space typed), the screen from its line, and idle
+        // styling to the end again.
+        Calls keystroke;
+        if (row.reached) {
+            const Applied applied =
+                apply(document, Step{static_cast<Position>(middleOf(document.text())), " ", 0});
+            row.keyReached = paint(*lexer, document, applied.screenEnd, keystroke) &&
+                             idleToEnd(*lexer, document, rate, keystroke);
+            row.keyTotal = keystroke.seconds;
+            row.keyLongest = keystroke.longest;
+        }
         row.faults = document.faults().size();
         state.SetIterationTime(row.total);
     }
@@ -613,10 +624,17 @@ void registerHostile(SessionSuite& suite) {
     made.push_back({"typescript-endless-16B", "typescript", hostile::endlessTypeScript()});
     made.push_back({"tsx-endless-16B", "tsx", hostile::endlessTypeScript()});
     for (const PackLanguage& pack : packLanguages()) {
-        if (!pack.injectionOnly)
-            made.push_back({std::string(pack.name) + "-unclosed-100000", std::string(pack.name),
-                            hostile::nestedBrackets(pack.name, 100000, false)});
+        if (pack.injectionOnly)
+            continue;
+        made.push_back({std::string(pack.name) + "-unclosed-100000", std::string(pack.name),
+                        hostile::nestedBrackets(pack.name, 100000, false)});
+        made.push_back({std::string(pack.name) + "-nested-100000", std::string(pack.name),
+                        hostile::nestedBrackets(pack.name, 100000, true)});
     }
+    for (const std::size_t open : {40, 200})
+        made.push_back({"html-page-" + std::to_string(open) + "-open-1MB", "html",
+                        hostile::htmlWithOpenElements(open, 1u << 20)});
+    made.push_back({"html-custom-open-3000", "html", hostile::htmlCustomElements(3000)});
     made.push_back({"bash-nul-64KiB", "bash", hostile::bashWithNulBytes(64u << 10)});
     made.push_back({"bash-nul-256KiB", "bash", hostile::bashWithNulBytes(256u << 10)});
     for (const char* language : {"c", "python", "javascript"})
@@ -851,15 +869,22 @@ int printSessionSummary(const SessionSuite& suite, bool judge) {
             std::printf("\nHostile documents, opened as above, once (the bounds of the benchmark: "
                         "%zu calls, %.0f s)\ntarget: longest call <= %.0f ms\n\n",
                         kMaxCalls, kMaxSeconds, kCallTarget * 1e3);
-            std::printf("%-26s %10s %16s %12s %8s %8s %6s\n", "document", "bytes", "longest",
-                        "total", "calls", "reached", "faults");
+            std::printf("%-26s %10s %16s %12s %8s %8s %16s %12s %6s\n", "document", "bytes",
+                        "longest", "total", "calls", "reached", "key longest", "key total",
+                        "faults");
             hostileShown = true;
         }
         const std::string longestCell = verdicts.cell("longest call on a hostile document <= 16 ms",
                                                       row.longest, kCallTarget, "%.2f", 1e3);
-        std::printf("%-26s %10zu %16s %12s %8zu %8s %6zu\n", row.label.c_str(), row.bytes,
+        const std::string keyCell =
+            row.keyLongest < 0 ? "-"
+                               : verdicts.cell("longest keystroke call on a hostile document <= "
+                                               "16 ms",
+                                               row.keyLongest, kCallTarget, "%.2f", 1e3);
+        std::printf("%-26s %10zu %16s %12s %8zu %8s %16s %12s %6zu\n", row.label.c_str(), row.bytes,
                     longestCell.c_str(), milliseconds(row.total).c_str(), row.calls,
-                    row.reached ? "yes" : "NO", row.faults);
+                    row.reached ? (row.keyReached ? "yes" : "key NO") : "NO", keyCell.c_str(),
+                    row.keyLongest < 0 ? "-" : milliseconds(row.keyTotal).c_str(), row.faults);
     }
     verdicts.print();
     int inexact = 0;

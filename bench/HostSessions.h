@@ -62,7 +62,9 @@ struct OpeningFigures {
 
 // One hostile document (tests/support/HostileDocuments.h) opened as above, once: the longest
 // call, the sum of all (process CPU), how many calls, and whether the styled end reached the
-// document's end within the benchmark's bounds on calls and time.
+// document's end within the benchmark's bounds on calls and time; then a space typed in its
+// middle, the screen and idle styling to the end: the longest of those calls and their sum
+// (-1 when the opening did not reach the end), and whether they reached it.
 struct HostileFigures {
     std::string label;
     std::string language;
@@ -71,6 +73,9 @@ struct HostileFigures {
     double total = -1;
     std::size_t calls = 0;
     bool reached = false;
+    double keyLongest = -1;
+    double keyTotal = -1;
+    bool keyReached = false;
     std::size_t faults = 0;
 };
 

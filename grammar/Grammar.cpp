@@ -38,6 +38,7 @@ Grammar::~Grammar() {
     localsQuery.reset();
     injectionsQuery.reset();
     foldsQuery.reset();
+    counted.reset();
     libraryHandle.reset();
 }
 
@@ -86,6 +87,9 @@ bool Grammar::load(const std::u16string& folder, const std::u16string& languageN
         return true;
     }
 
+    // Parses count the scanner's work through the copy; queries compile against it alike.
+    counted = std::make_unique<CountedLanguage>(language);
+    language = counted->language();
     highlightsQuery = loadQueryFile(folder, languageName, u"-highlights.scm", true);
     localsQuery = loadQueryFile(folder, languageName, u"-locals.scm", false);
     injectionsQuery = loadQueryFile(folder, languageName, u"-injections.scm", false);

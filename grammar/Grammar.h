@@ -3,6 +3,7 @@
 #pragma once
 
 #include "grammar/LoadFailure.h"
+#include "grammar/ScannerWork.h"
 #include "grammar/TreeSitterHandles.h"
 #include "platform/DynamicLibrary.h"
 
@@ -14,7 +15,9 @@ namespace brindle {
 
 // Fields:
 //   libraryHandle   the grammar library; owned. Null when not loaded.
-//   language        returned by the library's entry function; its tables live in the library.
+//   language        the library entry function's language, in its counted copy where it has an
+//                   external scanner (see CountedLanguage); its tables live in the library.
+//   counted         owns that copy; null for a language of an ABI version the runtime refuses.
 //   *Query          compiled against language; owned; each may be null. A grammar in use
 //                   always has a highlights query (the catalogue rejects it otherwise).
 //   name            the language name, decoded to UTF-8 (narrowName).
@@ -29,6 +32,7 @@ namespace brindle {
 struct Grammar : std::enable_shared_from_this<Grammar> {
     platform::LibraryHandle libraryHandle;
     const TSLanguage* language = nullptr;
+    std::unique_ptr<CountedLanguage> counted;
     QueryPtr highlightsQuery;
     QueryPtr localsQuery;
     QueryPtr injectionsQuery;
@@ -39,7 +43,8 @@ struct Grammar : std::enable_shared_from_this<Grammar> {
     Grammar() = default;
     Grammar(const Grammar&) = delete;
     Grammar& operator=(const Grammar&) = delete;
-    // The queries go before the library: they refer to the language that lives in it.
+    // The queries and the counted copy go before the library: they refer to the language that
+    // lives in it.
     ~Grammar();
 
     // Loads "tree-sitter-<language>.dll" from the folder, calls its entry function and compiles

@@ -19,16 +19,22 @@ struct Grammar;
 // in any order never disturbs another's state.
 class DocumentCache {
 public:
-    static constexpr std::size_t kMaxDocuments = 8;
-    static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
+    // The editor releases the lexer of every tab it leaves, so the cache holds the states of
+    // all open documents but the shown ones. Going round the tabs in turn always wants next the
+    // state released longest ago: with fewer places than open tabs, every switch would miss and
+    // parse its document afresh. Small documents' states are small, and the byte budget bounds
+    // the whole: it holds the states of two 10 MB documents (some 45 bytes a byte each).
+    static constexpr std::size_t kMaxDocuments = 64;
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
 
     explicit DocumentCache(std::size_t maxDocuments = kMaxDocuments,
                            std::size_t maxBytes = kMaxBytes);
     DocumentCache(const DocumentCache&) = delete;
     DocumentCache& operator=(const DocumentCache&) = delete;
 
-    // Keeps the state of a released lexer as the most recently used one; states without a
-    // styled text are dropped. The least recently used go while more than maxDocuments are
+    // Keeps the state of a released lexer as the most recently used one, under the text of its
+    // unfinished parse if it has one, else that of its results; states with neither are
+    // dropped. The least recently used go while more than maxDocuments are
     // kept or they hold more than maxBytes (a single state above maxBytes is not kept).
     void put(std::unique_ptr<DocumentState> state);
 

@@ -3,6 +3,7 @@
 #include "lexer/DocumentState.h"
 
 #include "grammar/Grammar.h"
+#include "grammar/ScannerWork.h"
 #include "lexer/GrammarLookup.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/passes/BufferGrowth.h"
@@ -113,15 +114,15 @@ DocumentState::~DocumentState() {
 const char* DocumentState::readCounted(void* payload, std::uint32_t byte, TSPoint,
                                        std::uint32_t* bytesRead) {
     auto* input = static_cast<CountedText*>(payload);
-    if (byte >= input->text->size() || input->read > input->endAfter) {
-        input->ended = input->ended || byte < input->text->size();
+    if (byte >= input->text.size() || input->read > input->endAfter) {
+        input->ended = input->ended || byte < input->text.size();
         *bytesRead = 0;
         return "";
     }
     *bytesRead =
-        static_cast<std::uint32_t>(std::min<std::size_t>(input->text->size() - byte, kReadChunk));
+        static_cast<std::uint32_t>(std::min<std::size_t>(input->text.size() - byte, kReadChunk));
     input->read += *bytesRead;
-    return input->text->data() + byte;
+    return input->text.data() + byte;
 }
 
 bool DocumentState::holds(std::string_view text) const {
@@ -177,9 +178,9 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     if (!parsing && plainForQueries && stayPlain(text))
         return Progress::ready;
     if (!parsing) {
-        parseText.assign(text);
+        std::string().swap(parseText);
         parseWork = 0;
-        parseInput = CountedText{&parseText, 0, lexLimit(text.size())};
+        parseInput = CountedText{text, 0, lexLimit(text.size())};
         parseReadPause = kPauseReadBytes;
         overLimit = false;
         overMemory = false;
@@ -190,22 +191,33 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             const TSInputEdit input = inputEditOf(parseEdit, text_, text);
             parseBase.reset(ts_tree_copy(tree.get()));
             ts_tree_edit(parseBase.get(), &input);
+            // The kept buffers grow now, before the parse makes the new tree's nodes: a buffer
+            // that grows holds its old bytes and its new ones at once, and so does the old tree
+            // beside the new one at the end of the parse. Their contents stay as they are.
+            reserveWithSlack(text_, text.size());
+            reserveWithSlack(styles_, text.size());
+            if (keptLocals)
+                viewNames(*keptLocals, text_);
         }
         parsing = true;
     }
+    // The parse reads the caller's text during the call: when it resumes, the same bytes as the
+    // copy it kept.
+    parseInput.text = text;
     sliceLeft = work;
     sliceEnded = false;
-    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.read + work * kSliceReadBytes;
+    sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
+    const ScannerStateCount scanned(parseInput.state);
     for (;;) {
         parsed.reset(ts_parser_parse_with_options(parser.get(), parseBase.get(), input, options));
         if (parsed || !parsePaused)
             break;
         // At a pause: the call goes on while its slice lasts.
         parsePaused = false;
-        if (sliceLeft == 0 || parseInput.read >= sliceReadEnd) {
+        if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd) {
             sliceEnded = true;
             break;
         }
@@ -225,6 +237,10 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             giveUp(text, overMemory ? of + " was given up when it held more than " +
                                           std::to_string(memoryLimitFor(text.size()) >> 20) +
                                           " MB, the limit for its length"
+                         : overLexed && parseInput.state > stateLimit(text.size())
+                             ? of + " was given up when its scanner had restored more than " +
+                                   std::to_string(stateLimit(text.size())) +
+                                   " units of its state, the limit for its length"
                          : overLexed
                              ? of + " was given up when its lexer had read more than " +
                                    std::to_string(lexLimit(text.size())) +
@@ -234,8 +250,13 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             std::string().swap(parseText);
             return Progress::ready;
         }
-        if (sliceEnded)
+        if (sliceEnded) {
+            // The parse goes on in a later call: it keeps its own copy of the text, which the
+            // editor may have changed by then.
+            if (parseText.empty())
+                parseText.assign(text);
             return Progress::pending;
+        }
         // No tree and no reason: a parser without a language.
         ts_parser_reset(parser.get());
         parsing = false;
@@ -245,6 +266,9 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
+    // The parse's copy of the text, if it kept one, goes before the pass, which works with both
+    // trees.
+    std::string().swap(parseText);
     // Every query run pays for the depth of the tree where it goes, and at every node for the
     // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
     // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
@@ -261,7 +285,6 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                 : costlySomewhere(root, 0, length);
         if (costly != Costly::no) {
             parseBase.reset();
-            std::string().swap(parseText);
             giveUp(text, costly == Costly::deep
                              ? "it is nested more than " + std::to_string(kMaxDepth) +
                                    " levels deep, which no query can run over in time"
@@ -280,7 +303,6 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                                                    : fullPass(text, std::move(parsed));
     advanced = styled;
     parseBase.reset();
-    std::string().swap(parseText);
     releaseWorkingLists();
     if (styled)
         givenUpForQueries();
@@ -301,15 +323,16 @@ bool DocumentState::atPause(std::uint64_t reports, std::uint64_t read, std::uint
 bool DocumentState::onParseProgress(TSParseState* state) {
     auto* self = static_cast<DocumentState*>(state->payload);
     ++self->parseWork;
-    if (self->parseWork > parseLimit(self->parseText.size())) {
+    if (self->parseWork > parseLimit(self->parseInput.text.size())) {
         self->overLimit = true;
         return true;
     }
-    if (self->runtimeBytes.held() > self->memoryLimitFor(self->parseText.size())) {
+    if (self->runtimeBytes.held() > self->memoryLimitFor(self->parseInput.text.size())) {
         self->overMemory = true;
         return true;
     }
-    if (self->parseInput.ended) {
+    if (self->parseInput.ended ||
+        self->parseInput.state > stateLimit(self->parseInput.text.size())) {
         self->overLexed = true;
         return true;
     }
@@ -317,7 +340,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
     // they would let it.
     if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
         --self->sliceLeft;
-    self->parsePaused = atPause(self->parseWork, self->parseInput.read, self->parseReadPause);
+    self->parsePaused = atPause(self->parseWork, self->parseInput.lexed(), self->parseReadPause);
     return self->parsePaused;
 }
 
@@ -615,8 +638,8 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
 
 bool DocumentState::editPass(std::string_view text, TreePtr parsed,
                              const std::vector<ByteRange>* differing) {
-    // The kept buffers grow now, while only one tree is held, and by a little: they are as long
-    // as the document and grow a keystroke at a time.
+    // The kept buffers grow by a little: they are as long as the document and grow a keystroke
+    // at a time. (A parse with the kept tree has grown them already, before its new nodes.)
     reserveWithSlack(text_, text.size());
     reserveWithSlack(styles_, text.size());
     // The kept definitions' names view the kept text, which may have moved.
@@ -653,11 +676,13 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     }
     tree = std::move(parsed);
 
-    // The kept resolution of local scopes holds through an edit that changes none of its
-    // scopes and definitions (nor their styles, checked below): only the references of the
-    // changed stretches are resolved again.
-    std::vector<LocalCapture> goneLocals;
-    std::vector<LocalCapture> cameLocals;
+    // The kept resolution of local scopes holds through an edit that changes no scope outside
+    // the changed stretches: the scopes and definitions that come, go or change their style are
+    // updated in it and the references of their names resolved again (painted again where
+    // that changes them), and so are the references of the changed stretches.
+    LocalRuns goneLocals;
+    LocalRuns cameLocals;
+    std::optional<DefinitionEdit> definitionEdit;
     // A long changed stretch (a quote that opens a string to the end of the file) is painted
     // whole anyway: only the matches that reach out of it matter for what else to paint, and
     // those are the matches over its first or last byte. Runs over those two bytes find the
@@ -673,11 +698,11 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     // The check of the kept resolution needs every span of the stretches: a long one makes it
     // cost what painting it whole costs, so the resolution is given up instead.
     if (keptLocals && localsQuery && !longStretch) {
-        for (const ByteRange& range : oldQueryRanges)
-            gatherLocalCaptures(*localsQuery, oldRoot, goneLocals, range);
-        for (const ByteRange& range : queryRanges)
-            gatherLocalCaptures(*localsQuery, root, cameLocals, range);
-        if (!sameScopesAndDefinitions(goneLocals, oldText, cameLocals, text, edit))
+        gatherLocalRuns(*localsQuery, oldRoot, oldQueryRanges, goneLocals);
+        gatherLocalRuns(*localsQuery, root, queryRanges, cameLocals);
+        definitionEdit =
+            planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text, edit);
+        if (!definitionEdit)
             keptLocals.reset();
     } else {
         keptLocals.reset();
@@ -727,15 +752,18 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             return std::tie(a.start, a.end, a.priority, a.patternIndex, a.style) <
                    std::tie(b.start, b.end, b.priority, b.patternIndex, b.style);
         };
-        auto same = [](const HighlightSpan& a, const HighlightSpan& b) {
-            return a.start == b.start && a.end == b.end && a.priority == b.priority &&
-                   a.patternIndex == b.patternIndex && a.style == b.style;
-        };
         std::sort(definitionSpansBefore.begin(), definitionSpansBefore.end(), order);
         std::sort(definitionSpansAfter.begin(), definitionSpansAfter.end(), order);
-        if (std::equal(definitionSpansBefore.begin(), definitionSpansBefore.end(),
-                       definitionSpansAfter.begin(), definitionSpansAfter.end(), same))
-            replaceReferences(*keptLocals, goneLocals, cameLocals, text, edit);
+        const std::vector<ByteRange> restyled =
+            differingRanges(definitionSpansBefore, definitionSpansAfter);
+        const SpansOver spansOver = [&](ByteRange range, const LocalNodes* nodes,
+                                        std::vector<HighlightSpan>& out) {
+            const UsingLocals reading(highlights.predicates, nodes);
+            collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
+                              queryRange(range, length));
+        };
+        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, text, spansOver, repaint))
+            replaceReferences(*keptLocals, goneLocals.captures, cameLocals.captures, text, edit);
         else
             keptLocals.reset();
     }
@@ -809,21 +837,25 @@ bool DocumentState::verify(std::uint64_t work) {
             }
         }
         if (!verifying) {
-            verifyInput = CountedText{&text_, 0, lexLimit(text_.size())};
+            verifyInput = CountedText{text_, 0, lexLimit(text_.size())};
             verifyReadPause = kPauseReadBytes;
         }
         verifying = true;
+        // The kept text may have moved since the last call (it grows when a parse starts).
+        verifyInput.text = text_;
         verifySliceLeft = work;
-        verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.read + work * kSliceReadBytes;
+        verifyReadEnd =
+            work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
         const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
         const TSParseOptions options{this, &DocumentState::onVerifyProgress};
         TreePtr fresh;
+        const ScannerStateCount scanned(verifyInput.state);
         for (;;) {
             fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
             if (fresh || !verifyPaused)
                 break;
             verifyPaused = false;
-            if (verifySliceLeft == 0 || verifyInput.read >= verifyReadEnd)
+            if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
                 break;
         }
         if (verifyInput.ended) {
@@ -886,7 +918,7 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
         self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
-        self->verifyInput.ended) {
+        self->verifyInput.ended || self->verifyInput.state > stateLimit(self->text_.size())) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;
@@ -894,7 +926,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     // Pauses as a parse of the text does (see kPauseReports).
     if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
         --self->verifySliceLeft;
-    self->verifyPaused = atPause(self->verifyWork, self->verifyInput.read, self->verifyReadPause);
+    self->verifyPaused =
+        atPause(self->verifyWork, self->verifyInput.lexed(), self->verifyReadPause);
     return self->verifyPaused;
 }
 

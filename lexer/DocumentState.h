@@ -90,6 +90,16 @@ public:
     // under way ends soon), and a call's slice ends after kSliceReadBytes a report of its slice.
     // Pack languages read one to two bytes a byte of their documents, and up to four where a
     // comment left open near the start is read to the end and the rest lexed again.
+    // Nor do the reports see the state the runtime hands a grammar's external scanner back
+    // before every token it lexes with it, whose restoring costs what the state holds (HTML's
+    // scanner rebuilds its stack of open elements each time: elements left open by the hundred
+    // thousand took a quarter of a minute in a few thousand reports). Those states are counted
+    // in units (stateUnits: a unit per four bytes, and a state that fills what the runtime keeps
+    // of one counts as if it held some sixty times more), which count as bytes read for a
+    // call's slice and the pauses; a parse whose scanner has restored stateLimit units is given
+    // up. Pack documents restore under two units a byte (an HTML page: a third), a page with a
+    // hundred elements left open near its start some twenty (and parses four times as slowly),
+    // a thousand nested elements forty on their 40 KB.
     static constexpr std::uint32_t kReadChunk = 256;
     static constexpr std::uint64_t kLexBase = std::uint64_t{256} << 10;
     static constexpr std::uint64_t kLexPerByte = 16;
@@ -97,6 +107,11 @@ public:
         return kLexBase + kLexPerByte * length;
     }
     static constexpr std::uint64_t kSliceReadBytes = 1024;
+    static constexpr std::uint64_t kStateBase = std::uint64_t{4} << 20;
+    static constexpr std::uint64_t kStatePerByte = 16;
+    static constexpr std::uint64_t stateLimit(std::size_t length) {
+        return kStateBase + kStatePerByte * length;
+    }
     // Every parse pauses at the same points, whatever the slices of the calls that run it:
     // after every kPauseReports progress reports, and each time its lexer has read
     // kPauseReadBytes more; a call's slice ends at the first pause after its work is spent. The
@@ -158,8 +173,8 @@ public:
     bool advancedText() const { return advanced; }
 
     // A painted range at least this long keeps its resolution of local scopes (see
-    // KeptLocals): later paints inside it and edits that change none of its scopes and
-    // definitions then cost what they paint, not the length of its scopes.
+    // KeptLocals): later paints inside it and edits that change no scope outside the changed
+    // stretches then cost what they paint, not the length of its scopes.
     static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
     // For tests: keep the resolution of painted ranges from this length on.
     void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
@@ -179,6 +194,11 @@ public:
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
     bool parsePending() const { return parsing; }
+    // The text of the parse left unfinished (the editor's text when the call that left it
+    // ended); empty when none is.
+    std::string_view pendingText() const {
+        return parsing ? std::string_view(parseText) : std::string_view();
+    }
 
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
     const std::string& gaveUp() const { return gaveUp_; }
@@ -307,8 +327,8 @@ private:
     std::uint64_t stamp_ = 0;
     InjectionSites sites;
     std::optional<LocalsQuery> localsQuery;
-    // The resolution of the last long painted range, kept through edits that change none of
-    // its scopes and definitions; goes with tree.
+    // The resolution of the last long painted range, kept through edits that change no scope
+    // outside the changed stretches; goes with tree.
     std::optional<KeptLocals> keptLocals;
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
@@ -316,9 +336,10 @@ private:
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;
-    // A parse in progress: the text it reads (its own copy, so that it stays put between
-    // calls), the kept tree edited to that text (null for a parse from nothing), the work it
-    // has spent, and what this call may still spend.
+    // A parse in progress: the text it reads, once a call has ended with the parse unfinished
+    // (its own copy, so that it stays put between calls; a parse done in the call that began it
+    // makes none), the kept tree edited to that text (null for a parse from nothing), the work
+    // it has spent, and what this call may still spend.
     bool parsing = false;
     std::string parseText;
     TreePtr parseBase;
@@ -327,12 +348,15 @@ private:
     // What the parse's text changed of the results' text, when it parses with the kept tree.
     TextEdit parseEdit;
     // The text a parse reads, counted (see readCounted): the bytes handed out so far, past how
-    // many the text is made to end at once (the parse is then given up), and whether it was.
+    // many the text is made to end at once (the parse is then given up), and whether it was;
+    // and the units of state its scanner restored (see stateLimit).
     struct CountedText {
-        const std::string* text = nullptr;
+        std::string_view text;
         std::uint64_t read = 0;
         std::uint64_t endAfter = UINT64_MAX;
         bool ended = false;
+        std::uint64_t state = 0;
+        std::uint64_t lexed() const { return read + state; }
     };
     CountedText parseInput;
     std::uint64_t sliceReadEnd = UINT64_MAX;

@@ -1,6 +1,8 @@
 // The resolution of a long painted range, kept so that painting part of it, and an edit that
-// changes none of its scopes and definitions, need no run over all of it. A whole-file scope
-// (a Lua chunk) would otherwise make every keystroke query and resolve the whole file again.
+// changes no scope outside the changed stretches, need no run over all of it: an edit that adds,
+// removes, renames or restyles a definition resolves again the references of that name in the
+// scope that owns it. A whole-file scope (a Lua chunk) would otherwise make every keystroke
+// query and resolve the whole file again.
 #pragma once
 
 #include "lexer/passes/ByteRange.h"
@@ -8,6 +10,8 @@
 #include "lexer/passes/Locals.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -19,6 +23,9 @@ namespace brindle {
 //               no reference inside it resolves through anything outside it.
 //   locals      its scopes and its definitions with their styles; names view the text the
 //               lexer keeps (see viewNames); references are left empty.
+//   references  the range keys of every reference inside `covers`, resolved or not, ascending
+//               and distinct: a reference's name is its text, so those of one name are found
+//               again when a definition of it comes, goes or changes its style.
 //   resolved    every resolved reference inside `covers`, one per range, ascending by range.
 //   resolving   the range keys of the references that resolve to some definition, whatever its
 //               style, ascending (for `#is? local`); empty unless kept withNodes.
@@ -27,6 +34,7 @@ namespace brindle {
 struct KeptLocals {
     ByteRange covers;
     Locals locals;
+    std::vector<std::uint64_t> references;
     std::vector<ResolvedReference> resolved;
     std::vector<std::uint64_t> resolving;
     std::vector<std::uint64_t> definitionKeys;
@@ -43,13 +51,86 @@ struct KeptLocals {
 KeptLocals keepLocals(const Locals& locals, std::span<const ResolvedReference> resolved,
                       ByteRange covers, bool withNodes);
 
-// Whether the locals captures of the changed stretches before an edit (old offsets) and after it
-// find the same scopes and definitions: the same kinds, ranges moved by the edit, inheritance
-// and names, in the same order. References are not compared. Then no reference outside the
-// stretches resolves differently, as long as no definition's style changed.
-bool sameScopesAndDefinitions(std::span<const LocalCapture> before, std::string_view oldText,
-                              std::span<const LocalCapture> after, std::string_view newText,
-                              const TextEdit& edit);
+// The locals captures of query runs over several ranges of one tree: the captures of run k are
+// captures[starts[k], starts[k + 1]) (the last run's reach the end), in delivery order, and its
+// query range is ranges[k].
+struct LocalRuns {
+    std::vector<LocalCapture> captures;
+    std::vector<std::uint32_t> starts;
+    std::vector<ByteRange> ranges;
+};
+
+// One locals run per range, appended to `runs`.
+void gatherLocalRuns(const LocalsQuery& query, TSNode root, std::span<const ByteRange> ranges,
+                     LocalRuns& runs);
+
+// What an edit does to the kept scopes and definitions, found from the runs over the changed
+// stretches before the edit (old offsets) and after it.
+//   removedScopes  indices into kept.locals.scopes of the scopes that went, each inside a
+//                  changed stretch.
+//   addedScopes    the scopes that came, each inside a changed stretch, in new offsets.
+//   removed        indices into kept.locals.definitions of the definitions that went (a name
+//                  renamed goes, and comes under its new name; one whose owner changed goes and
+//                  comes with its new owner).
+//   added          the definitions that came, in new offsets, names viewing the new text, each
+//                  with the range of the scope that owns it and the run that found it, in the
+//                  order the runs collected them.
+struct AddedDefinition {
+    std::string_view name;
+    std::uint32_t start;
+    std::uint32_t end;
+    ByteRange owner;
+    std::uint32_t run;
+};
+struct AddedScope {
+    ByteRange range;
+    bool inherits;
+};
+struct DefinitionEdit {
+    std::vector<std::uint32_t> removedScopes;
+    std::vector<AddedScope> addedScopes;
+    std::vector<std::uint32_t> removed;
+    std::vector<AddedDefinition> added;
+};
+
+// The scopes and definitions an edit adds and removes, with the kept ranges still in old offsets
+// and the names viewing the old text; nullopt when the kept resolution cannot follow the edit.
+// Only captures touching `covers` count: no reference inside it resolves through the others.
+// - Scopes: those not inside their run's range must be the same before and after (ranges moved
+//   by the edit, inheritance, in the same order). Those inside it may come and go: every
+//   reference and definition they hold lies inside the run's range too, and is found by the
+//   runs. No two of them may share a range, and those that come must lie inside `covers`.
+// - Definitions: one found in both runs (the same range moved, the same name, the same owner:
+//   the smallest scope its run collected before it that holds it) is the same definition. One
+//   that comes must share bytes with its run's range, so that every scope that holds it is in
+//   the run and its owner there is the one a run over the whole scope gives.
+std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const LocalRuns& before,
+                                                 std::string_view oldText, const LocalRuns& after,
+                                                 std::string_view newText, const TextEdit& edit);
+
+// The ranges at which two lists of spans, each sorted by range, then priority, pattern index
+// and style, hold different spans: where a definition's style may have changed.
+std::vector<ByteRange> differingRanges(std::span<const HighlightSpan> before,
+                                       std::span<const HighlightSpan> after);
+
+// Appends the spans the highlights query gives over a range of the new tree, its `#is? local`
+// predicates reading `nodes` (ignored when null).
+using SpansOver =
+    std::function<void(ByteRange range, const LocalNodes* nodes, std::vector<HighlightSpan>& out)>;
+
+// Applies the plan to the kept resolution (moved with the edit; names of kept definitions view
+// the old text, those added the new one). The definitions added, and those at `restyled` ranges,
+// take their styles from the spans over exactly their ranges. Every reference whose name is
+// that of a definition that came, went or changed its style, inside the scope that owns it and
+// not before it, is resolved again; those whose style (or whether they are locals) changed, and
+// the ranges of the definitions that came and went, are appended to `repaint`. False when the
+// resolution cannot follow: an owner not kept, a scope that went with definitions left in it,
+// scopes sharing a range, or a definition that came whose name its scope defines with another
+// style in a definition kept or found by another run (the collection order of the two, which
+// decides between them, is known only to a run over the whole scope).
+bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
+                         std::span<const ByteRange> restyled, std::string_view newText,
+                         const SpansOver& spansOver, std::vector<ByteRange>& repaint);
 
 // Moves every range with the edit. Names still view the old text (see viewNames).
 void moveWithEdit(KeptLocals& kept, const TextEdit& edit);

@@ -20,7 +20,8 @@ std::uint64_t stepWeight(const TSQuery* query) {
         const std::uint32_t end = ts_query_end_byte_for_pattern(query, pattern);
         longest = std::max(longest, end - std::min(start, end));
     }
-    return std::max<std::uint64_t>(1, longest / kPatternBytesPerStep);
+    const std::uint64_t bytes = std::max<std::uint64_t>(1, longest / kPatternBytesPerStep);
+    return bytes + bytes * bytes / kPatternSquareDivisor;
 }
 
 void QueryAllowance::start(std::uint32_t length, std::optional<std::chrono::nanoseconds> limit) {

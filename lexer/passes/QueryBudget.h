@@ -26,10 +26,11 @@ namespace brindle {
 //           of the budget (some 5 per byte at the most).
 //   steps   weigh stepWeight(query) each: a step costs the cursor more, the more alternatives
 //           the root of a pattern offers at the node (each is a state of its own, and states of
-//           one pattern are compared with each other), and the source of a query's longest
-//           pattern bounds how many it offers. Every pattern of the pack is under
-//           kPatternBytesPerStep long, so their steps weigh one each; a pattern of ten thousand
-//           alternatives (200 KB) makes each step cost some two hundred times as much time.
+//           one pattern are compared with each other, so that the cost grows faster than their
+//           number), and the source of a query's longest pattern bounds how many it offers.
+//           Every pattern of the pack is under kPatternBytesPerStep long, so their steps weigh
+//           one each; a pattern of ten thousand alternatives (200 KB) makes each step cost some
+//           fifteen hundred times as much time (a thousand of them, thirty times).
 inline constexpr std::uint64_t kBaseWork = 4096;
 inline constexpr std::uint64_t kWorkPerByte = 64;
 
@@ -39,8 +40,11 @@ inline constexpr std::uint64_t workBudget(std::uint32_t length) {
 
 inline constexpr std::uint32_t kPatternBytesPerStep = 1024;
 
-// The weight of one step of the query's cursor: the source bytes of its longest pattern over
-// kPatternBytesPerStep, and at least 1.
+// The weight of one step of the query's cursor: with k the source bytes of its longest pattern
+// over kPatternBytesPerStep, at least 1, k + k * k / kPatternSquareDivisor (measured over JSON:
+// a step of a pattern of 1 000, 3 000 and 10 000 alternatives costs 1.5, 3.3 and 8 times what
+// k alone says).
+inline constexpr std::uint64_t kPatternSquareDivisor = 32;
 std::uint64_t stepWeight(const TSQuery* query);
 
 // The one bound that is not counted: matches the cursor holds in progress and never delivers

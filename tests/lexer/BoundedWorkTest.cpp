@@ -337,13 +337,22 @@ TEST_F(BoundedWorkTest, AHopelessQueryGivesTheTextUpAndKeystrokesCostNoNewAllowa
 }
 
 // The query of ten thousand alternations over 64 KB of JSON (8 s in one call, and again on every
-// keystroke, when each run had a budget of its own): each step of its cursor weighs as much as
-// its longest pattern is long, and the text's one allowance is spent in the first run. The
-// document ends plain, with the reason, and the next keystroke runs no query.
+// keystroke, when each run had a budget of its own; 1.8 s when its steps weighed their pattern's
+// length alone): each step of its cursor weighs what its longest pattern costs it, and the
+// text's one allowance is spent in the first run. The document ends plain, with the reason, and
+// the next keystroke runs no query. A thousand alternations style it.
 TEST_F(BoundedWorkTest, TheHostileQueryEndsPlainAndTheNextKeystrokeRunsNoQuery) {
+    {
+        const auto heavy = grammarWithHighlights(u"json", hostile::hostileJsonQuery(1000));
+        ASSERT_TRUE(heavy);
+        DocumentState state(heavy.get(), nullptr);
+        ASSERT_TRUE(state.update(hostile::jsonDocument()));
+        EXPECT_TRUE(state.gaveUp().empty()) << state.gaveUp();
+        EXPECT_GT(styledBytes(state.styles()), 0u);
+    }
     const auto grammar = grammarWithHighlights(u"json", hostile::hostileJsonQuery());
     ASSERT_TRUE(grammar);
-    EXPECT_GT(stepWeight(grammar->highlightsQuery.get()), 100u);
+    EXPECT_GT(stepWeight(grammar->highlightsQuery.get()), 1000u);
     tools::HostDocument document(hostile::jsonDocument());
     LexerPtr made = makeLexer(grammar.get());
     made->PropertySet("fold", "1");

@@ -93,6 +93,51 @@ TEST_F(DocumentCacheTest, KeepsTheMostRecentlyReleasedWithinItsBounds) {
     EXPECT_EQ(empty.size(), 0u) << "a state that never styled a text is not kept";
 }
 
+// A long document left before its first parse was done (its tab opened, then another one at
+// once): its state waits under the text it parses, and the lexer of its next visit goes on with
+// that parse rather than starting one again.
+TEST_F(DocumentCacheTest, KeepsAStateWhoseParseIsUnfinished) {
+    std::string text;
+    for (int n = 0; text.size() < (64u << 10); ++n)
+        text += pythonText(n);
+    DocumentCache cache;
+    auto state = std::make_unique<DocumentState>(python(), catalog);
+    ASSERT_EQ(state->advance(text, 1), DocumentState::Progress::pending);
+    const DocumentState* kept = state.get();
+    cache.put(std::move(state));
+    ASSERT_EQ(cache.size(), 1u) << "a state with no results yet, but a parse under way";
+    EXPECT_EQ(cache.take(json(), text), nullptr);
+
+    std::unique_ptr<DocumentState> found = cache.take(python(), text);
+    ASSERT_EQ(found.get(), kept);
+    DocumentState::Progress progress;
+    do
+        progress = found->advance(text, 1);
+    while (progress == DocumentState::Progress::pending);
+    ASSERT_EQ(progress, DocumentState::Progress::ready);
+    found->paintTo(static_cast<std::uint32_t>(text.size()), 0, UINT64_MAX);
+    EXPECT_EQ(found->styles(), styled(python(), text)->styles());
+}
+
+// Going round the tabs in turn, as Ctrl+Tab does: each switch takes a state out and puts it
+// back, and the one wanted next is always the one released longest ago. With the default
+// bounds a user's few dozen small documents all stay.
+TEST_F(DocumentCacheTest, KeepsEveryTabOfAUserGoingRoundTheirTabs) {
+    DocumentCache cache;
+    constexpr int kTabs = 24;
+    for (int n = 0; n < kTabs; ++n)
+        cache.put(styled(python(), pythonText(n)));
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < kTabs; ++n) {
+            std::unique_ptr<DocumentState> found = cache.take(python(), pythonText(n));
+            ASSERT_NE(found, nullptr) << "tab " << n << " in round " << round;
+            EXPECT_EQ(found->text(), pythonText(n));
+            cache.put(std::move(found));
+        }
+    }
+    EXPECT_EQ(cache.size(), static_cast<std::size_t>(kTabs));
+}
+
 Position lengthOf(const std::string& text) {
     return static_cast<Position>(text.size());
 }

@@ -588,8 +588,9 @@ TEST_F(PackTest, SitesAreLookedForWhereRequestsReach) {
               std::string(whole.styles()).substr(middle, exact - middle));
 }
 
-// A whole-file scope (a Lua chunk) with its resolution kept: an edit that changes no scope or
-// definition repaints only what it touches, and one that does still gives a fresh pass's styles.
+// A whole-file scope (a Lua chunk) with its resolution kept: an edit that changes no scope and
+// adds no definition in conflict with another repaints only what it touches, and one that does
+// still gives a fresh pass's styles.
 TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
     const Grammar* grammar = catalog->getGrammar("lua");
     ASSERT_NE(grammar, nullptr);
@@ -617,8 +618,11 @@ TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
          true},
         // The reference resolves to the function defined far before it, and takes its style.
         {"a reference to a function typed", "return a + g205 + 1", "return a + h5 + 1", true},
-        {"a definition renamed", "local g203 = 203", "local h203 = 203", false},
-        {"a definition added", "return a + g204 + 1", "local q = 1 return a + q + 1", false},
+        // The chunk defines h203 as a function further on: which of the two definitions its
+        // references take is known only to a run over the whole chunk.
+        {"a definition renamed to a name defined in another style", "local g203 = 203",
+         "local h203 = 203", false},
+        {"a definition added", "return a + g204 + 1", "local q = 1 return a + q + 1", true},
     };
     for (const Step& step : steps) {
         const std::size_t at = text.find(step.from);

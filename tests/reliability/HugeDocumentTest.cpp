@@ -461,6 +461,46 @@ TEST_F(HugeDocuments, UnclosedBracketsByTheHundredThousandShowPlainAndSayWhy) {
     }
 }
 
+// HTML's scanner rebuilds its whole stack of open elements before every token it lexes: elements
+// left open by the hundred thousand took a quarter of a minute in one parse of few reports, a
+// page of a megabyte with 200 left open at its start two seconds, elements of long names (whose
+// state holds only the first few of them) as long. The state it restores is counted: such texts
+// are given up by the count, before the parse ends (a parse that ended would show plain for its
+// depth), plain and saying why. A page with a few dozen elements left open near its start,
+// parsed in slices (whose pauses follow the state restored too), is styled as a single pass
+// styles it.
+TEST_F(HugeDocuments, ElementsLeftOpenByTheThousandAreGivenUpByTheirScannersWork) {
+    for (const std::string& text : {hostile::nestedBrackets("html", 100000, false),
+                                    hostile::htmlWithOpenElements(200, std::size_t{1} << 20),
+                                    hostile::htmlCustomElements(3000)}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        RecordingDocument document(text);
+        LexerPtr html = lexer("html");
+        ASSERT_NE(html, nullptr);
+        styleAndFold(*html, document);
+        const auto* why =
+            static_cast<const char*>(html->PrivateCall(kPrivateCallPlainReason, nullptr));
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find("its scanner had restored"), std::string::npos) << why;
+        EXPECT_EQ(document.styles().find_first_not_of('\0'), std::string::npos);
+    }
+
+    const std::string page = hostile::htmlWithOpenElements(40, std::size_t{200} << 10);
+    DocumentState sliced(catalog_->getGrammar("html"), catalog_);
+    DocumentState::Progress progress = DocumentState::Progress::pending;
+    int calls = 0;
+    for (; progress == DocumentState::Progress::pending && calls < 10000; ++calls)
+        progress = sliced.advance(page, 7);
+    ASSERT_EQ(progress, DocumentState::Progress::ready);
+    EXPECT_GT(calls, 1);
+    EXPECT_TRUE(sliced.gaveUp().empty()) << sliced.gaveUp();
+    sliced.paintTo(static_cast<std::uint32_t>(page.size()), 0, UINT64_MAX);
+    DocumentState whole(catalog_->getGrammar("html"), catalog_);
+    ASSERT_TRUE(whole.update(page));
+    EXPECT_EQ(sliced.styles(), whole.styles());
+    EXPECT_NE(sliced.styles().find_first_not_of('\0'), std::string::npos);
+}
+
 // A layer over the shared document that says it holds more bytes than the lexer's 32-bit
 // offsets can name, over a small buffer that ends at a page the process may not read: any read
 // past the buffer kills the test. Lines are a mebibyte each. Counts the calls that would write

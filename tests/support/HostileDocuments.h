@@ -63,6 +63,34 @@ inline std::string nestedBrackets(std::string_view language, std::size_t depth =
     return text;
 }
 
+// An HTML page of about `bytes` bytes (never fewer) that opens `open` font elements at its start
+// and never closes them: HTML's scanner rebuilds its stack of open elements before every token
+// it lexes, so each token of the page costs it the elements open above it. A page with 200 of
+// them took 20 times as long to parse as without (two seconds a megabyte).
+inline std::string htmlWithOpenElements(std::size_t open, std::size_t bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < open; ++i)
+        text += "<font size=2>";
+    text += "\n";
+    constexpr std::string_view kBody = "<div class=\"row\"><p>Some <i>text</i> and <a "
+                                       "href=\"#\">a link</a></p>\n<ul><li>one</li><li>two</li>"
+                                       "</ul></div>\n";
+    text.reserve(bytes + kBody.size());
+    while (text.size() < bytes)
+        text += kBody;
+    return text;
+}
+
+// HTML elements of names of two hundred letters, `count` of them left open: the scanner's state
+// holds only the first few of them (the runtime keeps 1 KB of it), and restoring it costs all of
+// them.
+inline std::string htmlCustomElements(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "<" + std::string(200, 'q') + std::to_string(i) + ">";
+    return text;
+}
+
 // A bash script of `bytes` bytes (64 to 256 KiB make the runtime slow: seconds to minutes for
 // one parse) that is a line of commands and then NUL bytes to its end, as a binary file opened
 // as a script is.
