@@ -102,6 +102,7 @@ DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
 
 // Trees go before the parsers that made them.
 DocumentState::~DocumentState() {
+    waitingTree.reset();
     comparison.reset();
     verifyTree.reset();
     sites.clear();
@@ -141,9 +142,19 @@ bool DocumentState::update(std::string_view text) {
     return true;
 }
 
-DocumentState::Progress DocumentState::advance(std::string_view text, std::uint64_t work) {
+DocumentState::Progress DocumentState::advance(std::string_view text, std::uint64_t work,
+                                               bool passNow) {
     advanced = false;
     const RuntimeBytesScope counting(runtimeBytes);
+    // A finished parse whose pass waited: its pass comes first, then this text is an edit of
+    // its results like any other.
+    if (waiting) {
+        waiting = false;
+        const Progress passed = passOver(parseText, std::move(waitingTree));
+        std::string().swap(parseText);
+        if (passed != Progress::ready || holds(text))
+            return passed;
+    }
     if (!parser || !grammar || !grammar->highlightsQuery || text.empty())
         return Progress::failed;
     // Offsets inside a pass are 32-bit. A document of 4 GiB or more is not styled at all
@@ -266,9 +277,24 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
+    // A parse that took much of the call leaves its pass to the next one, with its own copy of
+    // the text.
+    if (!passNow && work != UINT64_MAX && (work - sliceLeft) * 4 >= work && valid && tree &&
+        parseBase) {
+        if (parseText.empty())
+            parseText.assign(text);
+        waitingTree = std::move(parsed);
+        waiting = true;
+        return Progress::pending;
+    }
     // The parse's copy of the text, if it kept one, goes before the pass, which works with both
     // trees.
     std::string().swap(parseText);
+    return passOver(text, std::move(parsed));
+}
+
+// The pass over a finished parse of text.
+DocumentState::Progress DocumentState::passOver(std::string_view text, TreePtr parsed) {
     // Every query run pays for the depth of the tree where it goes, and at every node for the
     // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
     // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
@@ -499,6 +525,8 @@ void DocumentState::stopVerifying() {
 
 // Whatever was kept from a tree goes with it.
 void DocumentState::dropTree() {
+    waiting = false;
+    waitingTree.reset();
     comparison.reset();
     verifyTree.reset();
     valid = false;

@@ -147,7 +147,11 @@ public:
     // (resuming the parse an earlier call left unfinished, when the text is the same; starting
     // afresh when it is not), and once the parse is done, works out what the change reaches.
     // Bytes to paint again are left stale: paintTo paints them.
-    Progress advance(std::string_view text, std::uint64_t parseWork);
+    // With passNow false, a parse that finishes after a quarter of the call's work or more
+    // leaves its pass (the changed ranges, the runs over them, sites and folds, which together
+    // cost as much as the parse's slice again on a long text) to the next call: this one returns
+    // pending.
+    Progress advance(std::string_view text, std::uint64_t parseWork, bool passNow = true);
 
     // Paints stale bytes before `end`, from the first on: all of those before `from`, and from
     // there on about `budget` bytes more (whole local scopes, so possibly more), or with
@@ -193,11 +197,13 @@ public:
     void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
 
     // Whether a parse is left unfinished: the results are still those of an earlier text.
-    bool parsePending() const { return parsing; }
+    bool parsePending() const { return parsing || waiting; }
+    // For tests: whether a finished parse's pass waits for the next call.
+    bool passWaits() const { return waiting; }
     // The text of the parse left unfinished (the editor's text when the call that left it
     // ended); empty when none is.
     std::string_view pendingText() const {
-        return parsing ? std::string_view(parseText) : std::string_view();
+        return parsing || waiting ? std::string_view(parseText) : std::string_view();
     }
 
     // Why the last text was not parsed or queried, when it was given up; empty otherwise.
@@ -279,6 +285,7 @@ public:
 
 private:
     bool fullPass(std::string_view text, TreePtr parsed);
+    Progress passOver(std::string_view text, TreePtr parsed);
     // With `differing`, the ranges where the kept tree and `parsed` differ, found by comparing
     // them (the check against a fresh parse); otherwise the runtime's changed ranges of the
     // parse from parseBase, and the error nodes whose insides changed.
@@ -341,6 +348,9 @@ private:
     // makes none), the kept tree edited to that text (null for a parse from nothing), the work
     // it has spent, and what this call may still spend.
     bool parsing = false;
+    // A finished parse of parseText whose pass waits for the next call (see advance).
+    bool waiting = false;
+    TreePtr waitingTree;
     std::string parseText;
     TreePtr parseBase;
     std::uint64_t parseWork = 0;

@@ -218,7 +218,7 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     // gets a slice like any other, so that no run of calls holds the editor for long.
     const bool wholeParse = whole && !(state->parsePending() && wholeParseGranted);
     const DocumentState::Progress progress =
-        state->advance(view, wholeParse ? kWholeWork : kSliceWork);
+        state->advance(view, wholeParse ? kWholeWork : kSliceWork, whole);
     wholeParseGranted = state->parsePending() && (wholeParse || wholeParseGranted);
     if (progress == DocumentState::Progress::pending) {
         // The parse goes on in the next call; the editor's buffer keeps what it shows (after an

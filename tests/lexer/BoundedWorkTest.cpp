@@ -463,6 +463,59 @@ TEST_F(BoundedWorkTest, TheCheckOfALongBrokenTextWaitsForTheNextCalls) {
     EXPECT_EQ(document.styles(), freshStyles("python", document.text()));
 }
 
+// A parse that takes much of its call leaves the pass over it to the next call, which paints;
+// a text that changed meanwhile is an edit of what that pass gives. Either way the styles are
+// those of a fresh pass.
+TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall) {
+    std::string text;
+    while (text.size() < 150'000)
+        text += "value = compute(1, 'two')\n";
+    DocumentState state(catalog->getGrammar("python"), catalog);
+    ASSERT_EQ(state.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+    const auto advanceUntil = [&](const std::string& now, bool passNow, int& calls) {
+        DocumentState::Progress progress = DocumentState::Progress::pending;
+        for (calls = 1; calls < 10'000; ++calls) {
+            progress = state.advance(now, 40, passNow);
+            if (progress != DocumentState::Progress::pending || state.passWaits())
+                break;
+        }
+        return progress;
+    };
+    // Paints the whole text and tells whether it has the styles of a fresh pass.
+    const auto fresh = [&](const std::string& now) {
+        const auto length = static_cast<std::uint32_t>(now.size());
+        return state.paintTo(length, 0, UINT64_MAX) == length &&
+               std::string(state.styles()) == freshStyles("python", now);
+    };
+    std::string edited = text;
+    edited.insert(text.size() / 2, "(");
+    int calls = 0;
+    // The parse, then its pass alone.
+    ASSERT_EQ(advanceUntil(edited, false, calls), DocumentState::Progress::pending);
+    ASSERT_TRUE(state.passWaits());
+    EXPECT_FALSE(state.holds(edited));
+    EXPECT_EQ(state.advance(edited, 40, false), DocumentState::Progress::ready);
+    EXPECT_TRUE(state.advancedText());
+    EXPECT_TRUE(fresh(edited));
+    // A keystroke while a pass waits: that pass, then the new text.
+    std::string again = edited;
+    again.insert(text.size() / 4, "(");
+    ASSERT_EQ(advanceUntil(again, false, calls), DocumentState::Progress::pending);
+    ASSERT_TRUE(state.passWaits());
+    std::string third = again;
+    third.insert(text.size() / 8, "x");
+    ASSERT_NE(advanceUntil(third, false, calls), DocumentState::Progress::failed);
+    while (!state.holds(third))
+        ASSERT_NE(state.advance(third, 40, false), DocumentState::Progress::failed);
+    EXPECT_TRUE(fresh(third));
+    // A call that must finish its pass (a request for the whole document) never leaves it.
+    std::string fourth = third;
+    fourth.insert(text.size() / 3, "(");
+    ASSERT_EQ(advanceUntil(fourth, true, calls), DocumentState::Progress::ready);
+    EXPECT_FALSE(state.passWaits());
+    EXPECT_TRUE(fresh(fourth));
+}
+
 // A keystroke whose change reaches far past the screen (a comment opened over the rest of a
 // long text): the call that parses it writes the screen and no more, and the calls of idle
 // styling after it paint the rest, a slice each.
