@@ -5,6 +5,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <cstdint>
 #include <mutex>
 
 extern "C" {
@@ -20,6 +21,8 @@ namespace brindle {
 namespace {
 
 thread_local RuntimeBytes* current = nullptr;
+// The account whose freed blocks wait, while a DeferredFrees lives on this thread.
+thread_local RuntimeBytes* deferring = nullptr;
 
 // What the heap keeps beside each block for itself (a word of size and flags in the C
 // library's heaps): the runtime makes many small blocks, so this is a real part of its bytes.
@@ -70,6 +73,15 @@ struct RuntimeBytesCounter {
         return moved;
     }
     static void countedFree(void* block) {
+        if (block != nullptr && current != nullptr && current == deferring &&
+            current->deferredBlocks() < DeferredFrees::kMaxBlocks) {
+            try {
+                current->deferred.push_back(block);
+                return;
+            } catch (...) {
+                // No room to wait: freed now.
+            }
+        }
         if (current != nullptr)
             take(sizeOf(block));
         nextFree(block);
@@ -78,6 +90,34 @@ struct RuntimeBytesCounter {
 
 RuntimeBytes::RuntimeBytes() {
     installRuntimeByteCounting();
+}
+
+RuntimeBytes::~RuntimeBytes() {
+    releaseDeferred(SIZE_MAX);
+}
+
+bool RuntimeBytes::releaseDeferred(std::size_t blocks) {
+    const std::size_t waiting = deferred.size() - deferredFrom;
+    const std::size_t end = waiting > blocks ? deferredFrom + blocks : deferred.size();
+    for (std::size_t index = deferredFrom; index < end; ++index) {
+        bytes.fetch_sub(static_cast<std::int64_t>(RuntimeBytesCounter::sizeOf(deferred[index])),
+                        std::memory_order_relaxed);
+        nextFree(deferred[index]);
+    }
+    deferredFrom = end;
+    if (deferredFrom < deferred.size())
+        return true;
+    std::vector<void*>().swap(deferred);
+    deferredFrom = 0;
+    return false;
+}
+
+DeferredFrees::DeferredFrees(RuntimeBytes& account) : previous(deferring) {
+    deferring = &account;
+}
+
+DeferredFrees::~DeferredFrees() {
+    deferring = previous;
 }
 
 std::size_t RuntimeBytes::held() const {

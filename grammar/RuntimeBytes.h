@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace brindle {
 
@@ -21,13 +22,42 @@ public:
     RuntimeBytes(const RuntimeBytes&) = delete;
     RuntimeBytes& operator=(const RuntimeBytes&) = delete;
 
+    // Frees the blocks whose freeing waits (see DeferredFrees).
+    ~RuntimeBytes();
+
     // Bytes counted and not freed; 0 when frees outweighed (a block made before counting began).
+    // Blocks whose freeing waits count until they are freed.
     std::size_t held() const;
+
+    // Frees up to `blocks` of the blocks whose freeing waits, the oldest first, counted to this
+    // account; returns whether any still wait.
+    bool releaseDeferred(std::size_t blocks);
+    std::size_t deferredBlocks() const { return deferred.size() - deferredFrom; }
 
 private:
     friend class RuntimeBytesScope;
+    friend class DeferredFrees;
     friend struct RuntimeBytesCounter;
     std::atomic<std::int64_t> bytes{0};
+    // Blocks whose freeing waits; those before deferredFrom are freed already.
+    std::vector<void*> deferred;
+    std::size_t deferredFrom = 0;
+};
+
+// While one lives on a thread, the blocks the runtime frees there in a scope of the account
+// wait in the account instead, up to kMaxBlocks of them (later ones are freed at once), until
+// releaseDeferred frees them: the heap's work of freeing a tree that shares no node with another
+// (a few milliseconds a megabyte) can then go to later calls.
+class DeferredFrees {
+public:
+    static constexpr std::size_t kMaxBlocks = std::size_t{1} << 20;
+    explicit DeferredFrees(RuntimeBytes& account);
+    DeferredFrees(const DeferredFrees&) = delete;
+    DeferredFrees& operator=(const DeferredFrees&) = delete;
+    ~DeferredFrees();
+
+private:
+    RuntimeBytes* previous;
 };
 
 // Counts the runtime's allocations on this thread to the account while it lives. Scopes nest:

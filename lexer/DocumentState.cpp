@@ -102,6 +102,8 @@ DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
 
 // Trees go before the parsers that made them.
 DocumentState::~DocumentState() {
+    comparison.reset();
+    verifyTree.reset();
     sites.clear();
     tree.reset();
     parseBase.reset();
@@ -354,10 +356,7 @@ void DocumentState::giveUp(std::string_view text, std::string reason) {
 // check against a fresh parse to come.
 void DocumentState::showPlain(std::string_view text) {
     dropTree();
-    if (verifyParser && verifying)
-        ts_parser_reset(verifyParser.get());
-    verifying = false;
-    toVerify = false;
+    stopVerifying();
     text_.assign(text);
     styles_.assign(text.size(), '\0');
     stale.clear();
@@ -488,8 +487,20 @@ void DocumentState::releaseWorkingLists() {
         std::vector<LocalCapture>().swap(localCaptures);
 }
 
+// No check against a fresh parse is under way or to come.
+void DocumentState::stopVerifying() {
+    comparison.reset();
+    verifyTree.reset();
+    if (verifyParser && verifying)
+        ts_parser_reset(verifyParser.get());
+    verifying = false;
+    toVerify = false;
+}
+
 // Whatever was kept from a tree goes with it.
 void DocumentState::dropTree() {
+    comparison.reset();
+    verifyTree.reset();
     valid = false;
     stamp_ = 0;
     folds.reset();
@@ -502,10 +513,7 @@ void DocumentState::dropTree() {
 bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     dropTree();
     // A fresh parse needs no check against one.
-    if (verifyParser && verifying)
-        ts_parser_reset(verifyParser.get());
-    verifying = false;
-    toVerify = false;
+    stopVerifying();
     const auto length = static_cast<std::uint32_t>(text.size());
     tree = std::move(parsed);
     PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
@@ -628,7 +636,8 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
     }
 }
 
-bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
+bool DocumentState::editPass(std::string_view text, TreePtr parsed,
+                             const std::vector<ByteRange>* differing) {
     // The kept buffers grow by a little: they are as long as the document and grow a keystroke
     // at a time. (A parse with the kept tree has grown them already, before its new nodes.)
     reserveWithSlack(text_, text.size());
@@ -649,10 +658,12 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     const TreePtr old = std::move(tree);
     const TSNode oldRoot = ts_tree_root_node(old.get());
     const TSNode root = ts_tree_root_node(parsed.get());
+    // Trees compared node by node give every range where they differ, inside error nodes too.
     const std::vector<ByteRange> runtimeChanged =
-        runtimeChangedRanges(parseBase.get(), parsed.get(), length);
+        differing ? *differing : runtimeChangedRanges(parseBase.get(), parsed.get(), length);
     std::vector<ByteRange> changedErrors;
-    changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors);
+    if (!differing)
+        changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors);
     const std::vector<ByteRange> changed =
         changedStretches(edit, length, runtimeChanged, changedErrors);
     std::vector<ByteRange> oldChanged;
@@ -678,19 +689,23 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     // same bytes to paint again as a run over the whole stretch, at a fraction of its cost.
     std::vector<ByteRange> oldRuns;
     std::vector<ByteRange> runs;
-    bool longStretch = false;
+    LongStretches longStretches;
     for (std::size_t index = 0; index < changed.size(); ++index) {
         appendStretchRuns(oldChanged[index], oldLength, wholeStretchRun, oldRuns);
         appendStretchRuns(changed[index], length, wholeStretchRun, runs);
-        longStretch = longStretch || changed[index].end - changed[index].start > wholeStretchRun;
+        if (changed[index].end - changed[index].start > wholeStretchRun) {
+            longStretches.before.push_back(oldQueryRanges[index]);
+            longStretches.after.push_back(queryRanges[index]);
+        }
     }
-    // The check of the kept resolution needs every span of the stretches: a long one makes it
-    // cost what painting it whole costs, so the resolution is given up instead.
-    if (keptLocals && localsQuery && !longStretch) {
-        gatherLocalRuns(*localsQuery, oldRoot, oldQueryRanges, goneLocals);
-        gatherLocalRuns(*localsQuery, root, queryRanges, cameLocals);
-        definitionEdit =
-            planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text, edit);
+    // The kept resolution is checked with the locals runs over the same ranges; inside a long
+    // stretch, what is kept goes and what a locals run over it finds comes.
+    if (keptLocals && localsQuery) {
+        gatherLocalRuns(*localsQuery, oldRoot, oldRuns, goneLocals);
+        gatherLocalRuns(*localsQuery, root, runs, cameLocals);
+        gatherLocalRuns(*localsQuery, root, longStretches.after, longStretches.inside);
+        definitionEdit = planDefinitionEdit(*keptLocals, goneLocals, oldText, cameLocals, text,
+                                            edit, longStretches);
         if (!definitionEdit)
             keptLocals.reset();
     } else {
@@ -751,10 +766,16 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
             collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
                               queryRange(range, length));
         };
-        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, text, spansOver, repaint))
-            replaceReferences(*keptLocals, goneLocals.captures, cameLocals.captures, text, edit);
-        else
+        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, longStretches.after, text,
+                                spansOver, repaint)) {
+            std::vector<LocalCapture>& came = cameLocals.captures;
+            came.insert(came.end(), longStretches.inside.captures.begin(),
+                        longStretches.inside.captures.end());
+            replaceReferences(*keptLocals, goneLocals.captures, came, text, edit,
+                              longStretches.after);
+        } else {
             keptLocals.reset();
+        }
     }
     // A reference resolves within its outermost scope: where the old tree had such a scope
     // around the change, every reference in it may now resolve differently, unless the
@@ -801,75 +822,99 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed) {
     stamp_ = ++lastStamp;
     // The runtime's incremental tree can differ from a fresh parse where either tree has errors:
     // such a text is parsed afresh once the editor is idle, and what differs is painted again.
-    if (verifyParser && verifying)
-        ts_parser_reset(verifyParser.get());
-    verifying = false;
+    stopVerifying();
     verifyWork = 0;
     toVerify = ts_node_has_error(oldRoot) || ts_node_has_error(root);
     return true;
+}
+
+bool DocumentState::releaseSome() {
+    const RuntimeBytesScope counting(runtimeBytes);
+    return runtimeBytes.releaseDeferred(kFreesPerCall);
 }
 
 bool DocumentState::verify(std::uint64_t work) {
     const RuntimeBytesScope counting(runtimeBytes);
     if (!toVerify || !valid || !tree)
         return false;
-    if (!verifyParser) {
-        verifyParser.reset(ts_parser_new());
-        if (!verifyParser || !ts_parser_set_language(verifyParser.get(), grammar->language)) {
-            toVerify = false;
+    const bool parsedNow = !verifyTree;
+    if (!verifyTree) {
+        if (!verifyParser) {
+            verifyParser.reset(ts_parser_new());
+            if (!verifyParser || !ts_parser_set_language(verifyParser.get(), grammar->language)) {
+                toVerify = false;
+                return false;
+            }
+        }
+        if (!verifying) {
+            verifyInput = CountedText{text_, 0, lexLimit(text_.size())};
+            verifyReadPause = kPauseReadBytes;
+        }
+        verifying = true;
+        // The kept text may have moved since the last call (it grows when a parse starts).
+        verifyInput.text = text_;
+        verifySliceLeft = work;
+        verifyReadEnd =
+            work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
+        const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
+        const TSParseOptions options{this, &DocumentState::onVerifyProgress};
+        TreePtr fresh;
+        const ScannerStateCount scanned(verifyInput.state);
+        for (;;) {
+            fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
+            if (fresh || !verifyPaused)
+                break;
+            verifyPaused = false;
+            if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
+                break;
+        }
+        if (verifyInput.ended) {
+            verifyWork = UINT64_MAX;
+            fresh.reset();
+        }
+        if (!fresh) {
+            // Past the limit a fresh parse is given up: the incremental tree stays.
+            if (verifyWork == UINT64_MAX)
+                stopVerifying();
             return false;
         }
+        verifying = false;
+        // The two trees share no node: they are compared node by node, a slice a call, from
+        // this one on.
+        verifyTree = std::move(fresh);
+        comparison = std::make_unique<TreeComparison>(tree.get(), verifyTree.get());
     }
-    if (!verifying) {
-        verifyInput = CountedText{text_, 0, lexLimit(text_.size())};
-        verifyReadPause = kPauseReadBytes;
+    // Freeing the kept tree when the fresh one takes its place costs some ten milliseconds a
+    // megabyte: a call that compared much leaves that to the next.
+    if (!comparison->done()) {
+        // The call that finished the parse compares a quarter slice.
+        const std::uint64_t slice = work == UINT64_MAX ? UINT64_MAX
+                                    : parsedNow        ? kCompareNodes / 4
+                                                       : kCompareNodes;
+        if (!comparison->step(slice) || (work != UINT64_MAX && comparedMuch(kCompareNodes)))
+            return false;
     }
-    verifying = true;
-    // The kept text may have moved since the last call (it grows when a parse starts).
-    verifyInput.text = text_;
-    verifySliceLeft = work;
-    verifyReadEnd = work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
-    const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
-    const TSParseOptions options{this, &DocumentState::onVerifyProgress};
-    TreePtr fresh;
-    const ScannerStateCount scanned(verifyInput.state);
-    for (;;) {
-        fresh.reset(ts_parser_parse_with_options(verifyParser.get(), nullptr, input, options));
-        if (fresh || !verifyPaused)
-            break;
-        verifyPaused = false;
-        if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
-            break;
-    }
-    if (verifyInput.ended) {
-        verifyWork = UINT64_MAX;
-        fresh.reset();
-    }
-    if (!fresh) {
-        if (verifyWork == UINT64_MAX) {
-            // Past the limit a fresh parse is given up: the incremental tree stays.
-            ts_parser_reset(verifyParser.get());
-            verifying = false;
-            toVerify = false;
-        }
-        return false;
-    }
-    verifying = false;
+    const std::vector<ByteRange> differing = comparison->differing();
+    comparison.reset();
+    TreePtr fresh = std::move(verifyTree);
     toVerify = false;
     const std::uint64_t before = stamp_;
     // The fresh tree takes the incremental one's place as if after an edit that changed no
-    // byte: the ranges where the two differ, and the error nodes whose insides differ, are
-    // painted again, and sites and folds follow.
+    // byte: the ranges where the two differ are painted again, and sites and folds follow.
     // The text is the same: its query runs go on drawing on the allowance of its results.
     const std::string current(text_);
-    parseBase.reset(ts_tree_copy(tree.get()));
     const auto length = static_cast<std::uint32_t>(current.size());
     const TextEdit pendingEdit = parseEdit;
     parseEdit = TextEdit{length, length, length};
     queries.budget().startPass(current.size());
-    const bool styled = editPass(current, std::move(fresh));
+    bool styled = false;
+    {
+        // The kept tree shares no node with the fresh one: the heap's part of freeing its
+        // blocks goes to the calls after this one.
+        const DeferredFrees deferring(runtimeBytes);
+        styled = editPass(current, std::move(fresh), &differing);
+    }
     parseEdit = pendingEdit;
-    parseBase.reset();
     releaseWorkingLists();
     // What an edit pass schedules does not apply: the tree is a fresh parse now.
     toVerify = false;
@@ -935,7 +980,8 @@ std::size_t DocumentState::approximateBytes() const {
            spans.capacity() * sizeof(HighlightSpan) +
            localCaptures.capacity() * sizeof(LocalCapture) + folds.approximateBytes() +
            (keptLocals ? keptLocals->approximateBytes() : 0) + sites.approximateBytes() +
-           runtimeBytes.held();
+           (comparison ? comparison->differing().capacity() * sizeof(ByteRange) : 0) +
+           runtimeBytes.deferredBlocks() * sizeof(void*) + runtimeBytes.held();
 }
 
 } // namespace brindle

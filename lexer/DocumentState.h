@@ -19,10 +19,12 @@
 #include "lexer/passes/PreparedQuery.h"
 #include "lexer/passes/Repaint.h"
 #include "lexer/passes/StaleRanges.h"
+#include "lexer/passes/TreeComparison.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -157,11 +159,15 @@ public:
 
     // Where the text of the results or the one before it has errors, the runtime's incremental
     // tree may differ from a fresh parse. verify() parses the text afresh for at most `work`
-    // progress reports a call (resuming where the last call left off); once done, the fresh tree
-    // replaces the incremental one and whatever differs waits stale, to be painted. Returns
-    // whether the results changed. converging() tells whether a check is still to come.
+    // progress reports a call (resuming where the last call left off), then compares the two
+    // trees node by node, a slice a call (all at once with `work` UINT64_MAX); once done, the
+    // fresh tree replaces the incremental one and whatever differs waits stale, to be painted.
+    // Returns whether the results changed. converging() tells whether a check is still to come.
     bool verify(std::uint64_t work);
     bool converging() const { return toVerify; }
+    // Frees a share of the blocks of the tree a check replaced (see DeferredFrees); returns
+    // whether some are left. For the calls that bring no new text.
+    bool releaseSome();
     // Whether the last advance() brought the results to a new text (a keystroke's call, which
     // leaves the check to the calls after it).
     bool advancedText() const { return advanced; }
@@ -273,7 +279,12 @@ public:
 
 private:
     bool fullPass(std::string_view text, TreePtr parsed);
-    bool editPass(std::string_view text, TreePtr parsed);
+    // With `differing`, the ranges where the kept tree and `parsed` differ, found by comparing
+    // them (the check against a fresh parse); otherwise the runtime's changed ranges of the
+    // parse from parseBase, and the error nodes whose insides changed.
+    bool editPass(std::string_view text, TreePtr parsed,
+                  const std::vector<ByteRange>* differing = nullptr);
+    void stopVerifying();
     void giveUp(std::string_view text, std::string reason);
     void showPlain(std::string_view text);
     bool givenUpForQueries();
@@ -381,7 +392,17 @@ private:
     std::uint64_t verifyReadEnd = UINT64_MAX;
     std::uint64_t verifyReadPause = kPauseReadBytes;
     bool verifyPaused = false;
+    // Once the fresh parse is done: its tree, and its comparison with the kept one, which visits
+    // kCompareNodes pairs of nodes a call (some six milliseconds); the call that takes the fresh
+    // tree in is the one that finishes the comparison only if that visited few.
+    TreePtr verifyTree;
+    std::unique_ptr<TreeComparison> comparison;
+    static constexpr std::uint64_t kCompareNodes = 40'000;
+    bool comparedMuch(std::uint64_t slice) const { return comparison->visited() > slice / 4; }
 
+    // How many blocks of a replaced tree releaseSome frees (a millisecond or two of the heap's
+    // work).
+    static constexpr std::size_t kFreesPerCall = 100'000;
     // Every runtime block made for this state is counted here: each call that runs the runtime
     // on its objects counts in a scope of it.
     RuntimeBytes runtimeBytes;

@@ -10,6 +10,61 @@
 
 namespace brindle {
 
+namespace {
+
+// Changed stretches closer than this are walked as one range: each walk costs at least the
+// depth of the tree, and a walk over the hull of stretches far apart (two errors at the two
+// ends of a text) would visit every node between them.
+constexpr std::uint32_t kFoldWalkGap = 16u << 10;
+
+std::vector<ByteRange> walkRanges(std::span<const ByteRange> stretches, std::uint32_t length) {
+    std::vector<ByteRange> ranges;
+    for (const ByteRange& stretch : stretches) {
+        if (!ranges.empty() && stretch.start <= ranges.back().end + kFoldWalkGap)
+            ranges.back().end = std::max(ranges.back().end, stretch.end);
+        else
+            ranges.push_back(stretch);
+    }
+    for (ByteRange& range : ranges)
+        range = queryRange(range, length);
+    return ranges;
+}
+
+// The candidates of the nodes that reach into any of `ranges` (sorted, apart), with their
+// nodes: each node as often as one walk over a range holding all of them gives it, so that a
+// node reaching into two ranges counts once.
+void collectOver(TSNode root, std::string_view text, const LineTable& lines, FoldQuery* query,
+                 std::span<const ByteRange> ranges, std::vector<FoldCandidate>& out,
+                 std::vector<ByteRange>& nodes) {
+    if (ranges.size() <= 1) {
+        collectFoldCandidates(root, 0, text, lines, query, out,
+                              ranges.empty() ? ByteRange{} : ranges.front(), &nodes);
+        return;
+    }
+    std::unordered_map<std::uint64_t, std::uint32_t> taken;
+    std::vector<FoldCandidate> walkFolds;
+    std::vector<ByteRange> walkNodes;
+    std::unordered_map<std::uint64_t, std::uint32_t> inWalk;
+    for (const ByteRange& range : ranges) {
+        walkFolds.clear();
+        walkNodes.clear();
+        inWalk.clear();
+        collectFoldCandidates(root, 0, text, lines, query, walkFolds, range, &walkNodes);
+        for (std::size_t i = 0; i < walkFolds.size(); ++i) {
+            const std::uint64_t key = rangeKey(walkNodes[i].start, walkNodes[i].end);
+            const std::uint32_t count = ++inWalk[key];
+            std::uint32_t& already = taken[key];
+            if (count > already) {
+                already = count;
+                out.push_back(walkFolds[i]);
+                nodes.push_back(walkNodes[i]);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void FoldState::reset() {
     linesValid = false;
     foldsValid = false;
@@ -104,15 +159,11 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
     const TextEdit& edit = record.edit;
     const std::string_view oldText = record.oldText;
     const std::string_view text = record.text;
-    // The folds walk the hull of the changed stretches: a walk limited to a range visits only
-    // the nodes overlapping it, and a node reaching into two stretches counts once.
-    ByteRange oldRange{}, range{};
-    if (!record.changed.empty()) {
-        oldRange = queryRange({record.oldChanged.front().start, record.oldChanged.back().end},
-                              static_cast<std::uint32_t>(oldText.size()));
-        range = queryRange({record.changed.front().start, record.changed.back().end},
-                           static_cast<std::uint32_t>(text.size()));
-    }
+    // The folds walk the changed stretches, those close together as one range.
+    const std::vector<ByteRange> oldRanges =
+        walkRanges(record.oldChanged, static_cast<std::uint32_t>(oldText.size()));
+    const std::vector<ByteRange> ranges =
+        walkRanges(record.changed, static_cast<std::uint32_t>(text.size()));
     if (!foldsValid || !linesValid) {
         linesValid = false;
         foldsValid = false;
@@ -122,8 +173,7 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
     }
     std::vector<FoldCandidate> gone;
     std::vector<ByteRange> goneNodes;
-    collectFoldCandidates(record.oldRoot, 0, oldText, lines, queryOf(grammar), gone, oldRange,
-                          &goneNodes);
+    collectOver(record.oldRoot, oldText, lines, queryOf(grammar), oldRanges, gone, goneNodes);
     // The lines are brought up to date in place: only those the edit reaches are found again
     // in the text, the rest move. An optimisation only: they equal the lines of the whole new
     // text, so every fold and level is the same. Nothing reads the old lines now.
@@ -165,7 +215,7 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
         covered = covered >= edit.oldEnd ? covered - edit.oldEnd + edit.newEnd : edit.start;
     std::vector<FoldCandidate> found;
     std::vector<ByteRange> foundNodes;
-    collectFoldCandidates(record.root, 0, text, lines, queryOf(grammar), found, range, &foundNodes);
+    collectOver(record.root, text, lines, queryOf(grammar), ranges, found, foundNodes);
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (foundNodes[i].start < covered) {
             folds.push_back(found[i]);

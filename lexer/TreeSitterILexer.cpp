@@ -241,6 +241,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     // is painted like any stale byte.
     if (state->converging() && (!state->advancedText() || length <= kVerifyInCall))
         state->verify(kSliceWork);
+    // A tree the check replaced is given back to the heap a share a call, by calls other than
+    // a keystroke's.
+    if (!state->advancedText())
+        state->releaseSome();
     // The call that brought the results to a new text (a keystroke's) has parsed and worked out
     // what changed: it paints what was asked for and no more, and the calls after it (idle
     // styling) paint the rest. A request reaching the end gets the larger paint budget once per

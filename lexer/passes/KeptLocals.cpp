@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace brindle {
@@ -13,6 +14,10 @@ namespace {
 
 bool byRange(const ResolvedReference& a, const ResolvedReference& b) {
     return rangeKey(a.start, a.end) < rangeKey(b.start, b.end);
+}
+
+ByteRange rangeOfKey(std::uint64_t key) {
+    return {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key & 0xFFFFFFFFu)};
 }
 
 std::uint64_t moveKey(std::uint64_t key, const TextEdit& edit) {
@@ -40,6 +45,14 @@ void mergeKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t> adde
     keys.insert(keys.end(), added.begin(), added.end());
     std::inplace_merge(keys.begin(), keys.begin() + middle, keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+// Whether [start, end) lies inside one of the ranges (ascending, disjoint).
+bool insideAny(std::uint32_t start, std::uint32_t end, std::span<const ByteRange> ranges) {
+    const auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), start,
+        [](std::uint32_t offset, const ByteRange& range) { return offset < range.start; });
+    return after != ranges.begin() && end <= (after - 1)->end;
 }
 
 bool insideText(const LocalCapture& capture, std::size_t length) {
@@ -154,14 +167,15 @@ bool sameScope(const FoundScope& a, const FoundScope& b) {
 // scopes inside them sorted, and the definitions sorted by key; all touching `covers`, in new
 // offsets.
 struct RunsRead {
-    std::vector<LocalCapture> outerScopes;
+    std::vector<FoundScope> outerScopes;
     std::vector<FoundScope> innerScopes;
     std::vector<FoundDefinition> definitions;
 };
 
-// Reads the runs, with ranges moved by `edit` when given.
+// Reads the runs, with ranges moved by `edit` when given; captures inside `skipped` (the long
+// stretches, in the runs' offsets) are not read.
 RunsRead readRuns(const LocalRuns& runs, std::string_view text, ByteRange covers,
-                  const TextEdit* edit) {
+                  const TextEdit* edit, std::span<const ByteRange> skipped) {
     auto toNew = [&](std::uint32_t start, std::uint32_t end) {
         return edit ? edit->rangeToNew({start, end}) : ByteRange{start, end};
     };
@@ -177,22 +191,22 @@ RunsRead readRuns(const LocalRuns& runs, std::string_view text, ByteRange covers
             const LocalCapture& capture = runs.captures[index];
             if (capture.kind == LocalCaptureKind::scope) {
                 collected.push_back({capture.start, capture.end});
-                if (!touches(capture.start, capture.end, covers))
+                if (!touches(capture.start, capture.end, covers) ||
+                    insideAny(capture.start, capture.end, skipped))
                     continue;
                 const ByteRange to = toNew(capture.start, capture.end);
                 if (range.start <= capture.start && capture.end <= range.end) {
                     read.innerScopes.push_back(
                         {to, {capture.start, capture.end}, capture.inherits});
                 } else {
-                    LocalCapture moved = capture;
-                    moved.start = to.start;
-                    moved.end = to.end;
-                    read.outerScopes.push_back(moved);
+                    read.outerScopes.push_back(
+                        {to, {capture.start, capture.end}, capture.inherits});
                 }
                 continue;
             }
             if (capture.kind != LocalCaptureKind::definition || !insideText(capture, text.size()) ||
-                !touches(capture.start, capture.end, covers))
+                !touches(capture.start, capture.end, covers) ||
+                insideAny(capture.start, capture.end, skipped))
                 continue;
             const ByteRange to = toNew(capture.start, capture.end);
             FoundDefinition found{text.substr(capture.start, capture.end - capture.start),
@@ -274,18 +288,86 @@ bool walkGroups(const std::vector<Item>& a, const std::vector<Item>& b, Before b
 
 std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const LocalRuns& before,
                                                  std::string_view oldText, const LocalRuns& after,
-                                                 std::string_view newText, const TextEdit& edit) {
+                                                 std::string_view newText, const TextEdit& edit,
+                                                 const LongStretches& longStretches) {
     const ByteRange covers = edit.rangeToNew(kept.covers);
-    const RunsRead gone = readRuns(before, oldText, kept.covers, &edit);
-    const RunsRead came = readRuns(after, newText, covers, nullptr);
-    if (!std::equal(gone.outerScopes.begin(), gone.outerScopes.end(), came.outerScopes.begin(),
-                    came.outerScopes.end(), [](const LocalCapture& a, const LocalCapture& b) {
-                        return a.start == b.start && a.end == b.end && a.inherits == b.inherits;
-                    }))
-        return std::nullopt;
-
+    const RunsRead gone = readRuns(before, oldText, kept.covers, &edit, longStretches.before);
+    const RunsRead came = readRuns(after, newText, covers, nullptr, longStretches.after);
     DefinitionEdit plan;
     const std::vector<LocalScope>& scopes = kept.locals.scopes;
+    // The kept scopes with a range (old offsets) and inheritance, which must be there.
+    auto removeScope = [&](const FoundScope& found) {
+        std::size_t matches = 0;
+        for (std::uint32_t position = 0; position < scopes.size(); ++position) {
+            if (scopes[position].start == found.from.start &&
+                scopes[position].end == found.from.end &&
+                scopes[position].inherits == found.inherits) {
+                plan.removedScopes.push_back(position);
+                ++matches;
+            }
+        }
+        return matches > 0;
+    };
+    if (longStretches.before.empty()) {
+        if (!std::equal(gone.outerScopes.begin(), gone.outerScopes.end(), came.outerScopes.begin(),
+                        came.outerScopes.end(), sameScope))
+            return std::nullopt;
+    } else {
+        // A scope that crosses a long stretch may change where it ends inside it (error
+        // recovery stretches a block over a string left open, or gives it back to the blocks it
+        // swallowed) as long as what it holds outside the long stretches defines nothing kept.
+        // The references it holds there are resolved again; inside the long stretches
+        // everything is.
+        auto emptyOutside = [&](ByteRange range, std::span<const ByteRange> longRanges,
+                                const TextEdit* toOld) {
+            bool crosses = false;
+            std::uint32_t from = range.start;
+            auto definesNothing = [&](std::uint32_t start, std::uint32_t end) {
+                if (start >= end)
+                    return true;
+                plan.reresolved.push_back({start, end});
+                if (toOld) {
+                    const ByteRange old = toOld->rangeToOld({start, end});
+                    start = old.start;
+                    end = old.end;
+                }
+                const std::vector<std::uint64_t>& keys = kept.definitionKeys;
+                const auto at = std::lower_bound(keys.begin(), keys.end(), rangeKey(start, 0));
+                return at == keys.end() || rangeOfKey(*at).start >= end;
+            };
+            for (const ByteRange& stretch : longRanges) {
+                if (stretch.end <= from || stretch.start >= range.end)
+                    continue;
+                crosses = true;
+                if (!definesNothing(from, stretch.start))
+                    return false;
+                from = std::max(from, stretch.end);
+            }
+            return crosses && definesNothing(from, range.end);
+        };
+        std::vector<FoundScope> outerBefore = gone.outerScopes;
+        std::vector<FoundScope> outerAfter = came.outerScopes;
+        std::sort(outerBefore.begin(), outerBefore.end(), scopeBefore);
+        std::sort(outerAfter.begin(), outerAfter.end(), scopeBefore);
+        // The long stretches in old offsets moved to new ones are the new long stretches.
+        const bool outerRead = walkGroups(
+            outerBefore, outerAfter, scopeBefore, sameScope,
+            [&](std::size_t first, std::size_t) {
+                return emptyOutside(outerBefore[first].range, longStretches.after, &edit) &&
+                       removeScope(outerBefore[first]);
+            },
+            [&](std::size_t first, std::size_t) {
+                const FoundScope& found = outerAfter[first];
+                if (!emptyOutside(found.range, longStretches.after, &edit) ||
+                    found.range.start < covers.start || found.range.end > covers.end)
+                    return false;
+                plan.addedScopes.push_back({found.range, found.inherits});
+                return true;
+            },
+            [](std::size_t, std::size_t, std::size_t, std::size_t) { return true; });
+        if (!outerRead)
+            return std::nullopt;
+    }
     // Scopes inside the runs' ranges: one on both sides stays, with its definitions.
     const bool scopesRead = walkGroups(
         gone.innerScopes, came.innerScopes, scopeBefore, sameScope,
@@ -366,6 +448,37 @@ std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const L
         inOrder.push_back(plan.added[index]);
     plan.added = std::move(inOrder);
 
+    // Inside the long stretches, what is kept goes and what the runs over them find comes.
+    if (!longStretches.before.empty()) {
+        const std::span<const ByteRange> oldLong = longStretches.before;
+        for (std::uint32_t position = 0; position < scopes.size(); ++position) {
+            if (insideAny(scopes[position].start, scopes[position].end, oldLong))
+                plan.removedScopes.push_back(position);
+        }
+        const std::vector<LocalDefinition>& definitions = kept.locals.definitions;
+        for (std::uint32_t index = 0; index < definitions.size(); ++index) {
+            if (insideAny(definitions[index].start, definitions[index].end, oldLong))
+                plan.removed.push_back(index);
+        }
+        const auto firstRun = static_cast<std::uint32_t>(after.starts.size());
+        RunsRead found = readRuns(longStretches.inside, newText, covers, nullptr, {});
+        std::sort(
+            found.definitions.begin(), found.definitions.end(),
+            [](const FoundDefinition& a, const FoundDefinition& b) { return a.order < b.order; });
+        for (const FoundScope& scope : found.innerScopes) {
+            if (scope.range.start < covers.start || scope.range.end > covers.end)
+                return std::nullopt;
+            plan.addedScopes.push_back({scope.range, scope.inherits});
+        }
+        for (const FoundDefinition& definition : found.definitions) {
+            if (!insideAny(definition.start, definition.end, longStretches.after) ||
+                !definition.owned)
+                continue;
+            plan.added.push_back({definition.name, definition.start, definition.end,
+                                  definition.owner, firstRun + definition.run});
+        }
+    }
+
     // Every kept definition at a range and with a name that went is removed.
     if (!removed.empty()) {
         auto fromKey = [](const FoundDefinition& item) {
@@ -444,32 +557,74 @@ struct TouchedName {
     std::uint32_t start;
 };
 
-// The kept references that a touched name may change, appended to out as range keys.
-void appendReferencesOf(const KeptLocals& kept, const TouchedName& touched, std::string_view text,
-                        std::vector<std::uint64_t>& out) {
-    const ByteRange scope = touched.scope;
-    const std::uint32_t from = std::max(scope.start, touched.start);
-    for (auto at =
-             std::lower_bound(kept.references.begin(), kept.references.end(), rangeKey(from, 0));
-         at != kept.references.end(); ++at) {
-        const auto start = static_cast<std::uint32_t>(*at >> 32);
-        const auto end = static_cast<std::uint32_t>(*at & 0xFFFFFFFFu);
-        if (start > scope.end)
-            break;
-        if (end > scope.end || end - start != touched.name.size() || end > text.size())
-            continue;
-        if (text.substr(start, end - start) == touched.name)
-            out.push_back(*at);
-    }
-}
-
-std::vector<std::uint64_t>
-referencesOf(const KeptLocals& kept, std::span<const TouchedName> touched, std::string_view text) {
+// The kept references that the touched names may change, as range keys, ascending: those of
+// each name inside the scope that owns the definition, from its start on, outside `cleared`.
+// One pass over the references of each scope, whatever the number of its names.
+std::vector<std::uint64_t> referencesOf(const KeptLocals& kept, std::vector<TouchedName> touched,
+                                        std::string_view text, std::span<const ByteRange> cleared) {
+    std::sort(touched.begin(), touched.end(), [](const TouchedName& a, const TouchedName& b) {
+        return std::tie(a.scope.start, a.scope.end) < std::tie(b.scope.start, b.scope.end);
+    });
     std::vector<std::uint64_t> keys;
-    for (const TouchedName& each : touched)
-        appendReferencesOf(kept, each, text, keys);
+    std::unordered_map<std::string_view, std::uint32_t> firstOf;
+    for (std::size_t group = 0; group < touched.size();) {
+        const ByteRange scope = touched[group].scope;
+        std::size_t end = group;
+        firstOf.clear();
+        std::uint32_t from = UINT32_MAX;
+        for (; end < touched.size() && touched[end].scope == scope; ++end) {
+            const std::uint32_t start = std::max(scope.start, touched[end].start);
+            auto [at, added] = firstOf.emplace(touched[end].name, start);
+            if (!added)
+                at->second = std::min(at->second, start);
+            from = std::min(from, start);
+        }
+        group = end;
+        if (insideAny(scope.start, scope.end, cleared))
+            continue;
+        for (auto at = std::lower_bound(kept.references.begin(), kept.references.end(),
+                                        rangeKey(from, 0));
+             at != kept.references.end(); ++at) {
+            const ByteRange range = rangeOfKey(*at);
+            if (range.start > scope.end)
+                break;
+            if (insideAny(range.start, range.end, cleared)) {
+                // On past the cleared range.
+                const auto past = std::upper_bound(cleared.begin(), cleared.end(), range.start,
+                                                   [](std::uint32_t offset, const ByteRange& each) {
+                                                       return offset < each.start;
+                                                   });
+                const std::uint32_t clearedEnd = (past - 1)->end;
+                if (clearedEnd == UINT32_MAX)
+                    break;
+                at = std::lower_bound(at, kept.references.end(), rangeKey(clearedEnd, 0)) - 1;
+                continue;
+            }
+            if (range.end > scope.end || range.end > text.size())
+                continue;
+            const auto found = firstOf.find(text.substr(range.start, range.end - range.start));
+            if (found != firstOf.end() && range.start >= found->second)
+                keys.push_back(*at);
+        }
+    }
     sortKeys(keys);
     return keys;
+}
+
+// The kept references inside the ranges and outside `cleared`, added to ascending keys.
+void addReferencesIn(const KeptLocals& kept, std::span<const ByteRange> ranges,
+                     std::span<const ByteRange> cleared, std::vector<std::uint64_t>& keys) {
+    std::vector<std::uint64_t> inside;
+    for (const ByteRange& range : ranges) {
+        for (auto at = std::lower_bound(kept.references.begin(), kept.references.end(),
+                                        rangeKey(range.start, 0));
+             at != kept.references.end() && rangeOfKey(*at).start < range.end; ++at) {
+            const ByteRange reference = rangeOfKey(*at);
+            if (reference.end <= range.end && !insideAny(reference.start, reference.end, cleared))
+                inside.push_back(*at);
+        }
+    }
+    mergeKeys(keys, std::move(inside));
 }
 
 // kept.locals.references set to the references of `keys` (names viewing `text`).
@@ -483,10 +638,6 @@ void viewReferences(KeptLocals& kept, std::span<const std::uint64_t> keys, std::
     }
 }
 
-ByteRange rangeOfKey(std::uint64_t key) {
-    return {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key & 0xFFFFFFFFu)};
-}
-
 // One scope of the updated list: a kept one (its old position) or one that came (kNoScope).
 struct ScopeSlot {
     LocalScope scope;
@@ -496,10 +647,11 @@ struct ScopeSlot {
 } // namespace
 
 bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
-                         std::span<const ByteRange> restyled, std::string_view newText,
-                         const SpansOver& spansOver, std::vector<ByteRange>& repaint) {
+                         std::span<const ByteRange> restyled, std::span<const ByteRange> cleared,
+                         std::string_view newText, const SpansOver& spansOver,
+                         std::vector<ByteRange>& repaint) {
     if (plan.removedScopes.empty() && plan.addedScopes.empty() && plan.removed.empty() &&
-        plan.added.empty() && restyled.empty())
+        plan.added.empty() && plan.reresolved.empty() && restyled.empty())
         return true;
     Locals& locals = kept.locals;
     const std::size_t ownFirst = repaint.size();
@@ -627,7 +779,8 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
 
     // Whether the references of the names that came or went are locals at all.
     std::vector<std::uint64_t> localsChanged;
-    const std::vector<std::uint64_t> named = referencesOf(kept, touched, newText);
+    std::vector<std::uint64_t> named = referencesOf(kept, touched, newText, cleared);
+    addReferencesIn(kept, plan.reresolved, cleared, named);
     if (kept.withNodes && !named.empty()) {
         viewReferences(kept, named, newText);
         const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
@@ -671,9 +824,27 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
         for (const LocalDefinition& definition : styling.definitions)
             runKeys.push_back(rangeKey(definition.start, definition.end));
         sortKeys(runKeys);
+        // A long stretch with many of them is run over once, the others one by one.
         std::vector<HighlightSpan> spans;
-        for (const std::uint64_t key : runKeys)
-            spansOver(rangeOfKey(key), kept.withNodes ? &nodes : nullptr, spans);
+        const LocalNodes* reading = kept.withNodes ? &nodes : nullptr;
+        constexpr std::size_t kOneRun = 32;
+        std::vector<ByteRange> wholeRuns;
+        for (const ByteRange& range : cleared) {
+            const auto first =
+                std::lower_bound(runKeys.begin(), runKeys.end(), rangeKey(range.start, 0));
+            std::size_t inside = 0;
+            for (auto at = first; at != runKeys.end() && rangeOfKey(*at).start < range.end; ++at)
+                inside += rangeOfKey(*at).end <= range.end;
+            if (inside > kOneRun) {
+                wholeRuns.push_back(range);
+                spansOver(range, reading, spans);
+            }
+        }
+        for (const std::uint64_t key : runKeys) {
+            const ByteRange range = rangeOfKey(key);
+            if (!insideAny(range.start, range.end, wholeRuns))
+                spansOver(range, reading, spans);
+        }
         resolveLocals(styling, spans);
         for (std::size_t item = 0; item < styledIndex.size(); ++item) {
             LocalDefinition& definition = locals.definitions[styledIndex[item]];
@@ -688,18 +859,36 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
 
     // A definition that came decides for the references after it only where it comes before the
     // others of its name in its scope, unless they give the same style: its order among those its
-    // own run found is known, not among the others.
-    for (std::uint32_t index = 0; index < locals.definitions.size(); ++index) {
-        const LocalDefinition& came = locals.definitions[index];
-        if (cameFrom[index] == kNoScope || came.style < 0)
+    // own run found is known, not among the others (kept ones, or another run's).
+    std::vector<bool> scopeGained(locals.scopes.size(), false);
+    for (std::uint32_t index = 0; index < locals.definitions.size(); ++index)
+        scopeGained[ownerOf[index]] = scopeGained[ownerOf[index]] || cameFrom[index] != kNoScope;
+    struct Styled {
+        std::uint32_t run;
+        std::int32_t style;
+    };
+    std::unordered_map<std::string_view, std::vector<Styled>> styledOf;
+    for (std::uint32_t position = 0; position < locals.scopes.size(); ++position) {
+        if (!scopeGained[position])
             continue;
-        const LocalScope& scope = locals.scopes[ownerOf[index]];
-        for (std::uint32_t other = scope.firstDefinition;
-             other < scope.firstDefinition + scope.definitionCount; ++other) {
-            const LocalDefinition& each = locals.definitions[other];
-            if (each.style >= 0 && each.style != came.style && each.name == came.name &&
-                cameFrom[other] != cameFrom[index])
-                return false;
+        const LocalScope& scope = locals.scopes[position];
+        styledOf.clear();
+        for (std::uint32_t index = scope.firstDefinition;
+             index < scope.firstDefinition + scope.definitionCount; ++index) {
+            const LocalDefinition& definition = locals.definitions[index];
+            if (definition.style < 0)
+                continue;
+            std::vector<Styled>& seen = styledOf[definition.name];
+            const Styled item{cameFrom[index], definition.style};
+            for (const Styled& other : seen) {
+                if (other.style != item.style && other.run != item.run &&
+                    (other.run != kNoScope || item.run != kNoScope))
+                    return false;
+            }
+            if (std::none_of(seen.begin(), seen.end(), [&](const Styled& other) {
+                    return other.run == item.run && other.style == item.style;
+                }))
+                seen.push_back(item);
         }
     }
 
@@ -710,14 +899,17 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
         for (const std::uint64_t key : localsChanged)
             spansOver(rangeOfKey(key), nullptr, spans);
         const std::size_t ends = repaint.size();
-        for (std::size_t index = ownFirst; index < ends; ++index)
-            spansOver(repaint[index], nullptr, spans);
+        for (std::size_t index = ownFirst; index < ends; ++index) {
+            if (!insideAny(repaint[index].start, repaint[index].end, cleared))
+                spansOver(repaint[index], nullptr, spans);
+        }
         for (const HighlightSpan& span : spans)
             repaint.push_back({span.start, span.end});
     }
 
     // The references of every touched name, resolved again.
-    const std::vector<std::uint64_t> affected = referencesOf(kept, touched, newText);
+    std::vector<std::uint64_t> affected = referencesOf(kept, touched, newText, cleared);
+    addReferencesIn(kept, plan.reresolved, cleared, affected);
     if (!affected.empty()) {
         viewReferences(kept, affected, newText);
         const std::vector<std::int32_t> styles = referenceStylesFor(locals, false);
@@ -788,7 +980,7 @@ void viewNames(KeptLocals& kept, std::string_view text) {
 
 void replaceReferences(KeptLocals& kept, std::span<const LocalCapture> gone,
                        std::span<const LocalCapture> came, std::string_view text,
-                       const TextEdit& edit) {
+                       const TextEdit& edit, std::span<const ByteRange> cleared) {
     std::vector<std::uint64_t> goneKeys;
     for (const LocalCapture& capture : gone) {
         if (capture.kind != LocalCaptureKind::reference)
@@ -803,7 +995,9 @@ void replaceReferences(KeptLocals& kept, std::span<const LocalCapture> gone,
     }
     sortKeys(goneKeys);
     auto isGone = [&](std::uint64_t key) {
-        return std::binary_search(goneKeys.begin(), goneKeys.end(), key);
+        const ByteRange range = rangeOfKey(key);
+        return std::binary_search(goneKeys.begin(), goneKeys.end(), key) ||
+               insideAny(range.start, range.end, cleared);
     };
     std::erase_if(kept.resolved, [&](const ResolvedReference& reference) {
         return isGone(rangeKey(reference.start, reference.end));

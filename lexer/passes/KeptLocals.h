@@ -64,6 +64,18 @@ struct LocalRuns {
 void gatherLocalRuns(const LocalsQuery& query, TSNode root, std::span<const ByteRange> ranges,
                      LocalRuns& runs);
 
+// The long changed stretches, whose runs before and after the edit are over their first and
+// last bytes alone (see appendStretchRuns): whatever is kept inside one goes, and whatever a run
+// over all of it after the edit finds comes. What lies inside them is painted whole, and
+// every reference inside them is resolved again.
+//   before, after  their query ranges in old and new offsets, ascending
+//   inside         one run over each of them after the edit
+struct LongStretches {
+    std::vector<ByteRange> before;
+    std::vector<ByteRange> after;
+    LocalRuns inside;
+};
+
 // What an edit does to the kept scopes and definitions, found from the runs over the changed
 // stretches before the edit (old offsets) and after it.
 //   removedScopes  indices into kept.locals.scopes of the scopes that went, each inside a
@@ -75,6 +87,8 @@ void gatherLocalRuns(const LocalsQuery& query, TSNode root, std::span<const Byte
 //   added          the definitions that came, in new offsets, names viewing the new text, each
 //                  with the range of the scope that owns it and the run that found it, in the
 //                  order the runs collected them.
+//   reresolved     ranges (new offsets) whose references are resolved again: the parts outside
+//                  the long stretches of scopes that cross one and changed.
 struct AddedDefinition {
     std::string_view name;
     std::uint32_t start;
@@ -91,6 +105,7 @@ struct DefinitionEdit {
     std::vector<AddedScope> addedScopes;
     std::vector<std::uint32_t> removed;
     std::vector<AddedDefinition> added;
+    std::vector<ByteRange> reresolved;
 };
 
 // The scopes and definitions an edit adds and removes, with the kept ranges still in old offsets
@@ -104,9 +119,13 @@ struct DefinitionEdit {
 //   the smallest scope its run collected before it that holds it) is the same definition. One
 //   that comes must share bytes with its run's range, so that every scope that holds it is in
 //   the run and its owner there is the one a run over the whole scope gives.
+// - Long stretches: what the runs over their ends find inside them is not compared; every
+//   scope and definition kept inside one goes, and every one the run over all of it finds
+//   comes. A scope that crosses one may come or go if it defines nothing kept outside them.
 std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const LocalRuns& before,
                                                  std::string_view oldText, const LocalRuns& after,
-                                                 std::string_view newText, const TextEdit& edit);
+                                                 std::string_view newText, const TextEdit& edit,
+                                                 const LongStretches& longStretches);
 
 // The ranges at which two lists of spans, each sorted by range, then priority, pattern index
 // and style, hold different spans: where a definition's style may have changed.
@@ -128,9 +147,11 @@ using SpansOver =
 // scopes sharing a range, or a definition that came whose name its scope defines with another
 // style in a definition kept or found by another run (the collection order of the two, which
 // decides between them, is known only to a run over the whole scope).
+// References inside `cleared` (the long stretches, new offsets) are left to replaceReferences.
 bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
-                         std::span<const ByteRange> restyled, std::string_view newText,
-                         const SpansOver& spansOver, std::vector<ByteRange>& repaint);
+                         std::span<const ByteRange> restyled, std::span<const ByteRange> cleared,
+                         std::string_view newText, const SpansOver& spansOver,
+                         std::vector<ByteRange>& repaint);
 
 // Moves every range with the edit. Names still view the old text (see viewNames).
 void moveWithEdit(KeptLocals& kept, const TextEdit& edit);
@@ -139,12 +160,12 @@ void moveWithEdit(KeptLocals& kept, const TextEdit& edit);
 void viewNames(KeptLocals& kept, std::string_view text);
 
 // The references of the changed stretches: those `gone` held before the edit (moved to new
-// offsets) are forgotten, and those `came` finds after it are resolved against the kept scopes
-// and definitions and kept. Definition names must view text with the same bytes as `text` at
-// their ranges.
+// offsets), and every one kept inside `cleared` (new offsets), are forgotten, and those `came`
+// finds after it are resolved against the kept scopes and definitions and kept. Definition
+// names must view text with the same bytes as `text` at their ranges.
 void replaceReferences(KeptLocals& kept, std::span<const LocalCapture> gone,
                        std::span<const LocalCapture> came, std::string_view text,
-                       const TextEdit& edit);
+                       const TextEdit& edit, std::span<const ByteRange> cleared = {});
 
 // Gives every span whose range is a resolved reference's the style of its definition, as
 // resolveLocals does for the spans of a pass over all of `covers`.

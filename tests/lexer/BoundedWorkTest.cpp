@@ -6,6 +6,7 @@
 #include "host/PrivateCalls.h"
 #include "host/StyleNames.h"
 #include "lexer/DocumentState.h"
+#include "lexer/FoldState.h"
 #include "lexer/LexerTestSupport.h"
 #include "lexer/PlainDocuments.h"
 #include "lexer/passes/ChangedStretch.h"
@@ -127,6 +128,63 @@ TEST_F(BoundedWorkTest, AKeystrokeBetweenTwoFarErrorsRepaintsLittle) {
             painted += range.end - range.start;
         EXPECT_LT(painted, 4096u) << "of " << text.size() << " bytes";
         EXPECT_EQ(std::string(state.styles()), freshStyles(c.language, text));
+    }
+}
+
+// Folds follow an edit by walking its changed stretches, those far apart each on its own, and
+// a node reaching into two of them (the object around the whole text) once: the levels stay
+// those of a fresh pass, edit after edit.
+TEST_F(BoundedWorkTest, FoldsWalkFarStretchesApart) {
+    const Grammar* grammar = catalog->getGrammar("json");
+    ASSERT_NE(grammar, nullptr);
+    std::string text = "{\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "  \"k" + std::to_string(i) + "\": [1,\n    2],\n";
+    text += "  \"end\": 0\n}\n";
+    const std::string folded = "[1,\n    2]";
+    const std::string flat = "[1, 2]";
+    const std::size_t near = text.find(folded);
+    ParserPtr parser(ts_parser_new());
+    ASSERT_TRUE(ts_parser_set_language(parser.get(), grammar->language));
+    const auto parseText = [&](const std::string& source) {
+        return TreePtr(ts_parser_parse_string(parser.get(), nullptr, source.data(),
+                                              static_cast<std::uint32_t>(source.size())));
+    };
+    TreePtr tree = parseText(text);
+    FoldState folds;
+    const TSNode root = ts_tree_root_node(tree.get());
+    folds.levelsTo(SIZE_MAX, text, &root, grammar, {});
+    for (int step = 0; step < 6; ++step) {
+        // The array near the start goes onto one line and back; a stretch near the end stands
+        // for a range where two trees of the same bytes were found to differ.
+        const std::string& from = step % 2 == 0 ? folded : flat;
+        const std::string& to = step % 2 == 0 ? flat : folded;
+        std::string edited = text;
+        edited.replace(near, from.size(), to);
+        TreePtr editedTree = parseText(edited);
+        const auto at = static_cast<std::uint32_t>(near);
+        const TextEdit edit{at, at + static_cast<std::uint32_t>(from.size()),
+                            at + static_cast<std::uint32_t>(to.size())};
+        const auto far = static_cast<std::uint32_t>(edited.rfind(folded) + 1);
+        ASSERT_GT(far, edit.newEnd + (64u << 10));
+        const std::vector<ByteRange> changed = {{at - 1, edit.newEnd + 1}, {far - 1, far + 1}};
+        const std::vector<ByteRange> oldChanged = {{at - 1, edit.oldEnd + 1},
+                                                   edit.rangeToOld({far - 1, far + 1})};
+        const EditRecord record{edit,
+                                text,
+                                edited,
+                                ts_tree_root_node(tree.get()),
+                                ts_tree_root_node(editedTree.get()),
+                                changed,
+                                oldChanged};
+        folds.edit(record, grammar, {});
+        text = edited;
+        tree = std::move(editedTree);
+        const TSNode editedRoot = ts_tree_root_node(tree.get());
+        const std::vector<int> levels = folds.levelsTo(SIZE_MAX, text, &editedRoot, grammar, {});
+        FoldState fresh;
+        ASSERT_EQ(levels, fresh.levelsTo(SIZE_MAX, text, &editedRoot, grammar, {}))
+            << "step " << step;
     }
 }
 

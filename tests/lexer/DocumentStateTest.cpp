@@ -496,18 +496,26 @@ TEST_P(DocumentStateEditsTest, EditsPaintInStretchesAsInOne) {
 }
 
 // A state that keeps the resolution of every painted range (and one that also paints a few
-// bytes at a time, so that what it keeps is often replaced) gives the styles of a fresh pass
-// after every edit, as one that never keeps it does.
+// bytes at a time, so that what it keeps is often replaced, and one for which every changed
+// stretch longer than a byte is long, so that what it keeps inside them goes and comes by a run
+// over them) gives the styles of a fresh pass after every edit, as one that never keeps it does.
 TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
     const Sample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(sample.path);
-    for (const std::optional<std::uint32_t> stretch :
-         {std::optional<std::uint32_t>(), std::optional<std::uint32_t>(64)}) {
+    struct Variant {
+        std::optional<std::uint32_t> stretch;
+        bool longStretches;
+    };
+    for (const Variant variant :
+         {Variant{std::nullopt, false}, Variant{64, false}, Variant{std::nullopt, true}}) {
+        const std::optional<std::uint32_t> stretch = variant.stretch;
         for (unsigned sequence = 0; sequence < 3; ++sequence) {
             DocumentState state(grammar, catalog, stretch);
             state.keepLocalsFrom(1);
+            if (variant.longStretches)
+                state.runWholeStretchesUpTo(1);
             ASSERT_TRUE(state.update(original));
             EditSequence edits(original, 77u + sequence);
             for (int step = 0; step < 60; ++step) {
@@ -521,7 +529,8 @@ TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
                 const std::string expected = expectedStyles(state, fresh);
                 ASSERT_EQ(kept, expected)
                     << "sequence " << sequence << " step " << step
-                    << (stretch ? ", stretches of 64" : "") << ", first difference at "
+                    << (stretch ? ", stretches of 64" : "")
+                    << (variant.longStretches ? ", long stretches" : "") << ", first difference at "
                     << firstDifference(kept, expected);
             }
         }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,85 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"javascript: a definition's style", "javascript", kJsHead, kJsTail,
                              "() => 1", "1", true}),
     [](const testing::TestParamInfo<NameCase>& row) { return "case" + std::to_string(row.index); });
+
+// An opener that turns the rest of a long chunk into a comment or string, and its closer: the
+// changed stretch is long, what was kept inside it goes and what comes is found by a run over
+// it; the resolution is kept, and the styles are a fresh pass's, each step and back.
+struct OpenerRow {
+    const char* what;
+    const char* opener;
+    const char* closer;
+    friend void PrintTo(const OpenerRow& row, std::ostream* out) { *out << row.what; }
+};
+
+using KeptBlocksTest = PackCatalogTest<>;
+using KeptOpenersTest = PackCatalogTest<testing::TestWithParam<OpenerRow>>;
+
+TEST_P(KeptOpenersTest, ALongStretchKeepsTheResolution) {
+    const OpenerRow& row = GetParam();
+    const Grammar* grammar = catalog->getGrammar("lua");
+    ASSERT_NE(grammar, nullptr);
+    const std::string head = kLuaHead + "do\n  local inner = function() end\n  print(inner)\n";
+    const std::string original = head + fillerOf("lua") + "end\n" + kLuaTail;
+    const std::size_t at = head.size() - std::string("  print(inner)\n").size();
+    std::string opened = original;
+    opened.insert(at, row.opener);
+    std::string closed = opened;
+    closed.insert(at + std::string(row.opener).size() + 20, row.closer);
+
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(original));
+    ASSERT_TRUE(state.keptLocalsRange().has_value());
+    for (const std::string* text :
+         std::initializer_list<const std::string*>{&opened, &closed, &opened, &original}) {
+        ASSERT_TRUE(state.update(*text));
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(*text));
+        ASSERT_EQ(styleCodes(state.styles()), styleCodes(fresh.styles()))
+            << (text == &opened   ? "opened"
+                : text == &closed ? "closed"
+                                  : "original");
+        EXPECT_TRUE(state.keptLocalsRange().has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, KeptOpenersTest,
+                         testing::Values(OpenerRow{"a block comment", "--[[", "]]"},
+                                         OpenerRow{"a long string", "x = [[", "]]"}),
+                         [](const testing::TestParamInfo<OpenerRow>& row) {
+                             return "case" + std::to_string(row.index);
+                         });
+
+// A quote typed at the start of a line in the middle of a chunk of blocks, then closed: error
+// recovery stretches the block it opens in over the string to the end of the chunk, and gives
+// the blocks back when it is closed. The scopes that cross the long stretch change where they
+// end inside it; the references they hold outside it are resolved again.
+TEST_F(KeptBlocksTest, AQuoteOpenedAndClosedAmongBlocksGivesAFreshPass) {
+    const Grammar* grammar = catalog->getGrammar("lua");
+    ASSERT_NE(grammar, nullptr);
+    std::string piece = readFile(kSourceDir / "tests" / "examples" / "lua" / "queue.lua");
+    ASSERT_FALSE(piece.empty());
+    if (piece.back() != '\n')
+        piece += '\n';
+    std::string text;
+    while (text.size() < 100 * 1024)
+        text += "do\n" + piece + "end\n";
+    std::size_t at = text.find('\n', text.size() / 2) + 1;
+    while (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')
+        ++at;
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(text));
+    ASSERT_TRUE(state.keptLocalsRange().has_value());
+    std::string edited = text;
+    for (int typed = 0; typed < 2; ++typed) {
+        edited.insert(at + typed, "\"");
+        ASSERT_TRUE(state.update(edited));
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(edited));
+        ASSERT_EQ(styleCodes(state.styles()), styleCodes(fresh.styles())) << "quote " << typed;
+        EXPECT_TRUE(state.keptLocalsRange().has_value()) << "quote " << typed;
+    }
+}
 
 } // namespace
 } // namespace brindle::test
