@@ -35,6 +35,61 @@ template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
     }
 }
 
+// Finds nodes of a tree by their bytes, asked for in the order of their starts: the deepest node
+// whose bytes hold the range (the first of them where two do), found by moving on from the node
+// found last, so that asking for every child of an error node of a hundred thousand children
+// costs their number. ts_node_descendant_for_byte_range looks at every child before the range
+// at every level: the square of their number (three minutes a keystroke in a text of CSS blocks
+// left open by the hundred thousand). A range asked for out of order may give a node that holds
+// it but is not the deepest.
+class NodesByBytes {
+public:
+    explicit NodesByBytes(TSNode root) : cursor(root) {}
+
+    TSNode find(ByteRange range) {
+        TSTreeCursor* walk = cursor.get();
+        const auto holds = [&](ByteRange bytes) {
+            return bytes.start <= range.start && range.end <= bytes.end;
+        };
+        // Forward and up from the last node found, to the first that holds the range.
+        for (;;) {
+            const ByteRange bytes = bytesOf(ts_tree_cursor_current_node(walk));
+            if (holds(bytes))
+                break;
+            if (bytes.end <= range.start && ts_tree_cursor_goto_next_sibling(walk))
+                continue;
+            // Its later siblings are all before the range or it reaches past the range: no
+            // child of its parent holds the range, so the parent, if it holds it, is the one.
+            if (!ts_tree_cursor_goto_parent(walk))
+                return TSNode{};
+            if (holds(bytesOf(ts_tree_cursor_current_node(walk))))
+                return ts_tree_cursor_current_node(walk);
+        }
+        // Down, to the deepest node that holds it.
+        for (;;) {
+            if (!ts_tree_cursor_goto_first_child(walk))
+                return ts_tree_cursor_current_node(walk);
+            bool found = false;
+            do {
+                const ByteRange bytes = bytesOf(ts_tree_cursor_current_node(walk));
+                if (holds(bytes)) {
+                    found = true;
+                    break;
+                }
+                if (bytes.start > range.start)
+                    break;
+            } while (ts_tree_cursor_goto_next_sibling(walk));
+            if (!found) {
+                ts_tree_cursor_goto_parent(walk);
+                return ts_tree_cursor_current_node(walk);
+            }
+        }
+    }
+
+private:
+    TreeCursor cursor;
+};
+
 // Whether the subtrees below oldNode (before the edit) and newNode (after it) are the same
 // nodes over the same bytes, moved by the edit. Walks both in step with a cursor each (no
 // recursion: error nodes nest as deep as the text), and skips a subtree wherever the parse
@@ -132,10 +187,12 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
     };
     // Whether the old tree has this node of the new tree, over the same bytes moved by the edit:
     // the runtime's very node, or one of the same kind with the same insides. Only a few nodes
-    // over the same bytes are looked at, the smallest first.
+    // over the same bytes are looked at, the smallest first. The nodes are asked for in the
+    // order of the walk below, which is that of their starts in either tree.
+    NodesByBytes oldNodes(oldRoot);
     const auto unchanged = [&](TSNode node) {
         const ByteRange oldRange = edit.rangeToOld(bytesOf(node));
-        TSNode old = ts_node_descendant_for_byte_range(oldRoot, oldRange.start, oldRange.end);
+        TSNode old = oldNodes.find(oldRange);
         for (int tries = 0; tries < 4 && !ts_node_is_null(old) && bytesOf(old) == oldRange;
              ++tries) {
             if (old.id == node.id ||

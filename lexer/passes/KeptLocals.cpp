@@ -611,16 +611,19 @@ std::vector<std::uint64_t> referencesOf(const KeptLocals& kept, std::vector<Touc
     return keys;
 }
 
-// The kept references inside the ranges and outside `cleared`, added to ascending keys.
+// The kept references inside the ranges, outside `cleared` and inside the text, added to
+// ascending keys.
 void addReferencesIn(const KeptLocals& kept, std::span<const ByteRange> ranges,
-                     std::span<const ByteRange> cleared, std::vector<std::uint64_t>& keys) {
+                     std::span<const ByteRange> cleared, std::size_t textLength,
+                     std::vector<std::uint64_t>& keys) {
     std::vector<std::uint64_t> inside;
     for (const ByteRange& range : ranges) {
         for (auto at = std::lower_bound(kept.references.begin(), kept.references.end(),
                                         rangeKey(range.start, 0));
              at != kept.references.end() && rangeOfKey(*at).start < range.end; ++at) {
             const ByteRange reference = rangeOfKey(*at);
-            if (reference.end <= range.end && !insideAny(reference.start, reference.end, cleared))
+            if (reference.end <= range.end && reference.end <= textLength &&
+                !insideAny(reference.start, reference.end, cleared))
                 inside.push_back(*at);
         }
     }
@@ -780,7 +783,7 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
     // Whether the references of the names that came or went are locals at all.
     std::vector<std::uint64_t> localsChanged;
     std::vector<std::uint64_t> named = referencesOf(kept, touched, newText, cleared);
-    addReferencesIn(kept, plan.reresolved, cleared, named);
+    addReferencesIn(kept, plan.reresolved, cleared, newText.size(), named);
     if (kept.withNodes && !named.empty()) {
         viewReferences(kept, named, newText);
         const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
@@ -909,7 +912,7 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
 
     // The references of every touched name, resolved again.
     std::vector<std::uint64_t> affected = referencesOf(kept, touched, newText, cleared);
-    addReferencesIn(kept, plan.reresolved, cleared, affected);
+    addReferencesIn(kept, plan.reresolved, cleared, newText.size(), affected);
     if (!affected.empty()) {
         viewReferences(kept, affected, newText);
         const std::vector<std::int32_t> styles = referenceStylesFor(locals, false);

@@ -461,6 +461,24 @@ TEST_F(HugeDocuments, UnclosedBracketsByTheHundredThousandShowPlainAndSayWhy) {
     }
 }
 
+// CSS blocks left open by the hundred thousand are one error node of as many named children,
+// styled as any text. A keystroke among them compares every child with the old tree's node over
+// the same bytes: found from the root each time, that cost the square of their number (three
+// minutes a keystroke). It styles as a fresh pass does.
+TEST_F(HugeDocuments, AKeystrokeAmongBlocksLeftOpenByTheHundredThousandStylesAsAFreshPass) {
+    std::string text = hostile::nestedBrackets("css", 100000, false);
+    DocumentState state(catalog_->getGrammar("css"), catalog_);
+    ASSERT_TRUE(state.update(text));
+    ASSERT_TRUE(state.gaveUp().empty()) << state.gaveUp();
+    text.insert(text.size() / 2, " ");
+    ASSERT_TRUE(state.update(text));
+    EXPECT_TRUE(state.lastUpdate().incremental);
+    DocumentState fresh(catalog_->getGrammar("css"), catalog_);
+    ASSERT_TRUE(fresh.update(text));
+    EXPECT_EQ(state.styles(), fresh.styles());
+    EXPECT_NE(state.styles().find_first_not_of('\0'), std::string::npos);
+}
+
 // HTML's scanner rebuilds its whole stack of open elements before every token it lexes: elements
 // left open by the hundred thousand took a quarter of a minute in one parse of few reports, a
 // page of a megabyte with 200 left open at its start two seconds, elements of long names (whose
