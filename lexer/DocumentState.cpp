@@ -937,9 +937,11 @@ bool DocumentState::verify(std::uint64_t work) {
     queries.budget().startPass(current.size());
     bool styled = false;
     {
-        // The kept tree shares no node with the fresh one: the heap's part of freeing its
-        // blocks goes to the calls after this one.
-        const DeferredFrees deferring(runtimeBytes);
+        // The kept tree shares no node with the fresh one: on a long text the heap's part of
+        // freeing its blocks goes to the calls after this one.
+        std::optional<DeferredFrees> deferring;
+        if (length > kDeferFreesFrom)
+            deferring.emplace(runtimeBytes);
         styled = editPass(current, std::move(fresh), &differing);
     }
     parseEdit = pendingEdit;

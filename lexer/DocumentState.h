@@ -172,6 +172,7 @@ public:
     // Frees a share of the blocks of the tree a check replaced (see DeferredFrees); returns
     // whether some are left. For the calls that bring no new text.
     bool releaseSome();
+    bool releasing() const { return runtimeBytes.deferredBlocks() > 0; }
     // Whether the last advance() brought the results to a new text (a keystroke's call, which
     // leaves the check to the calls after it).
     bool advancedText() const { return advanced; }
@@ -413,6 +414,8 @@ private:
     // How many blocks of a replaced tree releaseSome frees (a millisecond or two of the heap's
     // work).
     static constexpr std::size_t kFreesPerCall = 100'000;
+    // The length of text past which they are (a shorter text's tree goes in a millisecond).
+    static constexpr std::uint32_t kDeferFreesFrom = 64u << 10;
     // Every runtime block made for this state is counted here: each call that runs the runtime
     // on its objects counts in a scope of it.
     RuntimeBytes runtimeBytes;

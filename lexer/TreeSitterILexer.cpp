@@ -261,10 +261,11 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     if (styles.size() != length)
         return;
     std::uint32_t writeEnd = exactEnd;
-    // The last byte stays unstyled in the editor's eyes until the check is done, so that the
-    // editor keeps calling (idle styling goes on while its styled end is short of the end), and
-    // the call that finds a difference can repaint it wherever it lies.
-    if (state->converging() && writeEnd == length && writeEnd > startPos)
+    // The last byte stays unstyled in the editor's eyes until the check is done and the tree it
+    // replaced is given back to the heap, so that the editor keeps calling (idle styling goes on
+    // while its styled end is short of the end), and the call that finds a difference can
+    // repaint it wherever it lies.
+    if ((state->converging() || state->releasing()) && writeEnd == length && writeEnd > startPos)
         --writeEnd;
     writeStyles(document, styles,
                 std::min<std::uint32_t>(static_cast<std::uint32_t>(startPos), writeEnd), writeEnd);

@@ -516,6 +516,35 @@ TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall
     EXPECT_TRUE(fresh(fourth));
 }
 
+// On a long text the check's old tree goes back to the heap a share a call, and the editor is
+// kept calling (its styled end one byte short) until all of it has gone.
+TEST_F(BoundedWorkTest, TheTreeACheckReplacedIsGivenBackBeforeTheEditorStopsCalling) {
+    std::string text = "{\"a\": [1, 2,\n";
+    while (text.size() < 300'000)
+        text += "  \"key\": [1, 2, {\"b\": true}],\n";
+    text += "{\"a\": [1, 2,\n";
+    tools::HostDocument document(text);
+    LexerPtr made = lexer("json");
+    ASSERT_NE(made, nullptr);
+    auto* lexerOf = static_cast<TreeSitterILexer*>(made.get());
+    tools::styleAsEditor(*made, document, 0, document.Length());
+    const Position at = document.Length() / 2;
+    document.insertText(at, "1");
+    const Position from = document.LineStart(document.LineFromPosition(at));
+    bool waited = false;
+    for (int call = 0; call < 10'000 && document.styledEnd() < document.Length(); ++call) {
+        const Position start = document.styledEnd() < from ? document.styledEnd() : from;
+        made->Lex(static_cast<PositionU>(start), document.Length() - start, 0, &document);
+        made->Fold(static_cast<PositionU>(start), document.Length() - start, 0, &document);
+        waited = waited || lexerOf->documentState().releasing();
+    }
+    EXPECT_TRUE(waited) << "the old tree's blocks waited";
+    EXPECT_EQ(document.styledEnd(), document.Length());
+    EXPECT_FALSE(lexerOf->documentState().releasing());
+    EXPECT_FALSE(lexerOf->documentState().converging());
+    EXPECT_TRUE(document.styles() == freshStyles("json", document.text()));
+}
+
 // A keystroke whose change reaches far past the screen (a comment opened over the rest of a
 // long text): the call that parses it writes the screen and no more, and the calls of idle
 // styling after it paint the rest, a slice each.
