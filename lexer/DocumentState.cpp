@@ -919,7 +919,8 @@ bool DocumentState::verify(std::uint64_t work) {
         const std::uint64_t slice = work == UINT64_MAX ? UINT64_MAX
                                     : parsedNow        ? kCompareNodes / 4
                                                        : kCompareNodes;
-        if (!comparison->step(slice) || (work != UINT64_MAX && comparedMuch(kCompareNodes)))
+        if (!comparison->step(slice) ||
+            (work != UINT64_MAX && comparison->visited() > kCompareNodes / 4))
             return false;
     }
     const std::vector<ByteRange> differing = comparison->differing();

@@ -409,7 +409,6 @@ private:
     TreePtr verifyTree;
     std::unique_ptr<TreeComparison> comparison;
     static constexpr std::uint64_t kCompareNodes = 40'000;
-    bool comparedMuch(std::uint64_t slice) const { return comparison->visited() > slice / 4; }
 
     // How many blocks of a replaced tree releaseSome frees (a millisecond or two of the heap's
     // work).

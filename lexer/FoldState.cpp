@@ -18,13 +18,8 @@ namespace {
 constexpr std::uint32_t kFoldWalkGap = 16u << 10;
 
 std::vector<ByteRange> walkRanges(std::span<const ByteRange> stretches, std::uint32_t length) {
-    std::vector<ByteRange> ranges;
-    for (const ByteRange& stretch : stretches) {
-        if (!ranges.empty() && stretch.start <= ranges.back().end + kFoldWalkGap)
-            ranges.back().end = std::max(ranges.back().end, stretch.end);
-        else
-            ranges.push_back(stretch);
-    }
+    std::vector<ByteRange> ranges(stretches.begin(), stretches.end());
+    mergeRanges(ranges, kFoldWalkGap);
     for (ByteRange& range : ranges)
         range = queryRange(range, length);
     return ranges;

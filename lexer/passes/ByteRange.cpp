@@ -6,14 +6,14 @@
 
 namespace brindle {
 
-void mergeRanges(std::vector<ByteRange>& ranges) {
+void mergeRanges(std::vector<ByteRange>& ranges, std::uint32_t within) {
     std::erase_if(ranges, [](const ByteRange& range) { return range.start >= range.end; });
     std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
         return a.start != b.start ? a.start < b.start : a.end < b.end;
     });
     std::size_t kept = 0;
     for (const ByteRange& range : ranges) {
-        if (kept > 0 && range.start <= ranges[kept - 1].end)
+        if (kept > 0 && range.start <= ranges[kept - 1].end + within)
             ranges[kept - 1].end = std::max(ranges[kept - 1].end, range.end);
         else
             ranges[kept++] = range;

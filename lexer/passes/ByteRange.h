@@ -39,8 +39,9 @@ inline void appendStretchRuns(ByteRange range, std::uint32_t length, std::uint32
     out.push_back(queryRange({range.end - 1, range.end}, length));
 }
 
-// Sorts ranges and joins those that overlap or touch, dropping empty ones.
-void mergeRanges(std::vector<ByteRange>& ranges);
+// Sorts ranges and joins those that overlap, touch or lie fewer than `within` bytes apart,
+// dropping empty ones.
+void mergeRanges(std::vector<ByteRange>& ranges, std::uint32_t within = 0);
 
 // Cuts range into consecutive stretches of at most `stretch` bytes, appended to out, except that
 // no stretch ends inside one of scopes (sorted by start, disjoint, none crossing the range's

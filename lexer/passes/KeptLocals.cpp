@@ -296,6 +296,7 @@ std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const L
     DefinitionEdit plan;
     const std::vector<LocalScope>& scopes = kept.locals.scopes;
     // The kept scopes with a range (old offsets) and inheritance, which must be there.
+    // Marks every kept scope the found one was for as removed; returns how many there were.
     auto removeScope = [&](const FoundScope& found) {
         std::size_t matches = 0;
         for (std::uint32_t position = 0; position < scopes.size(); ++position) {
@@ -306,7 +307,7 @@ std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const L
                 ++matches;
             }
         }
-        return matches > 0;
+        return matches;
     };
     if (longStretches.before.empty()) {
         if (!std::equal(gone.outerScopes.begin(), gone.outerScopes.end(), came.outerScopes.begin(),
@@ -354,7 +355,7 @@ std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const L
             outerBefore, outerAfter, scopeBefore, sameScope,
             [&](std::size_t first, std::size_t) {
                 return emptyOutside(outerBefore[first].range, longStretches.after, &edit) &&
-                       removeScope(outerBefore[first]);
+                       removeScope(outerBefore[first]) > 0;
             },
             [&](std::size_t first, std::size_t) {
                 const FoundScope& found = outerAfter[first];
@@ -374,17 +375,7 @@ std::optional<DefinitionEdit> planDefinitionEdit(const KeptLocals& kept, const L
         [&](std::size_t first, std::size_t end) {
             if (end - first != 1)
                 return false;
-            const FoundScope& found = gone.innerScopes[first];
-            std::size_t matches = 0;
-            for (std::uint32_t position = 0; position < scopes.size(); ++position) {
-                if (scopes[position].start == found.from.start &&
-                    scopes[position].end == found.from.end &&
-                    scopes[position].inherits == found.inherits) {
-                    plan.removedScopes.push_back(position);
-                    ++matches;
-                }
-            }
-            return matches == 1;
+            return removeScope(gone.innerScopes[first]) == 1;
         },
         [&](std::size_t first, std::size_t end) {
             // A scope that came reaching out of `covers` would hold references not kept.
