@@ -687,11 +687,19 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     const TSNode oldRoot = ts_tree_root_node(old.get());
     const TSNode root = ts_tree_root_node(parsed.get());
     // Trees compared node by node give every range where they differ, inside error nodes too.
-    const std::vector<ByteRange> runtimeChanged =
-        differing ? *differing : runtimeChangedRanges(parseBase.get(), parsed.get(), length);
+    // The runtime's long ranges are narrowed to where the trees differ inside them: a comment
+    // opened near the middle turns the root into an error node, which the runtime counts as
+    // changed over the whole text, the nodes before the comment included.
+    NarrowedRanges narrowed;
+    if (!differing)
+        narrowed = narrowChangedRanges(oldRoot, root, edit, length,
+                                       runtimeChangedRanges(parseBase.get(), parsed.get(), length),
+                                       wholeStretchRun, !grammar->querySupertypes);
+    const std::vector<ByteRange>& runtimeChanged = differing ? *differing : narrowed.ranges;
     std::vector<ByteRange> changedErrors;
     if (!differing)
-        changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors);
+        changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors,
+                          narrowed.compared);
     const std::vector<ByteRange> changed =
         changedStretches(edit, length, runtimeChanged, changedErrors);
     std::vector<ByteRange> oldChanged;

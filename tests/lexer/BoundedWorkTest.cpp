@@ -131,6 +131,42 @@ TEST_F(BoundedWorkTest, AKeystrokeBetweenTwoFarErrorsRepaintsLittle) {
     }
 }
 
+// A comment opened inside a function in the middle of a Rust text turns its root into an error
+// node, which the runtime counts as changed over the whole text; typing the comment, closing it and
+// taking it out again repaint few bytes before it (those the editor would never ask for again, so
+// painted at once), and give the styles and folds of a fresh pass each time.
+TEST_F(BoundedWorkTest, ACommentThatMakesTheRootAnErrorRepaintsLittleBeforeIt) {
+    const Grammar* grammar = catalog->getGrammar("rust");
+    ASSERT_NE(grammar, nullptr);
+    std::string original;
+    while (original.size() < 64 * 1024)
+        original += "// one\nfn f(a: u32) -> u32 {\n    let s = \"x\";\n    a + 1\n}\n";
+    const std::size_t at = original.find("let", original.size() / 2);
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(original));
+    state.foldLevels();
+    std::string opened = original;
+    opened.insert(at, "/*");
+    std::string closed = opened;
+    closed.insert(at + 2, "*/");
+    bool errorRoot = false;
+    for (const std::string* text : {&opened, &closed, &opened, &original}) {
+        ASSERT_TRUE(state.update(*text));
+        errorRoot = errorRoot || ts_node_is_error(ts_tree_root_node(state.syntaxTree()));
+        std::uint64_t before = 0;
+        for (const ByteRange& range : state.lastUpdate().painted)
+            before += std::min<std::uint32_t>(range.end, static_cast<std::uint32_t>(at)) -
+                      std::min<std::uint32_t>(range.start, static_cast<std::uint32_t>(at));
+        EXPECT_LT(before, 1024u) << "bytes painted again before the comment";
+        state.paintTo(static_cast<std::uint32_t>(text->size()), 0, UINT64_MAX);
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(*text));
+        EXPECT_TRUE(state.styles() == fresh.styles());
+        EXPECT_EQ(state.foldLevels(), fresh.foldLevels());
+    }
+    EXPECT_TRUE(errorRoot) << "the case must make the root an error node";
+}
+
 // Folds follow an edit by walking its changed stretches, those far apart each on its own, and
 // a node reaching into two of them (the object around the whole text) once: the levels stay
 // those of a fresh pass, edit after edit.
