@@ -540,6 +540,7 @@ void DocumentState::dropTree() {
     stale.clear();
     sites.clear();
     keptLocals.reset();
+    errorNodesKnown = false;
     tree.reset();
 }
 
@@ -702,9 +703,19 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
                                        wholeStretchRun, !grammar->querySupertypes);
     const std::vector<ByteRange>& runtimeChanged = differing ? *differing : narrowed.ranges;
     std::vector<ByteRange> changedErrors;
-    if (!differing)
-        changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors,
-                          narrowed.compared);
+    if (!differing) {
+        // The old tree's error nodes were found by the pass that brought it (or are found now,
+        // after a fresh parse); the new tree's are found where they can be.
+        if (!errorNodesKnown)
+            errorNodes = errorNodesOf(oldRoot);
+        std::vector<ByteRange> newErrors;
+        changedErrorNodes(oldRoot, errorNodes, root, edit, length, runtimeChanged, changedErrors,
+                          newErrors, narrowed.compared);
+        errorNodes = std::move(newErrors);
+    }
+    // A tree the check against a fresh parse brings has its error nodes found when the next
+    // edit needs them.
+    errorNodesKnown = !differing;
     const std::vector<ByteRange> changed =
         changedStretches(edit, length, runtimeChanged, changedErrors);
     std::vector<ByteRange> oldChanged;

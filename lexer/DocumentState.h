@@ -357,6 +357,10 @@ private:
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
     FoldState folds;
+    // The bytes of the outermost error nodes of tree, when errorNodesKnown (see
+    // changedErrorNodes).
+    std::vector<ByteRange> errorNodes;
+    bool errorNodesKnown = false;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;

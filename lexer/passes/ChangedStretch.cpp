@@ -35,6 +35,70 @@ template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
     }
 }
 
+// Calls found(node) for every outermost error node below root that touches one of regions
+// (sorted and disjoint), once each, in order: walks only into nodes that hold an error and touch
+// a region, and at each level from the first child that reaches the region, so that the children
+// of a node elsewhere in the text are never stepped over one by one.
+template <typename Found>
+void forEachErrorNodeIn(TSNode root, std::span<const ByteRange> regions, Found&& found) {
+    if (!ts_node_has_error(root))
+        return;
+    ByteRange last{UINT32_MAX, UINT32_MAX};
+    for (const ByteRange& region : regions) {
+        const auto touching = [&](TSNode node) {
+            return ts_node_start_byte(node) <= region.end && region.start <= ts_node_end_byte(node);
+        };
+        if (!touching(root))
+            continue;
+        TreeCursor cursor(root);
+        TSTreeCursor* walk = cursor.get();
+        // Down from the cursor's node: to the first child that ends at or after the region's
+        // start (the runtime skips whole runs of earlier children), or none.
+        const auto intoRegion = [&] {
+            return region.start > 0
+                       ? ts_tree_cursor_goto_first_child_for_byte(walk, region.start - 1) >= 0
+                       : ts_tree_cursor_goto_first_child(walk);
+        };
+        if (ts_node_is_error(root)) {
+            if (bytesOf(root) != last)
+                found(root);
+            last = bytesOf(root);
+            continue;
+        }
+        if (!intoRegion())
+            continue;
+        for (;;) {
+            const TSNode node = ts_tree_cursor_current_node(walk);
+            if (ts_node_start_byte(node) <= region.end) {
+                if (touching(node) && ts_node_has_error(node)) {
+                    if (ts_node_is_error(node)) {
+                        // An error node over two regions is found from the first.
+                        if (bytesOf(node) != last) {
+                            last = bytesOf(node);
+                            found(node);
+                        }
+                    } else if (intoRegion()) {
+                        continue;
+                    }
+                }
+                if (ts_tree_cursor_goto_next_sibling(walk))
+                    continue;
+            }
+            // Past the region or out of siblings: on at the next sibling of the nearest ancestor
+            // that has one; back at root, this region is done.
+            bool more = false;
+            while (ts_tree_cursor_goto_parent(walk)) {
+                if (ts_tree_cursor_goto_next_sibling(walk)) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more)
+                break;
+        }
+    }
+}
+
 // Finds nodes of a tree by their bytes, asked for in the order of their starts: the deepest node
 // whose bytes hold the range (the first of them where two do), found by moving on from the node
 // found last, so that asking for every child of an error node of a hundred thousand children
@@ -328,9 +392,16 @@ std::vector<ByteRange> runtimeChangedRanges(const TSTree* oldTree, const TSTree*
     return ranges;
 }
 
-void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std::uint32_t length,
+std::vector<ByteRange> errorNodesOf(TSNode root) {
+    std::vector<ByteRange> errors;
+    forEachErrorNode(root, [&](TSNode error) { errors.push_back(bytesOf(error)); });
+    return errors;
+}
+
+void changedErrorNodes(TSNode oldRoot, std::span<const ByteRange> oldErrors, TSNode newRoot,
+                       const TextEdit& edit, std::uint32_t length,
                        std::span<const ByteRange> touched, std::vector<ByteRange>& out,
-                       std::span<const ByteRange> compared) {
+                       std::vector<ByteRange>& newErrors, std::span<const ByteRange> compared) {
     const ByteRange editRange{edit.start, edit.newEnd};
     // The first range of `touched` that ends at or after the start of range is the only one
     // that can touch it without an earlier one doing so (they are sorted and disjoint).
@@ -370,8 +441,24 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
     // Every node below an error node of the new tree is either one the old tree has (moved) or
     // counts as changed; nodes near the change are looked into rather than counted whole, so an
     // error node spanning the text (an unclosed bracket at its start) gives only what changed.
-    std::vector<ByteRange> scanned;
-    forEachErrorNode(newRoot, [&](TSNode error) {
+    // An error node of the new tree is one of the old tree's, moved, or lies where the trees
+    // differ: it touches an old error node, the edit or one of `touched`. Those regions, a byte
+    // wider on either side (so that none is empty), are where it is looked for.
+    std::vector<ByteRange> regions;
+    const auto widened = [length](ByteRange range) {
+        return ByteRange{range.start > 0 ? range.start - 1 : 0,
+                         std::min(range.end, length) < length ? std::min(range.end, length) + 1
+                                                              : std::max(length, 1u)};
+    };
+    regions.push_back(widened(editRange));
+    for (const ByteRange& range : touched)
+        regions.push_back(widened(range));
+    for (const ByteRange& range : oldErrors)
+        regions.push_back(widened(cut(edit.rangeToNew(range))));
+    mergeRanges(regions);
+    std::vector<ByteRange>& scanned = newErrors;
+    scanned.clear();
+    forEachErrorNodeIn(newRoot, regions, [&](TSNode error) {
         scanned.push_back(bytesOf(error));
         if (wasCompared(bytesOf(error)) || (!near(bytesOf(error)) && unchanged(error)))
             return;
@@ -404,10 +491,10 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
     // error went, or shrank.
     std::sort(scanned.begin(), scanned.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
-    forEachErrorNode(oldRoot, [&](TSNode error) {
-        ByteRange moved = cut(edit.rangeToNew(bytesOf(error)));
+    for (const ByteRange& error : oldErrors) {
+        ByteRange moved = cut(edit.rangeToNew(error));
         if (wasCompared(moved))
-            return;
+            continue;
         for (const ByteRange& range : scanned) {
             if (range.end <= moved.start)
                 continue;
@@ -421,7 +508,7 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
         }
         if (moved.start < moved.end)
             out.push_back(moved);
-    });
+    }
 }
 
 } // namespace brindle

@@ -55,6 +55,9 @@ NarrowedRanges narrowChangedRanges(TSNode oldRoot, TSNode newRoot, const TextEdi
                                    std::uint32_t longRange, bool intoChangedKinds,
                                    std::uint64_t budget = 100'000);
 
+// The bytes of the outermost error nodes of the tree under root, in order.
+std::vector<ByteRange> errorNodesOf(TSNode root);
+
 // The bytes inside error nodes that count as changed, appended to out as ranges of the new
 // text. Every node below an error node of the new tree is either a node the old tree has over
 // the same bytes (moved by the edit): the runtime's very node, reused by the parse, or one of the
@@ -63,11 +66,16 @@ NarrowedRanges narrowChangedRanges(TSNode oldRoot, TSNode newRoot, const TextEdi
 // bytes of an old error node that no new error node covers count too. The runtime's changed
 // ranges can miss a token whose kind changed inside an error node whose bytes only moved; this
 // finds it without making two errors far apart, or one error spanning the text, count every
-// byte between them. oldRoot is the root of the tree before the edit, unedited. `touched` is
-// sorted and disjoint. Error nodes (of either tree, in new offsets) that lie within one of
-// `compared` (sorted; see NarrowedRanges) are left alone: their nodes were compared one by one.
-void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std::uint32_t length,
+// byte between them. oldRoot is the root of the tree before the edit, unedited, and oldErrors
+// its outermost error nodes (errorNodesOf); newErrors gets those of the new tree, found where
+// they can be (touching an old one, the edit or one of `touched`) rather than by stepping over
+// every node that holds one (the top-level items of a long text, a few milliseconds a walk).
+// `touched` is sorted and disjoint. Error nodes (of either tree, in new offsets) that lie within
+// one of `compared` (sorted; see NarrowedRanges) are left alone: their nodes were compared one
+// by one.
+void changedErrorNodes(TSNode oldRoot, std::span<const ByteRange> oldErrors, TSNode newRoot,
+                       const TextEdit& edit, std::uint32_t length,
                        std::span<const ByteRange> touched, std::vector<ByteRange>& out,
-                       std::span<const ByteRange> compared = {});
+                       std::vector<ByteRange>& newErrors, std::span<const ByteRange> compared = {});
 
 } // namespace brindle

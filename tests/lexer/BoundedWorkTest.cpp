@@ -97,6 +97,44 @@ protected:
     }
 };
 
+// An error node's insides can change where the runtime reports nothing (a token whose kind
+// changed inside an error node whose bytes only moved): the new tree's error nodes are looked for
+// where the old tree's were too, however far from the edit, and what changed inside one is found.
+TEST_F(BoundedWorkTest, ErrorNodesAreLookedForWhereTheOldTreeHadThem) {
+    const Grammar* grammar = catalog->getGrammar("javascript");
+    ASSERT_NE(grammar, nullptr);
+    std::string filler;
+    for (int i = 0; i < 200; ++i)
+        filler += "const v = 1;\n";
+    const std::string before = filler + "let a = 1 2 3 x 4;\n" + filler;
+    std::string after = before;
+    const std::size_t token = before.find("x 4;");
+    after[token] = '7';
+    ParserPtr parser(ts_parser_new());
+    ASSERT_TRUE(ts_parser_set_language(parser.get(), grammar->language));
+    const auto parse = [&](const std::string& text) {
+        return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                              static_cast<std::uint32_t>(text.size())));
+    };
+    const TreePtr oldTree = parse(before);
+    const TreePtr newTree = parse(after);
+    const TSNode oldRoot = ts_tree_root_node(oldTree.get());
+    const TSNode newRoot = ts_tree_root_node(newTree.get());
+    const std::vector<ByteRange> oldErrors = errorNodesOf(oldRoot);
+    ASSERT_FALSE(oldErrors.empty());
+    ASSERT_GT(oldErrors.front().start, 1u) << "the error lies away from the edit";
+    // The edit as if the runtime had seen none there: an empty one at the start.
+    const auto length = static_cast<std::uint32_t>(after.size());
+    std::vector<ByteRange> changed;
+    std::vector<ByteRange> newErrors;
+    changedErrorNodes(oldRoot, oldErrors, newRoot, TextEdit{0, 0, 0}, length, {}, changed,
+                      newErrors);
+    EXPECT_EQ(newErrors, errorNodesOf(newRoot));
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [&](const ByteRange& range) {
+        return range.start <= token && token < range.end;
+    })) << "the token whose kind changed";
+}
+
 // A document with an unclosed bracket near its start and near its end: a keystroke between them
 // looks at the bytes around it, not at everything between the two error nodes, and still gives
 // the styles of a fresh pass.
