@@ -438,6 +438,7 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
     // than left for a request of its own.
     constexpr std::uint32_t kSmallRemainder = 4096;
     constexpr std::uint64_t kLeastPaint = 4096;
+    constexpr std::uint64_t kSweepCost = 4;
     const auto length = static_cast<std::uint32_t>(text_.size());
     const TSNode root = ts_tree_root_node(tree.get());
     std::uint64_t spent = 0;
@@ -467,6 +468,30 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
                 to = static_cast<std::uint32_t>(first.start + allowed);
         }
         ByteRange range{first.start, to};
+        if (keptLocals && keptLocals->sweeping() && range.start >= keptLocals->covers.end &&
+            range.start < keptLocals->sweepEnd) {
+            // The bytes where the kept resolution is being worked out again are painted as it
+            // goes, from its end on.
+            if (range.start == keptLocals->covers.end) {
+                range.end = std::min(range.end, keptLocals->sweepEnd);
+                // Those bytes cost a locals run as well as the highlights run: each counts
+                // kSweepCost times against the budget.
+                if (onward && range.start >= from) {
+                    const std::uint64_t left =
+                        std::max(budget - std::min(budget, spent), kLeastPaint) / kSweepCost;
+                    if (range.end - range.start > left)
+                        range.end = static_cast<std::uint32_t>(range.start + left);
+                }
+                if (paintSweeping(range, text_)) {
+                    stale.remove(range);
+                    spent += kSweepCost * (range.end - range.start);
+                    continue;
+                }
+            }
+            // The run found other scopes than those kept: the bytes are painted whole scopes
+            // at a time, like any others.
+            keptLocals.reset();
+        }
         // Inside the range whose resolution is kept, bytes are painted as they are asked for;
         // a range that reaches it from before stops there.
         if (keptLocals) {
@@ -587,6 +612,32 @@ void DocumentState::paintKept(ByteRange range, std::string_view text) {
         paint(stretch, text, Resolution::kept);
 }
 
+// Paints bytes from the end of the exact part of the kept resolution on, a stretch at a time,
+// extending it over each stretch first. False when it cannot be extended (the stretches
+// painted before that are painted).
+bool DocumentState::paintSweeping(ByteRange range, std::string_view text) {
+    std::vector<ByteRange> stretches;
+    splitIntoStretches(range, {}, stretchLengthFor(text.size()), stretches);
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const TSNode root = ts_tree_root_node(tree.get());
+    PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
+    const SpansOver spansOver = [&](ByteRange over, const LocalNodes* nodes,
+                                    std::vector<HighlightSpan>& out) {
+        const UsingLocals reading(highlights.predicates, nodes);
+        collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
+                          queryRange(over, length));
+    };
+    for (const ByteRange& stretch : stretches) {
+        localCaptures.clear();
+        gatherLocalCaptures(*localsQuery, root, localCaptures, queryRange(stretch, length));
+        spans.clear();
+        if (!extendKept(*keptLocals, localCaptures, text, stretch, spansOver, spans))
+            return false;
+        paintSpansWithSites(stretch, text);
+    }
+    return true;
+}
+
 // Paints the styles of the bytes of `range` from the spans that reach into it: the host
 // highlights matches the runtime finds there, resolved against the local scopes found there,
 // and the spans of the kept sites there. The caller makes sure that every span covering a byte
@@ -627,6 +678,13 @@ void DocumentState::paint(ByteRange range, std::string_view text, Resolution res
         if (resolution == Resolution::runAndKeep && range.end - range.start >= keptLocalsBytes)
             keptLocals = keepLocals(locals, resolved, range, highlights.predicates.usesLocals());
     }
+    paintSpansWithSites(range, text);
+}
+
+// Paints the bytes of `range` from the spans of the document's own query over it (in `spans`)
+// and those of the sites reaching into it.
+void DocumentState::paintSpansWithSites(ByteRange range, std::string_view text) {
+    const TSNode root = ts_tree_root_node(tree.get());
     // Every site reaching into the range is known first.
     if (sites.collectUnknown(range, *grammar, root, text))
         folds.levelsChanged();
@@ -726,9 +784,16 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             longStretches.after.push_back(queryRanges[index]);
         }
     }
-    // The kept resolution is checked with the locals runs over the same ranges; inside a long
-    // stretch, what is kept goes and what a locals run over it finds comes.
-    if (keptLocals && localsQuery) {
+    // The kept resolution is checked with the locals runs over the same ranges. An edit with a
+    // long changed stretch (or one made while the resolution is still being worked out again)
+    // cuts it at the first change instead: what is kept from there on is worked out again a
+    // slice at a time as the bytes are painted, rather than all of it now. (A change before
+    // the kept range may change the scopes it starts with: that is checked as before.)
+    const std::uint32_t firstChange = changed.empty() ? length : changed.front().start;
+    const bool cutting = keptLocals && localsQuery &&
+                         (!longStretches.after.empty() || keptLocals->sweeping()) &&
+                         firstChange > keptLocals->covers.start;
+    if (keptLocals && localsQuery && !cutting && !keptLocals->sweeping()) {
         gatherLocalRuns(*localsQuery, oldRoot, oldRuns, goneLocals);
         gatherLocalRuns(*localsQuery, root, runs, cameLocals);
         gatherLocalRuns(*localsQuery, root, longStretches.after, longStretches.inside);
@@ -736,7 +801,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
                                             edit, longStretches);
         if (!definitionEdit)
             keptLocals.reset();
-    } else {
+    } else if (!cutting) {
         keptLocals.reset();
     }
     // The spans of the changed stretches over kept definitions, before and after: a
@@ -767,7 +832,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             }
         }
     }
-    const ByteRange oldCovers = keptLocals ? keptLocals->covers : ByteRange{};
+    const ByteRange oldCovers = keptLocals ? keptLocals->extent() : ByteRange{};
     if (keptLocals)
         moveWithEdit(*keptLocals, edit);
     for (const ByteRange& range : runs) {
@@ -794,8 +859,17 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
                               queryRange(range, length));
         };
-        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, longStretches.after, text,
-                                spansOver, repaint)) {
+        if (cutting) {
+            const CapturesOver capturesOver = [&](ByteRange range, std::vector<LocalCapture>& out) {
+                gatherLocalCaptures(*localsQuery, root, out, queryRange(range, length));
+            };
+            if (const std::optional<std::uint32_t> cut =
+                    cutKept(*keptLocals, firstChange, restyled, capturesOver))
+                repaint.push_back({*cut, keptLocals->sweepEnd});
+            else
+                keptLocals.reset();
+        } else if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, longStretches.after,
+                                       text, spansOver, repaint)) {
             std::vector<LocalCapture>& came = cameLocals.captures;
             came.insert(came.end(), longStretches.inside.captures.begin(),
                         longStretches.inside.captures.end());

@@ -183,7 +183,8 @@ public:
     static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
     // For tests: keep the resolution of painted ranges from this length on.
     void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
-    // For tests: the range whose resolution is kept, if any.
+    // For tests: the range whose resolution is kept and exact, if any. After an edit with a long
+    // changed stretch it ends at the first change, and the paints after it extend it again.
     std::optional<ByteRange> keptLocalsRange() const {
         return keptLocals ? std::optional<ByteRange>(keptLocals->covers) : std::nullopt;
     }
@@ -316,6 +317,8 @@ private:
     enum class Resolution { run, runAndKeep, kept };
     void paint(ByteRange range, std::string_view text, Resolution resolution);
     void paintKept(ByteRange range, std::string_view text);
+    bool paintSweeping(ByteRange range, std::string_view text);
+    void paintSpansWithSites(ByteRange range, std::string_view text);
     void releaseWorkingLists();
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
     void dropTree();
@@ -336,7 +339,8 @@ private:
     InjectionSites sites;
     std::optional<LocalsQuery> localsQuery;
     // The resolution of the last long painted range, kept through edits that change no scope
-    // outside the changed stretches; goes with tree.
+    // outside the changed stretches, and cut short at the change by an edit with a long one
+    // (paints then extend it again); goes with tree.
     std::optional<KeptLocals> keptLocals;
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
