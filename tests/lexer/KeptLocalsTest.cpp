@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,124 @@ INSTANTIATE_TEST_SUITE_P(
                                {lineOf("let v400 ", 1), "`", 0, -1},
                                {lineOf("let v400 "), "", 2, -1}}}),
     [](const testing::TestParamInfo<TypingRow>& row) { return "row" + std::to_string(row.index); });
+
+// Cutting a kept resolution short: the cut goes back past whatever it would split or the new
+// tree changed before it, and what starts from it on goes. The kept text holds scopes A [0, 100)
+// (the chunk), B [20, 50) and C [60, 70), definitions at 5 and 80 (A's), 25 (B's) and 62 (C's),
+// and references at 30, 65 and 90 ([54, 58) too where a row says so).
+struct CutRow {
+    const char* what;
+    std::uint32_t at;
+    std::vector<ByteRange> restyled;
+    std::vector<LocalCapture> newScopes; // the new tree's scopes, wherever a run looks
+    bool longReference;
+    std::optional<std::uint32_t> cut;
+    std::vector<ByteRange> scopesLeft;
+    std::vector<std::uint32_t> definitionsLeft; // their starts
+    std::vector<std::uint32_t> referencesLeft;  // their starts
+    friend void PrintTo(const CutRow& row, std::ostream* out) { *out << row.what; }
+};
+
+class KeptCutTest : public testing::TestWithParam<CutRow> {};
+
+TEST_P(KeptCutTest, TheCutGoesBackPastWhatItWouldSplitOrTheEditChanged) {
+    const CutRow& row = GetParam();
+    const std::string text(100, 'x');
+    Locals locals;
+    locals.scopes = {{0, 100, true, 0, 2}, {20, 50, true, 2, 1}, {60, 70, true, 3, 1}};
+    locals.definitions = {{"x", 5, 6, 1}, {"x", 80, 81, 1}, {"x", 25, 26, 1}, {"x", 62, 63, 1}};
+    locals.references = {{"x", 30, 31}, {"x", 65, 66}, {"x", 90, 91}};
+    if (row.longReference)
+        locals.references.push_back({"xxxx", 54, 58});
+    const std::vector<ResolvedReference> resolved = {{30, 31, 1}, {65, 66, 1}, {90, 91, 1}};
+    KeptLocals kept = keepLocals(locals, resolved, {0, 100}, false);
+    const CapturesOver capturesOver = [&](ByteRange, std::vector<LocalCapture>& out) {
+        out.insert(out.end(), row.newScopes.begin(), row.newScopes.end());
+    };
+    const std::optional<std::uint32_t> cut = cutKept(kept, row.at, row.restyled, capturesOver);
+    ASSERT_EQ(cut, row.cut);
+    if (!cut)
+        return;
+    EXPECT_EQ(kept.covers, (ByteRange{0, *cut}));
+    EXPECT_EQ(kept.sweepEnd, 100u);
+    std::vector<ByteRange> scopes;
+    std::vector<std::uint32_t> definitions;
+    for (const LocalScope& scope : kept.locals.scopes) {
+        scopes.push_back({scope.start, scope.end});
+        for (const LocalDefinition& definition : kept.locals.definitionsOf(scope))
+            definitions.push_back(definition.start);
+    }
+    EXPECT_EQ(scopes, row.scopesLeft);
+    EXPECT_EQ(definitions, row.definitionsLeft);
+    std::vector<std::uint32_t> references;
+    for (const std::uint64_t key : kept.references)
+        references.push_back(static_cast<std::uint32_t>(key >> 32));
+    EXPECT_EQ(references, row.referencesLeft);
+    for (const ResolvedReference& reference : kept.resolved)
+        EXPECT_LT(reference.start, *cut);
+}
+
+const LocalCapture kChunk{LocalCaptureKind::scope, 0, 101, true};
+const LocalCapture kBlockB{LocalCaptureKind::scope, 20, 51, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptCutTest,
+    testing::Values(CutRow{"the scopes across the cut are the new tree's, their ends moved",
+                           55,
+                           {},
+                           {kChunk},
+                           false,
+                           55,
+                           {{0, 101}, {20, 50}},
+                           {5, 25},
+                           {30}},
+                    CutRow{
+                        "a scope across the cut that the edit ended there goes back to its start",
+                        30,
+                        {},
+                        {kChunk},
+                        false,
+                        20,
+                        {{0, 101}},
+                        {5},
+                        {}},
+                    CutRow{"a scope across the cut that the edit made goes back to its start",
+                           55,
+                           {},
+                           {kChunk, kBlockB, {LocalCaptureKind::scope, 40, 90, true}},
+                           false,
+                           40,
+                           {{0, 101}, {20, 51}},
+                           {5, 25},
+                           {30}},
+                    CutRow{"a scope whose inheritance changed leaves nothing",
+                           55,
+                           {},
+                           {{LocalCaptureKind::scope, 0, 101, false}},
+                           false,
+                           std::nullopt,
+                           {},
+                           {},
+                           {}},
+                    CutRow{"a definition restyled before the cut",
+                           55,
+                           {{25, 26}},
+                           {kChunk, kBlockB},
+                           false,
+                           25,
+                           {{0, 101}, {20, 51}},
+                           {5},
+                           {}},
+                    CutRow{"a reference across the cut",
+                           56,
+                           {},
+                           {kChunk},
+                           true,
+                           54,
+                           {{0, 101}, {20, 50}},
+                           {5, 25},
+                           {30}}),
+    [](const testing::TestParamInfo<CutRow>& row) { return "row" + std::to_string(row.index); });
 
 } // namespace
 } // namespace brindle::test
