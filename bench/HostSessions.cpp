@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace brindle::bench {
 
@@ -71,6 +73,21 @@ double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Keystrokes come at a typist's pace, tens of milliseconds apart, and the plug-in's own thread
+// (which frees the trees a lexer let go) has long finished between them. Before each keystroke
+// the benchmark waits for the process's other threads to go quiet, so that neither the floor
+// nor the calls share the heap and the caches with work a real editor would have seen done.
+void awaitOtherThreadsQuiet() {
+    double others = processSeconds() - threadSeconds();
+    for (int wait = 0; wait < 2'000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        const double now = processSeconds() - threadSeconds();
+        if (now - others < 20e-6)
+            return;
+        others = now;
+    }
 }
 
 // The plug-in library, loaded from the build and asked for its lexers as the editor asks on
@@ -422,6 +439,7 @@ void benchTyping(benchmark::State& state, TypingCase& typing) {
         double burstSeconds = 0;
         for (const std::vector<Step>* half : {&typing.scenario.typing, &typing.scenario.undoing}) {
             for (std::size_t index = 0; index < half->size(); ++index) {
+                awaitOtherThreadsQuiet();
                 const Applied applied = apply(document, (*half)[index]);
                 const auto runFloor = [&] {
                     return timed([&] {
