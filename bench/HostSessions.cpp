@@ -66,6 +66,9 @@ constexpr double kOpeningTarget = 1.2;
 // The languages opened at the big sizes too.
 const char* const kBigLanguages[] = {"python", "javascript", "c", "json"};
 
+// How much of a document's start the first lexer of a load styles before an opening is timed.
+constexpr std::size_t kWarmBytes = 16 << 10;
+
 // The editor's buffer for a lexer name.
 constexpr int kLexerNameCapacity = 100;
 
@@ -498,8 +501,12 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
     }
     const Reference& expected = source.original();
     Floor floor(*grammar, opening.grammars);
-    // The start of the document up to its first line break, for a first lexer of each load.
-    const std::string firstLine = source.text.substr(0, source.text.find('\n') + 1);
+    // The start of the document, for a first lexer of each load: some 16 KB up to a line break,
+    // which holds what the document's sample holds (the languages it injects, whose queries are
+    // made when a first site of theirs is styled), and too little of the document for the cache
+    // to give its state to the lexer measured.
+    const std::string firstLines = source.text.substr(
+        0, source.text.find('\n', std::min<std::size_t>(source.text.size(), kWarmBytes)) + 1);
     std::size_t turn = 0;
     for (auto _ : state) {
         const auto runFresh = [&] {
@@ -512,8 +519,9 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
         std::size_t faults = 0;
         {
             // A load of its own, so that no state of an earlier iteration is cached; its grammar
-            // is loaded and its queries made by a first lexer on a line of the text, as by the
-            // first document of the language the editor opened.
+            // is loaded and its queries made (its own and those of the languages it injects) by
+            // a first lexer on the start of the text, as by the first document of the language
+            // the editor opened.
             Plugin plugin;
             {
                 LexerHandle first = plugin.create(source.language);
@@ -521,7 +529,7 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
                     state.SkipWithError(plugin.loaded() ? "no lexer" : plugin.error().c_str());
                     return;
                 }
-                EditorDocument line(firstLine);
+                EditorDocument line(firstLines);
                 Calls warm;
                 colourise(*first, line, 0, line.Length(), warm);
             }
