@@ -45,22 +45,29 @@ struct RuntimeBytesCounter {
             account->bytes.fetch_add(static_cast<std::int64_t>(sizeOf(block)),
                                      std::memory_order_relaxed);
     }
+    static void asked(std::size_t size) {
+        if (RuntimeBytes* account = current; account != nullptr)
+            account->made_.fetch_add(size, std::memory_order_relaxed);
+    }
     static void take(std::size_t size) {
         if (RuntimeBytes* account = current; account != nullptr && size != 0)
             account->bytes.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
     }
 
     static void* countedMalloc(std::size_t size) {
+        asked(size);
         void* block = nextMalloc(size);
         add(block);
         return block;
     }
     static void* countedCalloc(std::size_t count, std::size_t size) {
+        asked(count * size);
         void* block = nextCalloc(count, size);
         add(block);
         return block;
     }
     static void* countedRealloc(void* block, std::size_t size) {
+        asked(size);
         const std::size_t old = current != nullptr ? sizeOf(block) : 0;
         void* moved = nextRealloc(block, size);
         // A failed realloc leaves the block as it was; one to 0 bytes may have freed it.

@@ -31,6 +31,12 @@ public:
     // Blocks whose freeing waits count until they are freed.
     std::size_t held() const;
 
+    // Bytes the runtime asked for under this account so far, every block made or grown counted
+    // at the size asked (a grown block at its new size), whatever was freed since: a figure of
+    // the runtime's work that its progress reports miss (see DocumentState's kSliceMadeBytes).
+    // It depends on the sizes asked alone, not on the heap that serves them.
+    std::uint64_t made() const { return made_.load(std::memory_order_relaxed); }
+
     // Frees up to `blocks` of the blocks whose freeing waits, the oldest first, counted to this
     // account; returns whether any still wait.
     bool releaseDeferred(std::size_t blocks);
@@ -41,6 +47,7 @@ private:
     friend class DeferredFrees;
     friend struct RuntimeBytesCounter;
     std::atomic<std::int64_t> bytes{0};
+    std::atomic<std::uint64_t> made_{0};
     // Blocks whose freeing waits; those before deferredFrom are freed already. A DeferredFrees
     // on another thread (the one that frees trees) hands its blocks over under the lock.
     mutable std::mutex deferredMutex;

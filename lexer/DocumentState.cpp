@@ -220,6 +220,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     sliceLeft = work;
     sliceEnded = false;
     sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
+    sliceMadeEnd = work == UINT64_MAX ? UINT64_MAX : runtimeBytes->made() + work * kSliceMadeBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
@@ -230,7 +231,8 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
             break;
         // At a pause: the call goes on while its slice lasts.
         parsePaused = false;
-        if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd) {
+        if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd ||
+            runtimeBytes->made() >= sliceMadeEnd) {
             sliceEnded = true;
             break;
         }
@@ -337,10 +339,12 @@ DocumentState::Progress DocumentState::passOver(std::string_view text, TreePtr p
     return styled ? Progress::ready : Progress::failed;
 }
 
-// Whether a parse that has made `reports` reports and read `read` bytes is at one of its pauses
-// (see kPauseReports); `readPause` is the read count of its next pause by reading.
-bool DocumentState::atPause(std::uint64_t reports, std::uint64_t read, std::uint64_t& readPause) {
-    bool pause = reports % kPauseReports == 0;
+// Whether a parse of `length` bytes that has made `reports` reports and read `read` bytes is at
+// one of its pauses (see kPauseReports); `readPause` is the read count of its next pause by
+// reading.
+bool DocumentState::atPause(std::size_t length, std::uint64_t reports, std::uint64_t read,
+                            std::uint64_t& readPause) {
+    bool pause = reports % (length >= kFinePausesFrom ? kFinePauseReports : kPauseReports) == 0;
     if (read >= readPause) {
         pause = true;
         readPause = read + kPauseReadBytes;
@@ -364,11 +368,12 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overLexed = true;
         return true;
     }
-    // A slice ends at the first pause after its reports, or after its lexer read as much as
-    // they would let it.
+    // A slice ends at the first pause after its reports, or after its lexer read (or the
+    // runtime asked the heap for) as much as they would let it.
     if (self->sliceLeft != UINT64_MAX && self->sliceLeft > 0)
         --self->sliceLeft;
-    self->parsePaused = atPause(self->parseWork, self->parseInput.lexed(), self->parseReadPause);
+    self->parsePaused = atPause(self->parseInput.text.size(), self->parseWork,
+                                self->parseInput.lexed(), self->parseReadPause);
     return self->parsePaused;
 }
 
@@ -926,6 +931,8 @@ bool DocumentState::verify(std::uint64_t work) {
         verifySliceLeft = work;
         verifyReadEnd =
             work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
+        verifyMadeEnd =
+            work == UINT64_MAX ? UINT64_MAX : runtimeBytes->made() + work * kSliceMadeBytes;
         const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
         const TSParseOptions options{this, &DocumentState::onVerifyProgress};
         TreePtr fresh;
@@ -935,7 +942,8 @@ bool DocumentState::verify(std::uint64_t work) {
             if (fresh || !verifyPaused)
                 break;
             verifyPaused = false;
-            if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd)
+            if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd ||
+                runtimeBytes->made() >= verifyMadeEnd)
                 break;
         }
         if (verifyInput.ended) {
@@ -1004,8 +1012,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     // Pauses as a parse of the text does (see kPauseReports).
     if (self->verifySliceLeft != UINT64_MAX && self->verifySliceLeft > 0)
         --self->verifySliceLeft;
-    self->verifyPaused =
-        atPause(self->verifyWork, self->verifyInput.lexed(), self->verifyReadPause);
+    self->verifyPaused = atPause(self->text_.size(), self->verifyWork, self->verifyInput.lexed(),
+                                 self->verifyReadPause);
     return self->verifyPaused;
 }
 

@@ -109,18 +109,33 @@ public:
         return kLexBase + kLexPerByte * length;
     }
     static constexpr std::uint64_t kSliceReadBytes = 1024;
+    // Nor do the reports see the work of the runtime's error recovery, where a report may stand
+    // for twenty times the usual work (CSS after an unclosed string: half a millisecond a
+    // report, where a clean parse makes forty a millisecond). That work makes and copies the
+    // stacks' arrays of nodes: a call's slice also ends once the runtime has asked for
+    // kSliceMadeBytes a report of its slice (see RuntimeBytes::made). A clean parse asks for
+    // some four kilobytes a report, that recovery for two hundred.
+    static constexpr std::uint64_t kSliceMadeBytes = 8192;
     static constexpr std::uint64_t kStateBase = std::uint64_t{4} << 20;
     static constexpr std::uint64_t kStatePerByte = 16;
     static constexpr std::uint64_t stateLimit(std::size_t length) {
         return kStateBase + kStatePerByte * length;
     }
     // Every parse pauses at the same points, whatever the slices of the calls that run it:
-    // after every kPauseReports progress reports, and each time its lexer has read
-    // kPauseReadBytes more; a call's slice ends at the first pause after its work is spent. The
-    // runtime resumes a paused parse differently from one never paused where its error recovery
-    // holds several versions of the stack, so pauses that depend on the parse alone keep the
-    // tree a function of the text: a parse in slices gives what one in a single call gives.
+    // after every kPauseReports progress reports (every kFinePauseReports in a text of
+    // kFinePausesFrom bytes or more), and each time its lexer has read kPauseReadBytes more; a
+    // call's slice ends at the first pause after its work is spent. The runtime resumes a
+    // paused parse differently from one never paused where its error recovery holds several
+    // versions of the stack, so pauses that depend on the parse alone keep the tree a function
+    // of the text: a parse in slices gives what one in a single call gives. (What the runtime
+    // asks of the heap is not a function of the parse alone, since the parser keeps blocks from
+    // one parse to the next, so it ends slices but makes no pause.) A long text pauses more
+    // often, so that a slice ends soon after its work is spent where reports come slowly (a
+    // recovery there may take half a millisecond a report); resuming (the token under way is
+    // lexed again) costs nothing to speak of.
     static constexpr std::uint64_t kPauseReports = 100;
+    static constexpr std::uint64_t kFinePauseReports = 10;
+    static constexpr std::size_t kFinePausesFrom = 32u << 10;
     static constexpr std::uint64_t kPauseReadBytes = kPauseReports * kSliceReadBytes;
     // A parse that makes the runtime hold more than this for the document is given up too, so
     // that the runtime's allocation failing never takes the editor down: pack languages hold
@@ -306,7 +321,8 @@ private:
     bool givenUpForQueries();
     bool stayPlain(std::string_view text);
     static bool onParseProgress(TSParseState* state);
-    static bool atPause(std::uint64_t reports, std::uint64_t read, std::uint64_t& readPause);
+    static bool atPause(std::size_t length, std::uint64_t reports, std::uint64_t read,
+                        std::uint64_t& readPause);
     // The length of the stretches a paint of a text of `length` bytes goes in.
     std::uint32_t stretchLengthFor(std::size_t length) const {
         return paintStretch ? *paintStretch
@@ -379,6 +395,7 @@ private:
     };
     CountedText parseInput;
     std::uint64_t sliceReadEnd = UINT64_MAX;
+    std::uint64_t sliceMadeEnd = UINT64_MAX;
     bool sliceEnded = false;
     // The read count of the parse's next pause, and whether the parse stopped at a pause.
     std::uint64_t parseReadPause = kPauseReadBytes;
@@ -409,6 +426,7 @@ private:
     std::uint64_t verifySliceLeft = 0;
     CountedText verifyInput;
     std::uint64_t verifyReadEnd = UINT64_MAX;
+    std::uint64_t verifyMadeEnd = UINT64_MAX;
     std::uint64_t verifyReadPause = kPauseReadBytes;
     bool verifyPaused = false;
     // Once the fresh parse is done: its tree, and its comparison with the kept one, which visits

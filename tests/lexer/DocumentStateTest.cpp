@@ -656,23 +656,34 @@ TEST_F(PackTest, AKeptResolutionSparesRepaintingAWholeFileScope) {
 // A parse in slices pauses where a parse in one call does, whatever the slices: the runtime
 // resumes a paused parse differently where its error recovery holds several versions of the
 // stack, and a text must get one tree however its calls fall. (A comment left open near the
-// start of 200 KB of C: slices that ended by the bytes the lexer read gave another tree.)
+// start of 200 KB of C: slices that ended by the bytes the lexer read gave another tree. A quote
+// opened among CSS rules: slices end by what the runtime asks of the heap there.)
 TEST_F(PackTest, AParseInSlicesGivesTheTreeOfAParseInOneCall) {
-    const Grammar* grammar = catalog->getGrammar("c");
-    ASSERT_NE(grammar, nullptr);
-    std::string text;
-    while (text.size() < 200'000)
-        text += "int f(int a) { return a + 1; }\n";
-    text.insert(3100, "/*");
-    DocumentState whole(grammar, catalog);
-    ASSERT_EQ(whole.advance(text, UINT64_MAX), DocumentState::Progress::ready);
-    for (const std::uint64_t slice : {1ull, 7ull, 300ull, 1000ull}) {
-        DocumentState sliced(grammar, catalog);
-        int calls = 0;
-        while (sliced.advance(text, slice) == DocumentState::Progress::pending)
-            ++calls;
-        EXPECT_GT(calls, 0) << "slices of " << slice;
-        EXPECT_TRUE(sameTree(sliced.syntaxTree(), whole.syntaxTree())) << "slices of " << slice;
+    struct Case {
+        const char* language;
+        const char* unit;
+        const char* opener;
+    };
+    for (const Case& row :
+         {Case{"c", "int f(int a) { return a + 1; }\n", "/*"},
+          Case{"css", ".grid > a:hover {\n  font: 16px \"Helvetica\";\n}\n", "\""}}) {
+        const Grammar* grammar = catalog->getGrammar(row.language);
+        ASSERT_NE(grammar, nullptr);
+        std::string text;
+        while (text.size() < 200'000)
+            text += row.unit;
+        text.insert(3100, row.opener);
+        DocumentState whole(grammar, catalog);
+        ASSERT_EQ(whole.advance(text, UINT64_MAX), DocumentState::Progress::ready);
+        for (const std::uint64_t slice : {1ull, 7ull, 300ull, 1000ull}) {
+            DocumentState sliced(grammar, catalog);
+            int calls = 0;
+            while (sliced.advance(text, slice) == DocumentState::Progress::pending)
+                ++calls;
+            EXPECT_GT(calls, 0) << row.language << ", slices of " << slice;
+            EXPECT_TRUE(sameTree(sliced.syntaxTree(), whole.syntaxTree()))
+                << row.language << ", slices of " << slice;
+        }
     }
 }
 

@@ -248,6 +248,94 @@ TEST_F(HugeDocuments, ALexerReadingFarAheadParsesInSlices) {
     EXPECT_EQ(state.styles(), fresh.styles());
 }
 
+// The progress reports a parse of the text from nothing makes, in one call without pauses.
+std::uint64_t reportsOfAParse(const Grammar* grammar, const std::string& text) {
+    std::uint64_t reports = 0;
+    ParserPtr parser(ts_parser_new());
+    ts_parser_set_language(parser.get(), grammar->language);
+    const TSParseOptions options{&reports, [](TSParseState* state) {
+                                     ++*static_cast<std::uint64_t*>(state->payload);
+                                     return false;
+                                 }};
+    const TreePtr tree(ts_parser_parse_with_options(
+        parser.get(), nullptr,
+        TSInput{const_cast<std::string*>(&text),
+                [](void* payload, std::uint32_t byte, TSPoint, std::uint32_t* read) {
+                    const auto* whole = static_cast<const std::string*>(payload);
+                    *read =
+                        byte < whole->size() ? static_cast<std::uint32_t>(whole->size() - byte) : 0;
+                    return byte < whole->size() ? whole->data() + byte : "";
+                },
+                TSInputEncodingUTF8, nullptr},
+        options));
+    return tree ? reports : 0;
+}
+
+// The runtime's error recovery can make its progress reports rare (a quote typed among CSS
+// rules: past it, each report stands for many times the usual work, more the further it goes,
+// as the recovery makes and copies its stacks' arrays of nodes), so a call's slice ends by what
+// the runtime asked of the heap too: the keystroke's parse goes in many more calls than its
+// reports alone would make of it, and gives the styles of a parse in one call. Typing the quote
+// away again parses in the slices its reports make.
+TEST_F(HugeDocuments, ErrorRecoveryWhoseReportsComeSlowlyParsesInShortSlices) {
+    const Grammar* css = catalog_->getGrammar("css");
+    ASSERT_NE(css, nullptr);
+    const std::string rules = R"(@import url("base.css");
+
+:root {
+  --accent: #3a7bd5;
+}
+
+@media (max-width: 600px) {
+  .grid {
+    grid-template-columns: 1fr;
+  }
+}
+
+body,
+html {
+  margin: 0;
+  font: 16px/1.5 "Helvetica Neue", sans-serif;
+}
+
+.grid > .cell:not(:last-child)::after {
+  content: "\2022";
+  padding: calc(var(--gap) / 2) 0;
+}
+)";
+    std::string clean;
+    while (clean.size() < 400'000)
+        clean += rules;
+    // A quote typed at the start of a line after the middle.
+    std::string broken = clean;
+    std::size_t at = broken.find('\n', broken.size() / 10) + 1;
+    while (broken[at] == ' ' || broken[at] == '\n')
+        ++at;
+    broken.insert(at, "\"");
+    for (const std::string* text : {&clean, &broken}) {
+        const bool isBroken = text == &broken;
+        const std::uint64_t reports = reportsOfAParse(css, *text);
+        ASSERT_GT(reports, 0u);
+        DocumentState state(css, catalog_);
+        ASSERT_TRUE(state.update(isBroken ? clean : broken));
+        int calls = 1;
+        DocumentState::Progress progress;
+        while ((progress = state.advance(*text, 300)) == DocumentState::Progress::pending &&
+               calls < 100'000)
+            ++calls;
+        ASSERT_EQ(progress, DocumentState::Progress::ready);
+        const std::uint64_t byReports = reports / 300 + 1;
+        if (isBroken)
+            EXPECT_GT(calls, 3 * byReports) << reports << " reports";
+        else
+            EXPECT_LE(calls, 2 * byReports) << reports << " reports";
+        state.paintTo(static_cast<std::uint32_t>(text->size()), 0, UINT64_MAX);
+        DocumentState whole(css, catalog_);
+        ASSERT_TRUE(whole.update(*text));
+        EXPECT_EQ(state.styles(), whole.styles()) << (isBroken ? "broken" : "clean");
+    }
+}
+
 std::string nested(std::size_t depth, const std::string& open, const std::string& inner,
                    const std::string& close) {
     std::string text;
