@@ -98,14 +98,15 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
 
     const char* treeText = text.data() + offset;
     const auto treeLength = static_cast<std::uint32_t>(text.size() - offset);
-    // The query's run over the tree below node.
-    const auto run = [&](TSQueryCursor* cursor, TSNode node) {
-        query->budget.exec(cursor, query->query, node, treeLength, query->allowance);
+    // The query's run over the tree below node, limited to `within`.
+    const auto run = [&](TSQueryCursor* cursor, TSNode node, ByteRange within = {}) {
+        query->budget.exec(cursor, query->query, node, treeLength, query->allowance, std::nullopt,
+                           within);
     };
-    // The matches the cursor delivers: their fold captures that are folds.
-    const auto addMatches = [&](TSQueryCursor* cursor) {
+    // The matches the run delivers: their fold captures that are folds.
+    const auto addMatches = [&]() {
         TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor, &match) && query->budget.charge(match)) {
+        while (query->budget.next(match)) {
             if (!query->predicates.evaluate(match, treeText, treeLength))
                 continue;
             for (std::uint16_t index = 0; index < match.capture_count; ++index) {
@@ -122,7 +123,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         run(cursor, node);
         TSQueryMatch match;
         bool found = false;
-        while (ts_query_cursor_next_match(cursor, &match) && query->budget.charge(match)) {
+        while (query->budget.next(match)) {
             if (found || !query->predicates.evaluate(match, treeText, treeLength))
                 continue;
             for (std::uint16_t index = 0; index < match.capture_count; ++index) {
@@ -146,14 +147,12 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         cursor = query->cursor.get();
         if (!query->rooted) {
             ts_query_cursor_set_max_start_depth(cursor, kMaxQueryStartDepth);
-            ts_query_cursor_set_byte_range(cursor, range.start, range.end);
-            run(cursor, root);
-            addMatches(cursor);
+            run(cursor, root, range);
+            addMatches();
             return;
         }
         // Matches rooted at the node the cursor runs on, and none deeper.
         ts_query_cursor_set_max_start_depth(cursor, 0);
-        ts_query_cursor_set_byte_range(cursor, 0, UINT32_MAX);
     }
 
     // The nodes below the root, in pre-order. Nodes lie within their parent's bytes, so the
@@ -183,7 +182,7 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
                           static_cast<std::uint32_t>(std::min<std::uint64_t>(end, text.size()))))
             return false;
         run(cursor, node);
-        addMatches(cursor);
+        addMatches();
         return true;
     };
     const auto overlaps = [&range](TSNode node) {

@@ -82,13 +82,11 @@ bool collectHighlights(PreparedQuery& query, TSNode root, const char* text, std:
     };
 
     // The cursor is reused: every run sets its range, the whole tree by default.
-    ts_query_cursor_set_byte_range(cursor, range.start, range.end);
-    query.cursorBudget.exec(cursor, query.query, root, length, query.allowance, query.timeLimit);
+    query.cursorBudget.exec(cursor, query.query, root, length, query.allowance, query.timeLimit,
+                            range);
     std::size_t pruneAt = firstPruneAt(length);
     TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor, &match)) {
-        if (!query.cursorBudget.charge(match))
-            break;
+    while (query.cursorBudget.next(match)) {
         if (!query.predicates.evaluate(match, text, length))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {

@@ -63,13 +63,12 @@ void collectInjections(InjectionsQuery& query, TSNode root, std::string_view tex
     const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
-    ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
     CursorBudget budget;
     budget.exec(cursor.get(), query.query, root, static_cast<std::uint32_t>(text.size()),
-                query.allowance);
+                query.allowance, std::nullopt, range);
     std::vector<InjectionCapture> captures;
     TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match) && budget.charge(match)) {
+    while (budget.next(match)) {
         if (!query.predicates.evaluate(match, text.data(), static_cast<std::uint32_t>(text.size())))
             continue;
         captures.clear();

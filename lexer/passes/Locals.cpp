@@ -182,11 +182,11 @@ void forEachLocalCapture(const LocalsQuery& query, TSNode root, ByteRange range,
     const QueryCursorPtr cursor = newQueryCursor();
     if (!cursor)
         return;
-    ts_query_cursor_set_byte_range(cursor.get(), range.start, range.end);
     CursorBudget budget;
-    budget.exec(cursor.get(), query.query, root, ts_node_end_byte(root), query.allowance);
+    budget.exec(cursor.get(), query.query, root, ts_node_end_byte(root), query.allowance,
+                std::nullopt, range);
     TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match) && budget.charge(match)) {
+    while (budget.next(match)) {
         const bool inherits = match.pattern_index < query.inheritsByPattern.size()
                                   ? query.inheritsByPattern[match.pattern_index]
                                   : true;

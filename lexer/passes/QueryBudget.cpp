@@ -1,6 +1,8 @@
 // The allowance of query work of one text, and the meter of one cursor run drawing on it.
 #include "lexer/passes/QueryBudget.h"
 
+#include "grammar/TreeSitterHandles.h"
+
 #include <algorithm>
 
 namespace brindle {
@@ -36,7 +38,7 @@ void QueryAllowance::start(std::uint32_t length, std::optional<std::chrono::nano
 
 void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root,
                         std::uint32_t length, QueryAllowance* allowance,
-                        std::optional<std::chrono::nanoseconds> limit) {
+                        std::optional<std::chrono::nanoseconds> limit, ByteRange range) {
     if (allowance != nullptr && allowance->started()) {
         meter_ = allowance;
     } else {
@@ -47,6 +49,7 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
     if (query != query_) {
         query_ = query;
         stepWeight_ = stepWeight(query);
+        shapeLanguage_ = nullptr;
     }
     started_ = std::chrono::steady_clock::now();
     // What the runs before this one left of the time.
@@ -60,7 +63,58 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
     // An allowance spent by an earlier run stops this one at its first report.
     stopped_ = meter_->spent_;
     options_ = {this, &CursorBudget::onProgress};
-    ts_query_cursor_exec_with_options(cursor, query, root, &options_);
+    cursor_ = cursor;
+    root_ = root;
+    children_.clear();
+    nextChild_ = 0;
+    childRuns_ = 0;
+    atRootAlone_ = false;
+    split_ = false;
+    // The runtime takes an end of 0 for no end, and keeps the range it had for one it refuses.
+    if (range.end == 0)
+        range.end = UINT32_MAX;
+    if (ts_query_cursor_set_byte_range(cursor, range.start, range.end) &&
+        !(range.start == 0 && range.end == UINT32_MAX) && !ts_node_is_null(root)) {
+        const TSLanguage* language = ts_node_language(root);
+        if (language != shapeLanguage_) {
+            shapeLanguage_ = language;
+            shape_ = queryShapeOf(query, language);
+        }
+        split_ = childStarts(root, range, shape_, children_);
+    }
+    atRootAlone_ = split_;
+    start(root, split_ ? 0 : kMaxQueryStartDepth);
+}
+
+void CursorBudget::start(TSNode node, std::uint32_t maxStartDepth) {
+    if (split_)
+        ts_query_cursor_set_max_start_depth(cursor_, maxStartDepth);
+    ts_query_cursor_exec_with_options(cursor_, query_, node, &options_);
+}
+
+bool CursorBudget::next(TSQueryMatch& match) {
+    if (cursor_ == nullptr)
+        return false;
+    for (;;) {
+        if (ts_query_cursor_next_match(cursor_, &match)) {
+            if (!atRootAlone_)
+                return charge(match);
+            // A match rooted at the root: the run goes from the root after all, and this
+            // match comes again in its place.
+            atRootAlone_ = false;
+            children_.clear();
+            start(root_, kMaxQueryStartDepth);
+            continue;
+        }
+        if (stopped_ || nextChild_ >= children_.size())
+            return false;
+        atRootAlone_ = false;
+        // The steps of a run's last report never come: each run counts a report more.
+        if (nextChild_ > 0)
+            add(kStepsPerProgressReport * stepWeight_);
+        ++childRuns_;
+        start(children_[nextChild_++], kMaxQueryStartDepth - 1);
+    }
 }
 
 void CursorBudget::add(std::uint64_t work) {
@@ -100,6 +154,10 @@ bool CursorBudget::charge(const TSQueryMatch& match) {
 }
 
 void CursorBudget::finish() {
+    if (split_ && cursor_ != nullptr)
+        ts_query_cursor_set_max_start_depth(cursor_, kMaxQueryStartDepth);
+    split_ = false;
+    cursor_ = nullptr;
     if (meter_ == nullptr)
         return;
     meter_->used_ += std::chrono::duration_cast<std::chrono::nanoseconds>(

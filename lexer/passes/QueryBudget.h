@@ -2,11 +2,16 @@
 // the text's results about, and the meter of one run of a query cursor against it.
 #pragma once
 
+#include "lexer/passes/ByteRange.h"
+#include "lexer/passes/QueryParts.h"
+
 #include <tree_sitter/api.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace brindle {
 
@@ -100,24 +105,38 @@ private:
     std::chrono::nanoseconds limit_{0};
 };
 
-// Meters one run of a query cursor. exec() starts the run; charge() counts each delivered
-// match; the cursor's progress reports count its steps and end the run from inside the runtime
-// once the allowance is spent; finish() adds the run's time to the allowance. A run draws on
-// the allowance it is given when that one is started, else on one of its own with the budget
-// of its text. Holds its own address in the cursor's options, so it stays put (no copy, no
-// move) while a run lasts.
+// Meters one run of a query cursor, and takes it through the nodes it starts from. exec() starts
+// the run; next() gives each match and counts it; the cursor's progress reports count its steps
+// and end the run from inside the runtime once the allowance is spent; finish() adds the run's
+// time to the allowance. A run draws on the allowance it is given when that one is started, else
+// on one of its own with the budget of its text. Holds its own address in the cursor's options,
+// so it stays put (no copy, no move) while a run lasts.
+//
+// A run over part of a tree goes below the root's children that reach into the range where that
+// gives the matches a run from the root gives (see childStarts): first the query at the root
+// alone, with start depth 0, then, if that found nothing, below each child in turn, with a start
+// depth one less than the cursor's usual (kMaxQueryStartDepth), so that no match starts deeper in
+// the tree than it would. The matches and their captures are the same, and so is every result
+// made from them (styles, locals, sites, folds); only the runtime's steps differ, which is the
+// point: a keystroke's run in 1 MB of YAML documents took 25 ms before and takes what its bytes
+// need now. The cursor must have kMaxQueryStartDepth (newQueryCursor's) when the run starts;
+// finish() puts it back when a run changed it.
 class CursorBudget {
 public:
     CursorBudget() = default;
     CursorBudget(const CursorBudget&) = delete;
     CursorBudget& operator=(const CursorBudget&) = delete;
 
-    // Starts the query on the cursor over the tree below root. `allowance` (borrowed, may be
-    // null) is drawn on when started; otherwise the run has the budget and the time limit of a
-    // text of `length` bytes, or the time `limit` when given.
+    // Starts the query on the cursor over the tree below root, limited to `range` (set on the
+    // cursor; the whole tree by default). `allowance` (borrowed, may be null) is drawn on when
+    // started; otherwise the run has the budget and the time limit of a text of `length`
+    // bytes, or the time `limit` when given.
     void exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root, std::uint32_t length,
               QueryAllowance* allowance,
-              std::optional<std::chrono::nanoseconds> limit = std::nullopt);
+              std::optional<std::chrono::nanoseconds> limit = std::nullopt, ByteRange range = {});
+    // The run's next match, counted (see charge). False at the end of the run, and once the
+    // allowance is spent: the caller keeps what it has.
+    bool next(TSQueryMatch& match);
     // Counts one delivered match. False once the allowance is spent: the caller keeps what it
     // has and asks for no further match.
     bool charge(const TSQueryMatch& match);
@@ -129,19 +148,35 @@ public:
     // The work of this run, and the budget of the allowance it drew on.
     std::uint64_t work() const { return work_; }
     std::uint64_t budget() const { return budget_; }
+    // For tests: how many runs below the root's children the last run went in (0: from the
+    // root).
+    std::size_t childRuns() const { return childRuns_; }
 
 private:
     static bool onProgress(TSQueryCursorState* state);
     void add(std::uint64_t work);
+    void start(TSNode node, std::uint32_t maxStartDepth);
 
     TSQueryCursorOptions options_{};
     QueryAllowance own_;
     QueryAllowance* meter_ = nullptr;
     std::uint64_t work_ = 0;
     std::uint64_t budget_ = 0;
-    // The query of the last run and the weight of its steps.
+    // The query of the last run, the weight of its steps, and what it allows of runs below the
+    // root's children in the language of the last tree.
     const TSQuery* query_ = nullptr;
     std::uint64_t stepWeight_ = 1;
+    const TSLanguage* shapeLanguage_ = nullptr;
+    QueryShape shape_;
+    // The run under way: its cursor and root; the children it goes below, the next of them, and
+    // whether the cursor runs at the root alone (start depth 0) before them.
+    TSQueryCursor* cursor_ = nullptr;
+    TSNode root_{};
+    std::vector<TSNode> children_;
+    std::size_t nextChild_ = 0;
+    bool atRootAlone_ = false;
+    bool split_ = false;
+    std::size_t childRuns_ = 0;
     // The pattern and last captured node of the previous match, and how many matches before
     // this one had both.
     std::uint32_t lastPattern_ = 0;
