@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace brindle::bench {
 
@@ -64,6 +66,9 @@ constexpr double kOpeningTarget = 1.2;
 // The languages opened at the big sizes too.
 const char* const kBigLanguages[] = {"python", "javascript", "c", "json"};
 
+// How much of a document's start the first lexer of a load styles before an opening is timed.
+constexpr std::size_t kWarmBytes = 16 << 10;
+
 // The editor's buffer for a lexer name.
 constexpr int kLexerNameCapacity = 100;
 
@@ -71,6 +76,21 @@ double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Keystrokes come at a typist's pace, tens of milliseconds apart, and the plug-in's own thread
+// (which frees the trees a lexer let go) has long finished between them. Before each keystroke
+// the benchmark waits for the process's other threads to go quiet, so that neither the floor
+// nor the calls share the heap and the caches with work a real editor would have seen done.
+void awaitOtherThreadsQuiet() {
+    double others = processSeconds() - threadSeconds();
+    for (int wait = 0; wait < 2'000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        const double now = processSeconds() - threadSeconds();
+        if (now - others < 20e-6)
+            return;
+        others = now;
+    }
 }
 
 // The plug-in library, loaded from the build and asked for its lexers as the editor asks on
@@ -422,6 +442,7 @@ void benchTyping(benchmark::State& state, TypingCase& typing) {
         double burstSeconds = 0;
         for (const std::vector<Step>* half : {&typing.scenario.typing, &typing.scenario.undoing}) {
             for (std::size_t index = 0; index < half->size(); ++index) {
+                awaitOtherThreadsQuiet();
                 const Applied applied = apply(document, (*half)[index]);
                 const auto runFloor = [&] {
                     return timed([&] {
@@ -480,8 +501,12 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
     }
     const Reference& expected = source.original();
     Floor floor(*grammar, opening.grammars);
-    // The start of the document up to its first line break, for a first lexer of each load.
-    const std::string firstLine = source.text.substr(0, source.text.find('\n') + 1);
+    // The start of the document, for a first lexer of each load: some 16 KB up to a line break,
+    // which holds what the document's sample holds (the languages it injects, whose queries are
+    // made when a first site of theirs is styled), and too little of the document for the cache
+    // to give its state to the lexer measured.
+    const std::string firstLines = source.text.substr(
+        0, source.text.find('\n', std::min<std::size_t>(source.text.size(), kWarmBytes)) + 1);
     std::size_t turn = 0;
     for (auto _ : state) {
         const auto runFresh = [&] {
@@ -494,8 +519,9 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
         std::size_t faults = 0;
         {
             // A load of its own, so that no state of an earlier iteration is cached; its grammar
-            // is loaded and its queries made by a first lexer on a line of the text, as by the
-            // first document of the language the editor opened.
+            // is loaded and its queries made (its own and those of the languages it injects) by
+            // a first lexer on the start of the text, as by the first document of the language
+            // the editor opened.
             Plugin plugin;
             {
                 LexerHandle first = plugin.create(source.language);
@@ -503,7 +529,7 @@ void benchOpening(benchmark::State& state, OpeningCase& opening) {
                     state.SkipWithError(plugin.loaded() ? "no lexer" : plugin.error().c_str());
                     return;
                 }
-                EditorDocument line(firstLine);
+                EditorDocument line(firstLines);
                 Calls warm;
                 colourise(*first, line, 0, line.Length(), warm);
             }

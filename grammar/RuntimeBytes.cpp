@@ -21,8 +21,8 @@ namespace brindle {
 namespace {
 
 thread_local RuntimeBytes* current = nullptr;
-// The account whose freed blocks wait, while a DeferredFrees lives on this thread.
-thread_local RuntimeBytes* deferring = nullptr;
+// Where freed blocks wait, while a DeferredFrees lives on this thread.
+thread_local DeferredFrees* deferring = nullptr;
 
 // What the heap keeps beside each block for itself (a word of size and flags in the C
 // library's heaps): the runtime makes many small blocks, so this is a real part of its bytes.
@@ -80,10 +80,10 @@ struct RuntimeBytesCounter {
         return moved;
     }
     static void countedFree(void* block) {
-        if (block != nullptr && current != nullptr && current == deferring &&
-            current->deferredBlocks() < DeferredFrees::kMaxBlocks) {
+        if (block != nullptr && current != nullptr && deferring != nullptr &&
+            current == deferring->account && deferring->blocks.size() < DeferredFrees::kMaxBlocks) {
             try {
-                current->deferred.push_back(block);
+                deferring->blocks.push_back(block);
                 return;
             } catch (...) {
                 // No room to wait: freed now.
@@ -104,6 +104,7 @@ RuntimeBytes::~RuntimeBytes() {
 }
 
 bool RuntimeBytes::releaseDeferred(std::size_t blocks) {
+    const std::lock_guard lock(deferredMutex);
     const std::size_t waiting = deferred.size() - deferredFrom;
     const std::size_t end = waiting > blocks ? deferredFrom + blocks : deferred.size();
     for (std::size_t index = deferredFrom; index < end; ++index) {
@@ -119,12 +120,32 @@ bool RuntimeBytes::releaseDeferred(std::size_t blocks) {
     return false;
 }
 
-DeferredFrees::DeferredFrees(RuntimeBytes& account) : previous(deferring) {
-    deferring = &account;
+std::size_t RuntimeBytes::deferredBlocks() const {
+    const std::lock_guard lock(deferredMutex);
+    return deferred.size() - deferredFrom;
 }
 
+DeferredFrees::DeferredFrees(RuntimeBytes& owner) : account(&owner), previous(deferring) {
+    deferring = this;
+}
+
+// The blocks join the account's, for whichever thread releases them.
 DeferredFrees::~DeferredFrees() {
     deferring = previous;
+    if (blocks.empty())
+        return;
+    const std::lock_guard lock(account->deferredMutex);
+    try {
+        account->deferred.insert(account->deferred.end(), blocks.begin(), blocks.end());
+        return;
+    } catch (...) {
+        // No room for them in the account: freed now.
+    }
+    for (void* block : blocks) {
+        account->bytes.fetch_sub(static_cast<std::int64_t>(RuntimeBytesCounter::sizeOf(block)),
+                                 std::memory_order_relaxed);
+        nextFree(block);
+    }
 }
 
 std::size_t RuntimeBytes::held() const {

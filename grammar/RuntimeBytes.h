@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace brindle {
@@ -13,7 +14,8 @@ namespace brindle {
 // The runtime bytes of one owner. While a RuntimeBytesScope of the account is open on a
 // thread, every block the runtime makes, grows or frees on that thread moves the figure by the
 // block's size. Blocks made under one account are expected to be freed under the same one or
-// under none (an owner's objects are used only by its own calls); what is freed outside any
+// under none (an owner's objects are used only by its own calls, and by the thread that frees
+// the trees handed over with the account: see TreeRelease); what is freed outside any
 // scope is left counted, so the figure errs high, never low, and goes when the account goes.
 class RuntimeBytes {
 public:
@@ -38,7 +40,7 @@ public:
     // Frees up to `blocks` of the blocks whose freeing waits, the oldest first, counted to this
     // account; returns whether any still wait.
     bool releaseDeferred(std::size_t blocks);
-    std::size_t deferredBlocks() const { return deferred.size() - deferredFrom; }
+    std::size_t deferredBlocks() const;
 
 private:
     friend class RuntimeBytesScope;
@@ -46,25 +48,32 @@ private:
     friend struct RuntimeBytesCounter;
     std::atomic<std::int64_t> bytes{0};
     std::atomic<std::uint64_t> made_{0};
-    // Blocks whose freeing waits; those before deferredFrom are freed already.
+    // Blocks whose freeing waits; those before deferredFrom are freed already. A DeferredFrees
+    // on another thread (the one that frees trees) hands its blocks over under the lock.
+    mutable std::mutex deferredMutex;
     std::vector<void*> deferred;
     std::size_t deferredFrom = 0;
 };
 
 // While one lives on a thread, the blocks the runtime frees there in a scope of the account
-// wait in the account instead, up to kMaxBlocks of them (later ones are freed at once), until
-// releaseDeferred frees them: the heap's work of freeing a tree that shares no node with another
-// (a few milliseconds a megabyte) can then go to later calls.
+// wait, up to kMaxBlocks of them (later ones are freed at once), and join the account's when it
+// ends, until releaseDeferred frees them: the heap's work of freeing a tree that shares no node
+// with another (a few milliseconds a megabyte) can then go to later calls of the thread that
+// parses, whose next trees reuse the blocks (blocks a thread of its own gave back to the heap
+// make the next parse slower by as much again: their memory was last written by that thread).
 class DeferredFrees {
 public:
     static constexpr std::size_t kMaxBlocks = std::size_t{1} << 20;
-    explicit DeferredFrees(RuntimeBytes& account);
+    explicit DeferredFrees(RuntimeBytes& owner);
     DeferredFrees(const DeferredFrees&) = delete;
     DeferredFrees& operator=(const DeferredFrees&) = delete;
     ~DeferredFrees();
 
 private:
-    RuntimeBytes* previous;
+    friend struct RuntimeBytesCounter;
+    RuntimeBytes* account;
+    DeferredFrees* previous;
+    std::vector<void*> blocks;
 };
 
 // Counts the runtime's allocations on this thread to the account while it lives. Scopes nest:

@@ -100,7 +100,9 @@ DocumentState::DocumentState(const Grammar* grammar_, GrammarLookup* grammars_,
         ts_parser_set_language(parser.get(), grammar->language);
 }
 
-// Trees go before the parsers that made them.
+// Trees go before the parsers that made them. They are freed here, never by the release thread:
+// a state may go while the library is being unloaded, too late for a thread to start or to keep
+// the library loaded.
 DocumentState::~DocumentState() {
     waitingTree.reset();
     comparison.reset();
@@ -145,7 +147,7 @@ bool DocumentState::update(std::string_view text) {
 DocumentState::Progress DocumentState::advance(std::string_view text, std::uint64_t work,
                                                bool passNow) {
     advanced = false;
-    const RuntimeBytesScope counting(runtimeBytes);
+    const RuntimeBytesScope counting(*runtimeBytes);
     // A finished parse whose pass waited: its pass comes first, then this text is an edit of
     // its results like any other.
     if (waiting) {
@@ -218,7 +220,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     sliceLeft = work;
     sliceEnded = false;
     sliceReadEnd = work == UINT64_MAX ? UINT64_MAX : parseInput.lexed() + work * kSliceReadBytes;
-    sliceMadeEnd = work == UINT64_MAX ? UINT64_MAX : runtimeBytes.made() + work * kSliceMadeBytes;
+    sliceMadeEnd = work == UINT64_MAX ? UINT64_MAX : runtimeBytes->made() + work * kSliceMadeBytes;
     const TSInput input{&parseInput, readCounted, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{this, &DocumentState::onParseProgress};
     TreePtr parsed;
@@ -230,7 +232,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         // At a pause: the call goes on while its slice lasts.
         parsePaused = false;
         if (sliceLeft == 0 || parseInput.lexed() >= sliceReadEnd ||
-            runtimeBytes.made() >= sliceMadeEnd) {
+            runtimeBytes->made() >= sliceMadeEnd) {
             sliceEnded = true;
             break;
         }
@@ -357,7 +359,7 @@ bool DocumentState::onParseProgress(TSParseState* state) {
         self->overLimit = true;
         return true;
     }
-    if (self->runtimeBytes.held() > self->memoryLimitFor(self->parseInput.text.size())) {
+    if (self->overMemoryLimit(self->parseInput.text.size())) {
         self->overMemory = true;
         return true;
     }
@@ -435,7 +437,7 @@ bool DocumentState::stayPlain(std::string_view text) {
 std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std::uint64_t budget,
                                      bool onward) {
     BRINDLE_ASSERT(valid);
-    const RuntimeBytesScope counting(runtimeBytes);
+    const RuntimeBytesScope counting(*runtimeBytes);
     end = std::min<std::uint32_t>(end, static_cast<std::uint32_t>(text_.size()));
     if (!valid || !tree)
         return end;
@@ -443,6 +445,7 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
     // than left for a request of its own.
     constexpr std::uint32_t kSmallRemainder = 4096;
     constexpr std::uint64_t kLeastPaint = 4096;
+    constexpr std::uint64_t kSweepCost = 4;
     const auto length = static_cast<std::uint32_t>(text_.size());
     const TSNode root = ts_tree_root_node(tree.get());
     std::uint64_t spent = 0;
@@ -472,6 +475,30 @@ std::uint32_t DocumentState::paintTo(std::uint32_t end, std::uint32_t from, std:
                 to = static_cast<std::uint32_t>(first.start + allowed);
         }
         ByteRange range{first.start, to};
+        if (keptLocals && keptLocals->sweeping() && range.start >= keptLocals->covers.end &&
+            range.start < keptLocals->sweepEnd) {
+            // The bytes where the kept resolution is being worked out again are painted as it
+            // goes, from its end on.
+            if (range.start == keptLocals->covers.end) {
+                range.end = std::min(range.end, keptLocals->sweepEnd);
+                // Those bytes cost a locals run as well as the highlights run: each counts
+                // kSweepCost times against the budget.
+                if (onward && range.start >= from) {
+                    const std::uint64_t left =
+                        std::max(budget - std::min(budget, spent), kLeastPaint) / kSweepCost;
+                    if (range.end - range.start > left)
+                        range.end = static_cast<std::uint32_t>(range.start + left);
+                }
+                if (paintSweeping(range, text_)) {
+                    stale.remove(range);
+                    spent += kSweepCost * (range.end - range.start);
+                    continue;
+                }
+            }
+            // The run found other scopes than those kept: the bytes are painted whole scopes
+            // at a time, like any others.
+            keptLocals.reset();
+        }
         // Inside the range whose resolution is kept, bytes are painted as they are asked for;
         // a range that reaches it from before stops there.
         if (keptLocals) {
@@ -521,7 +548,7 @@ void DocumentState::releaseWorkingLists() {
 // No check against a fresh parse is under way or to come.
 void DocumentState::stopVerifying() {
     comparison.reset();
-    verifyTree.reset();
+    releaseAside(verifyTree);
     if (verifyParser && verifying)
         ts_parser_reset(verifyParser.get());
     verifying = false;
@@ -531,16 +558,16 @@ void DocumentState::stopVerifying() {
 // Whatever was kept from a tree goes with it.
 void DocumentState::dropTree() {
     waiting = false;
-    waitingTree.reset();
+    releaseAside(waitingTree);
     comparison.reset();
-    verifyTree.reset();
+    releaseAside(verifyTree);
     valid = false;
     stamp_ = 0;
     folds.reset();
     stale.clear();
     sites.clear();
     keptLocals.reset();
-    tree.reset();
+    releaseAside(tree);
 }
 
 bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
@@ -592,6 +619,32 @@ void DocumentState::paintKept(ByteRange range, std::string_view text) {
         paint(stretch, text, Resolution::kept);
 }
 
+// Paints bytes from the end of the exact part of the kept resolution on, a stretch at a time,
+// extending it over each stretch first. False when it cannot be extended (the stretches
+// painted before that are painted).
+bool DocumentState::paintSweeping(ByteRange range, std::string_view text) {
+    std::vector<ByteRange> stretches;
+    splitIntoStretches(range, {}, stretchLengthFor(text.size()), stretches);
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const TSNode root = ts_tree_root_node(tree.get());
+    PreparedQuery& highlights = queries.get(grammar->highlightsQuery.get(), captureStyles);
+    const SpansOver spansOver = [&](ByteRange over, const LocalNodes* nodes,
+                                    std::vector<HighlightSpan>& out) {
+        const UsingLocals reading(highlights.predicates, nodes);
+        collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
+                          queryRange(over, length));
+    };
+    for (const ByteRange& stretch : stretches) {
+        localCaptures.clear();
+        gatherLocalCaptures(*localsQuery, root, localCaptures, queryRange(stretch, length));
+        spans.clear();
+        if (!extendKept(*keptLocals, localCaptures, text, stretch, spansOver, spans))
+            return false;
+        paintSpansWithSites(stretch, text);
+    }
+    return true;
+}
+
 // Paints the styles of the bytes of `range` from the spans that reach into it: the host
 // highlights matches the runtime finds there, resolved against the local scopes found there,
 // and the spans of the kept sites there. The caller makes sure that every span covering a byte
@@ -632,6 +685,13 @@ void DocumentState::paint(ByteRange range, std::string_view text, Resolution res
         if (resolution == Resolution::runAndKeep && range.end - range.start >= keptLocalsBytes)
             keptLocals = keepLocals(locals, resolved, range, highlights.predicates.usesLocals());
     }
+    paintSpansWithSites(range, text);
+}
+
+// Paints the bytes of `range` from the spans of the document's own query over it (in `spans`)
+// and those of the sites reaching into it.
+void DocumentState::paintSpansWithSites(ByteRange range, std::string_view text) {
+    const TSNode root = ts_tree_root_node(tree.get());
     // Every site reaching into the range is known first.
     if (sites.collectUnknown(range, *grammar, root, text))
         folds.levelsChanged();
@@ -688,8 +748,20 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     // which the two trees differ, and the error nodes whose insides changed, each apart. A node
     // that lies wholly outside them, not touching them, is the same node in both trees, over
     // the same bytes, and roots the same matches in both.
-    const TreePtr old = std::move(tree);
-    const TSNode oldRoot = ts_tree_root_node(old.get());
+    // The old tree goes when the pass is done, whichever way it ends: to the release thread when
+    // a check replaced it (it shares no node with the new tree), else at once. (An edit's old
+    // tree shares most of its nodes, and its own few go back to the heap for the next parse to
+    // reuse: handed over, they make that parse slower by more than they cost here.)
+    struct OldTree {
+        DocumentState& state;
+        TreePtr tree;
+        bool aside;
+        ~OldTree() {
+            if (aside)
+                state.releaseAside(tree);
+        }
+    } const old{*this, std::move(tree), differing != nullptr};
+    const TSNode oldRoot = ts_tree_root_node(old.tree.get());
     const TSNode root = ts_tree_root_node(parsed.get());
     // Trees compared node by node give every range where they differ, inside error nodes too.
     const std::vector<ByteRange> runtimeChanged =
@@ -731,9 +803,16 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             longStretches.after.push_back(queryRanges[index]);
         }
     }
-    // The kept resolution is checked with the locals runs over the same ranges; inside a long
-    // stretch, what is kept goes and what a locals run over it finds comes.
-    if (keptLocals && localsQuery) {
+    // The kept resolution is checked with the locals runs over the same ranges. An edit with a
+    // long changed stretch (or one made while the resolution is still being worked out again)
+    // cuts it at the first change instead: what is kept from there on is worked out again a
+    // slice at a time as the bytes are painted, rather than all of it now. (A change before
+    // the kept range may change the scopes it starts with: that is checked as before.)
+    const std::uint32_t firstChange = changed.empty() ? length : changed.front().start;
+    const bool cutting = keptLocals && localsQuery &&
+                         (!longStretches.after.empty() || keptLocals->sweeping()) &&
+                         firstChange > keptLocals->covers.start;
+    if (keptLocals && localsQuery && !cutting && !keptLocals->sweeping()) {
         gatherLocalRuns(*localsQuery, oldRoot, oldRuns, goneLocals);
         gatherLocalRuns(*localsQuery, root, runs, cameLocals);
         gatherLocalRuns(*localsQuery, root, longStretches.after, longStretches.inside);
@@ -741,7 +820,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
                                             edit, longStretches);
         if (!definitionEdit)
             keptLocals.reset();
-    } else {
+    } else if (!cutting) {
         keptLocals.reset();
     }
     // The spans of the changed stretches over kept definitions, before and after: a
@@ -772,7 +851,7 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             }
         }
     }
-    const ByteRange oldCovers = keptLocals ? keptLocals->covers : ByteRange{};
+    const ByteRange oldCovers = keptLocals ? keptLocals->extent() : ByteRange{};
     if (keptLocals)
         moveWithEdit(*keptLocals, edit);
     for (const ByteRange& range : runs) {
@@ -799,8 +878,17 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             collectHighlights(highlights, root, text.data(), length, SpanOrigin{}, out,
                               queryRange(range, length));
         };
-        if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, longStretches.after, text,
-                                spansOver, repaint)) {
+        if (cutting) {
+            const CapturesOver capturesOver = [&](ByteRange range, std::vector<LocalCapture>& out) {
+                gatherLocalCaptures(*localsQuery, root, out, queryRange(range, length));
+            };
+            if (const std::optional<std::uint32_t> cut =
+                    cutKept(*keptLocals, firstChange, restyled, capturesOver))
+                repaint.push_back({*cut, keptLocals->sweepEnd});
+            else
+                keptLocals.reset();
+        } else if (applyDefinitionEdit(*keptLocals, *definitionEdit, restyled, longStretches.after,
+                                       text, spansOver, repaint)) {
             std::vector<LocalCapture>& came = cameLocals.captures;
             came.insert(came.end(), longStretches.inside.captures.begin(),
                         longStretches.inside.captures.end());
@@ -861,13 +949,41 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     return true;
 }
 
+// Whether the runtime holds more for the state than a text of `length` bytes may. Trees still
+// being freed by the release thread, and blocks waiting to be given back, count until they are
+// gone: they are waited for and freed before a parse is given up for the figure, so that the
+// decision is the one a state freeing its trees at once would make.
+bool DocumentState::overMemoryLimit(std::size_t length) {
+    const std::size_t limit = memoryLimitFor(length);
+    if (runtimeBytes->held() <= limit)
+        return false;
+    awaitTreeReleases(*runtimeBytes);
+    runtimeBytes->releaseDeferred(SIZE_MAX);
+    return runtimeBytes->held() > limit;
+}
+
+// A call that finds a tree still being walked waits for it a little (the walk takes some ten
+// milliseconds a megabyte), so that an editor calling again at once does not call many times for
+// nothing while it goes on.
 bool DocumentState::releaseSome() {
-    const RuntimeBytesScope counting(runtimeBytes);
-    return runtimeBytes.releaseDeferred(kFreesPerCall);
+    const bool walking = treeReleasesPending(*runtimeBytes, kReleaseWait);
+    return runtimeBytes->releaseDeferred(kFreesPerCall) || walking;
+}
+
+bool DocumentState::releasing() const {
+    return runtimeBytes->deferredBlocks() > 0 || treeReleasesPending(*runtimeBytes);
+}
+
+// A long text's tree is freed by the release thread, so that the call never waits for the
+// runtime's walk over its nodes; a short one's at once, in a fraction of a millisecond.
+void DocumentState::releaseAside(TreePtr& dropped) {
+    if (dropped && ts_node_end_byte(ts_tree_root_node(dropped.get())) > kReleaseAsideFrom)
+        releaseTree(std::move(dropped), runtimeBytes);
+    dropped.reset();
 }
 
 bool DocumentState::verify(std::uint64_t work) {
-    const RuntimeBytesScope counting(runtimeBytes);
+    const RuntimeBytesScope counting(*runtimeBytes);
     if (!toVerify || !valid || !tree)
         return false;
     const bool parsedNow = !verifyTree;
@@ -890,7 +1006,7 @@ bool DocumentState::verify(std::uint64_t work) {
         verifyReadEnd =
             work == UINT64_MAX ? UINT64_MAX : verifyInput.lexed() + work * kSliceReadBytes;
         verifyMadeEnd =
-            work == UINT64_MAX ? UINT64_MAX : runtimeBytes.made() + work * kSliceMadeBytes;
+            work == UINT64_MAX ? UINT64_MAX : runtimeBytes->made() + work * kSliceMadeBytes;
         const TSInput input{&verifyInput, readCounted, TSInputEncodingUTF8, nullptr};
         const TSParseOptions options{this, &DocumentState::onVerifyProgress};
         TreePtr fresh;
@@ -901,7 +1017,7 @@ bool DocumentState::verify(std::uint64_t work) {
                 break;
             verifyPaused = false;
             if (verifySliceLeft == 0 || verifyInput.lexed() >= verifyReadEnd ||
-                runtimeBytes.made() >= verifyMadeEnd)
+                runtimeBytes->made() >= verifyMadeEnd)
                 break;
         }
         if (verifyInput.ended) {
@@ -944,15 +1060,10 @@ bool DocumentState::verify(std::uint64_t work) {
     const TextEdit pendingEdit = parseEdit;
     parseEdit = TextEdit{length, length, length};
     queries.budget().startPass(current.size());
-    bool styled = false;
-    {
-        // The kept tree shares no node with the fresh one: on a long text the heap's part of
-        // freeing its blocks goes to the calls after this one.
-        std::optional<DeferredFrees> deferring;
-        if (length > kDeferFreesFrom)
-            deferring.emplace(runtimeBytes);
-        styled = editPass(current, std::move(fresh), &differing);
-    }
+    // The kept tree shares no node with the fresh one; the pass hands it to the release thread,
+    // which walks it while the editor goes on and leaves its blocks for the calls after this one
+    // to give back to the heap.
+    const bool styled = editPass(current, std::move(fresh), &differing);
     parseEdit = pendingEdit;
     releaseWorkingLists();
     // What an edit pass schedules does not apply: the tree is a fresh parse now.
@@ -966,8 +1077,8 @@ bool DocumentState::onVerifyProgress(TSParseState* state) {
     auto* self = static_cast<DocumentState*>(state->payload);
     ++self->verifyWork;
     if (self->verifyWork > parseLimit(self->text_.size()) ||
-        self->runtimeBytes.held() > self->memoryLimitFor(self->text_.size()) ||
-        self->verifyInput.ended || self->verifyInput.state > stateLimit(self->text_.size())) {
+        self->overMemoryLimit(self->text_.size()) || self->verifyInput.ended ||
+        self->verifyInput.state > stateLimit(self->text_.size())) {
         // Past a limit the check is given up: the incremental tree stays.
         self->verifyWork = UINT64_MAX;
         return true;
@@ -985,7 +1096,7 @@ const std::vector<int>& DocumentState::foldLevels() {
 }
 
 const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
-    const RuntimeBytesScope counting(runtimeBytes);
+    const RuntimeBytesScope counting(*runtimeBytes);
     static const std::vector<int> none;
     if (!valid)
         return none;
@@ -1003,7 +1114,7 @@ const std::vector<int>& DocumentState::foldLevelsTo(std::size_t lastLine) {
 }
 
 std::string DocumentState::paintWhole() {
-    const RuntimeBytesScope counting(runtimeBytes);
+    const RuntimeBytesScope counting(*runtimeBytes);
     if (!valid)
         return {};
     const std::string kept = styles_;
@@ -1020,7 +1131,7 @@ std::size_t DocumentState::approximateBytes() const {
            localCaptures.capacity() * sizeof(LocalCapture) + folds.approximateBytes() +
            (keptLocals ? keptLocals->approximateBytes() : 0) + sites.approximateBytes() +
            (comparison ? comparison->differing().capacity() * sizeof(ByteRange) : 0) +
-           runtimeBytes.deferredBlocks() * sizeof(void*) + runtimeBytes.held();
+           runtimeBytes->deferredBlocks() * sizeof(void*) + runtimeBytes->held();
 }
 
 } // namespace brindle

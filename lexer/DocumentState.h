@@ -6,6 +6,7 @@
 
 #include "grammar/Grammar.h"
 #include "grammar/RuntimeBytes.h"
+#include "grammar/TreeRelease.h"
 #include "grammar/TreeSitterHandles.h"
 #include "lexer/FoldState.h"
 #include "lexer/InjectionSites.h"
@@ -22,6 +23,7 @@
 #include "lexer/passes/TreeComparison.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -184,10 +186,10 @@ public:
     // Returns whether the results changed. converging() tells whether a check is still to come.
     bool verify(std::uint64_t work);
     bool converging() const { return toVerify; }
-    // Frees a share of the blocks of the tree a check replaced (see DeferredFrees); returns
-    // whether some are left. For the calls that bring no new text.
+    // Frees a share of the blocks of trees the state let go (see TreeRelease); returns whether
+    // some are left, or a tree is still being walked. For the calls that bring no new text.
     bool releaseSome();
-    bool releasing() const { return runtimeBytes.deferredBlocks() > 0; }
+    bool releasing() const;
     // Whether the last advance() brought the results to a new text (a keystroke's call, which
     // leaves the check to the calls after it).
     bool advancedText() const { return advanced; }
@@ -198,7 +200,8 @@ public:
     static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
     // For tests: keep the resolution of painted ranges from this length on.
     void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
-    // For tests: the range whose resolution is kept, if any.
+    // For tests: the range whose resolution is kept and exact, if any. After an edit with a long
+    // changed stretch it ends at the first change, and the paints after it extend it again.
     std::optional<ByteRange> keptLocalsRange() const {
         return keptLocals ? std::optional<ByteRange>(keptLocals->covers) : std::nullopt;
     }
@@ -208,6 +211,12 @@ public:
     static constexpr std::uint32_t kWholeStretchRun = 4096;
     // For tests: run over whole changed stretches only up to this length.
     void runWholeStretchesUpTo(std::uint32_t bytes) { wholeStretchRun = bytes; }
+
+    // For tests: what the runtime holds for this document once the trees it let go are freed.
+    std::size_t runtimeHeld() const {
+        awaitTreeReleases(*runtimeBytes);
+        return runtimeBytes->held();
+    }
 
     // For tests: the bytes the runtime may hold for this document, in place of memoryLimit.
     void limitMemory(std::size_t bytes) { memoryLimitOverride = bytes; }
@@ -332,6 +341,8 @@ private:
     enum class Resolution { run, runAndKeep, kept };
     void paint(ByteRange range, std::string_view text, Resolution resolution);
     void paintKept(ByteRange range, std::string_view text);
+    bool paintSweeping(ByteRange range, std::string_view text);
+    void paintSpansWithSites(ByteRange range, std::string_view text);
     void releaseWorkingLists();
     void outermostScopes(TSNode root, ByteRange range, std::vector<ByteRange>& out);
     void dropTree();
@@ -352,7 +363,8 @@ private:
     InjectionSites sites;
     std::optional<LocalsQuery> localsQuery;
     // The resolution of the last long painted range, kept through edits that change no scope
-    // outside the changed stretches; goes with tree.
+    // outside the changed stretches, and cut short at the change by an edit with a long one
+    // (paints then extend it again); goes with tree.
     std::optional<KeptLocals> keptLocals;
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
@@ -428,14 +440,20 @@ private:
     std::unique_ptr<TreeComparison> comparison;
     static constexpr std::uint64_t kCompareNodes = 40'000;
 
-    // How many blocks of a replaced tree releaseSome frees (a millisecond or two of the heap's
+    // The length of text past which a tree that goes wholly (one a check replaced, or dropped) is
+    // freed by the release thread (see releaseAside); a shorter text's goes in a millisecond.
+    static constexpr std::uint32_t kReleaseAsideFrom = 64u << 10;
+    void releaseAside(TreePtr& dropped);
+    bool overMemoryLimit(std::size_t length);
+    // How many blocks of a tree let go releaseSome frees (a millisecond or two of the heap's
     // work).
     static constexpr std::size_t kFreesPerCall = 100'000;
-    // The length of text past which they are (a shorter text's tree goes in a millisecond).
-    static constexpr std::uint32_t kDeferFreesFrom = 64u << 10;
+    // How long releaseSome waits at most for a tree being walked.
+    static constexpr std::chrono::microseconds kReleaseWait{4'000};
     // Every runtime block made for this state is counted here: each call that runs the runtime
-    // on its objects counts in a scope of it.
-    RuntimeBytes runtimeBytes;
+    // on its objects counts in a scope of it, and so does the release thread for the trees it
+    // frees, which keeps the account alive until it is done.
+    std::shared_ptr<RuntimeBytes> runtimeBytes = std::make_shared<RuntimeBytes>();
     // Working lists of a pass, kept for their capacity.
     std::vector<HighlightSpan> spans;
     std::vector<LocalCapture> localCaptures;

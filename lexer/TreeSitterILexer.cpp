@@ -241,8 +241,8 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     // is painted like any stale byte.
     if (state->converging() && (!state->advancedText() || length <= kVerifyInCall))
         state->verify(kSliceWork);
-    // A tree the check replaced is given back to the heap a share a call, by calls other than
-    // a keystroke's.
+    // Trees the state let go are walked by the release thread, and their blocks given back to
+    // the heap a share a call, by calls other than a keystroke's.
     if (!state->advancedText())
         state->releaseSome();
     // The call that brought the results to a new text (a keystroke's) has parsed and worked out
@@ -261,10 +261,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     if (styles.size() != length)
         return;
     std::uint32_t writeEnd = exactEnd;
-    // The last byte stays unstyled in the editor's eyes until the check is done and the tree it
-    // replaced is given back to the heap, so that the editor keeps calling (idle styling goes on
-    // while its styled end is short of the end), and the call that finds a difference can
-    // repaint it wherever it lies.
+    // The last byte stays unstyled in the editor's eyes until the check is done and the trees
+    // the state let go are given back to the heap, so that the editor keeps calling (idle
+    // styling goes on while its styled end is short of the end), and the call that finds a
+    // difference can repaint it wherever it lies.
     if ((state->converging() || state->releasing()) && writeEnd == length && writeEnd > startPos)
         --writeEnd;
     writeStyles(document, styles,

@@ -1,4 +1,5 @@
-// Where the plug-in library itself lives: the handle of the loaded module and its full path.
+// Where the plug-in library itself lives: the handle of the loaded module and its full path,
+// and how it stays loaded.
 #pragma once
 
 #include <string>
@@ -14,6 +15,10 @@ ModuleHandle currentModule();
 
 // Full path of the module's file in UTF-16; empty when the platform cannot tell.
 std::u16string modulePath(ModuleHandle module);
+
+// Keeps the module loaded until the process ends, whatever the host does with it: a thread
+// the module started may still be running its code when the host lets the module go.
+void keepLoadedUntilExit(ModuleHandle module);
 
 // Switches off per-thread attach/detach notifications for the module (a no-op on POSIX).
 void disableThreadNotifications(ModuleHandle module);

@@ -1,4 +1,5 @@
-// POSIX backend of the module services: dladdr finds the file that holds an address.
+// POSIX backend of the module services: dladdr finds the file that holds an address, and
+// dlopen keeps it loaded.
 #include "platform/ModulePath.h"
 #include "platform/Utf16Conversion.h"
 
@@ -29,6 +30,14 @@ std::u16string modulePath(ModuleHandle module) {
     const std::unique_ptr<char, decltype(&std::free)> absolute(realpath(info.dli_fname, nullptr),
                                                                &std::free);
     return absolute ? utf16FromUtf8(absolute.get()) : std::u16string();
+}
+
+// Opening the module's file again marks it never to be unloaded; the handle is left open on
+// purpose. A module the loader did not open (a program's own code) is never unloaded anyway.
+void keepLoadedUntilExit(ModuleHandle module) {
+    Dl_info info{};
+    if (module != nullptr && dladdr(module, &info) != 0 && info.dli_fname != nullptr)
+        static_cast<void>(dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
 }
 
 void disableThreadNotifications(ModuleHandle) {}

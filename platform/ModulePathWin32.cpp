@@ -1,4 +1,5 @@
-// Win32 backend of the module services: GetModuleFileNameW and DisableThreadLibraryCalls.
+// Win32 backend of the module services: GetModuleFileNameW, GetModuleHandleExW and
+// DisableThreadLibraryCalls.
 #include "platform/ModulePath.h"
 #include "platform/Win32Text.h"
 
@@ -38,6 +39,15 @@ std::u16string modulePath(ModuleHandle module) {
             return {};
         buffer.assign(std::min<std::size_t>(std::size_t{size} * 2, kLongestPath), L'\0');
     }
+}
+
+// A module pinned stays loaded until the process ends, however often it is freed.
+void keepLoadedUntilExit(ModuleHandle module) {
+    HMODULE pinned = nullptr;
+    if (module != nullptr)
+        static_cast<void>(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                 GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                             static_cast<LPCWSTR>(module), &pinned));
 }
 
 void disableThreadNotifications(ModuleHandle module) {

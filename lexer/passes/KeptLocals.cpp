@@ -73,6 +73,7 @@ KeptLocals keepLocals(const Locals& locals, std::span<const ResolvedReference> r
                       ByteRange covers, bool withNodes) {
     KeptLocals kept;
     kept.covers = covers;
+    kept.sweepEnd = covers.end;
     kept.withNodes = withNodes;
     kept.locals.scopes = locals.scopes;
     kept.locals.definitions = locals.definitions;
@@ -938,6 +939,7 @@ bool applyDefinitionEdit(KeptLocals& kept, const DefinitionEdit& plan,
 }
 
 void moveWithEdit(KeptLocals& kept, const TextEdit& edit) {
+    kept.sweepEnd = edit.toNew(kept.sweepEnd, true);
     kept.covers = edit.rangeToNew(kept.covers);
     for (LocalScope& scope : kept.locals.scopes) {
         const ByteRange moved = edit.rangeToNew({scope.start, scope.end});
@@ -1065,6 +1067,266 @@ LocalNodes keptLocalNodes(const KeptLocals& kept) {
                kept.resolving.end(), std::back_inserter(nodes.ranges));
     nodes.ranges.erase(std::unique(nodes.ranges.begin(), nodes.ranges.end()), nodes.ranges.end());
     return nodes;
+}
+
+namespace {
+
+bool scopeBeforeByLength(const LocalScope& a, const LocalScope& b) {
+    if (a.start != b.start)
+        return a.start < b.start;
+    return a.end - a.start < b.end - b.start;
+}
+
+// The non-empty scopes among captures that start before `offset` and end after it (or at it,
+// with endingAt), ascending by start, then length, in capture order among equals.
+std::vector<LocalScope> scopesCrossing(std::span<const LocalCapture> captures, std::uint32_t offset,
+                                       bool endingAt) {
+    std::vector<LocalScope> crossing;
+    for (const LocalCapture& capture : captures) {
+        if (capture.kind == LocalCaptureKind::scope && capture.start < capture.end &&
+            capture.start < offset && (capture.end > offset || (endingAt && capture.end == offset)))
+            crossing.push_back({capture.start, capture.end, capture.inherits});
+    }
+    std::stable_sort(crossing.begin(), crossing.end(), scopeBeforeByLength);
+    return crossing;
+}
+
+void cutKeys(std::vector<std::uint64_t>& keys, std::uint32_t at) {
+    keys.erase(std::lower_bound(keys.begin(), keys.end(), rangeKey(at, 0)), keys.end());
+}
+
+} // namespace
+
+std::optional<std::uint32_t> cutKept(KeptLocals& kept, std::uint32_t at,
+                                     std::span<const ByteRange> restyled,
+                                     const CapturesOver& capturesOver) {
+    Locals& locals = kept.locals;
+    std::uint32_t cut = std::min(at, kept.covers.end);
+    for (const ByteRange& range : restyled)
+        cut = std::min(cut, range.start);
+    // Each round either settles or moves the cut back to the start of something kept; a few
+    // rounds settle every real case, and past them the resolution goes.
+    constexpr int kRounds = 16;
+    std::vector<LocalCapture> captures;
+    std::vector<std::uint32_t> keptCrossing;
+    bool settled = false;
+    std::vector<LocalScope> nowCrossing;
+    for (int round = 0; round < kRounds && !settled; ++round) {
+        if (cut <= kept.covers.start)
+            return std::nullopt;
+        std::uint32_t lowered = cut;
+        for (const LocalDefinition& definition : locals.definitions) {
+            if (definition.start < cut && definition.end > cut)
+                lowered = std::min(lowered, definition.start);
+        }
+        // The resolved references and those that are locals are among these.
+        for (const std::uint64_t key : kept.references) {
+            const ByteRange reference = rangeOfKey(key);
+            if (reference.start < cut && reference.end > cut)
+                lowered = std::min(lowered, reference.start);
+        }
+        if (lowered < cut) {
+            cut = lowered;
+            continue;
+        }
+        keptCrossing.clear();
+        for (std::uint32_t position = 0; position < locals.scopes.size(); ++position) {
+            const LocalScope& scope = locals.scopes[position];
+            if (scope.start < cut && scope.end >= cut)
+                keptCrossing.push_back(position);
+        }
+        captures.clear();
+        capturesOver({cut - 1, cut + 1}, captures);
+        nowCrossing = scopesCrossing(captures, cut, true);
+        std::size_t same = 0;
+        while (same < keptCrossing.size() && same < nowCrossing.size() &&
+               locals.scopes[keptCrossing[same]].start == nowCrossing[same].start &&
+               locals.scopes[keptCrossing[same]].inherits == nowCrossing[same].inherits)
+            ++same;
+        if (same == keptCrossing.size() && same == nowCrossing.size()) {
+            settled = true;
+            break;
+        }
+        std::uint32_t first = UINT32_MAX;
+        if (same < keptCrossing.size())
+            first = std::min(first, locals.scopes[keptCrossing[same]].start);
+        if (same < nowCrossing.size())
+            first = std::min(first, nowCrossing[same].start);
+        cut = first;
+    }
+    if (!settled)
+        return std::nullopt;
+    for (std::size_t index = 0; index < keptCrossing.size(); ++index)
+        locals.scopes[keptCrossing[index]].end = nowCrossing[index].end;
+    // Everything that starts at the cut or after it goes.
+    std::vector<LocalScope> scopes;
+    std::vector<LocalDefinition> definitions;
+    for (const LocalScope& scope : locals.scopes) {
+        if (scope.start >= cut)
+            continue;
+        LocalScope left = scope;
+        left.firstDefinition = static_cast<std::uint32_t>(definitions.size());
+        for (const LocalDefinition& definition : locals.definitionsOf(scope)) {
+            if (definition.start < cut)
+                definitions.push_back(definition);
+        }
+        left.definitionCount =
+            static_cast<std::uint32_t>(definitions.size()) - left.firstDefinition;
+        scopes.push_back(left);
+    }
+    locals.scopes = std::move(scopes);
+    locals.definitions = std::move(definitions);
+    locals.references.clear();
+    cutKeys(kept.references, cut);
+    cutKeys(kept.resolving, cut);
+    cutKeys(kept.definitionKeys, cut);
+    kept.resolved.erase(std::lower_bound(kept.resolved.begin(), kept.resolved.end(),
+                                         ResolvedReference{cut, 0, 0}, byRange),
+                        kept.resolved.end());
+    kept.sweepEnd = std::max(kept.sweepEnd, kept.covers.end);
+    kept.covers.end = cut;
+    return cut;
+}
+
+bool extendKept(KeptLocals& kept, std::span<const LocalCapture> captures, std::string_view text,
+                ByteRange range, const SpansOver& spansOver, std::vector<HighlightSpan>& spans) {
+    Locals& locals = kept.locals;
+    const std::uint32_t from = range.start;
+    // The kept scopes that reach into the range must be those the run finds reaching into it.
+    std::vector<std::uint32_t> reaching;
+    for (std::uint32_t position = 0; position < locals.scopes.size(); ++position) {
+        const LocalScope& scope = locals.scopes[position];
+        if (scope.start < from && scope.end > from && scope.start < scope.end)
+            reaching.push_back(position);
+    }
+    const std::vector<LocalScope> found = scopesCrossing(captures, from, false);
+    if (found.size() != reaching.size())
+        return false;
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const LocalScope& scope = locals.scopes[reaching[index]];
+        if (scope.start != found[index].start || scope.end != found[index].end ||
+            scope.inherits != found[index].inherits)
+            return false;
+    }
+    // The range's own captures after the scopes reaching in, as a run over all of them
+    // collects them: those scopes first, the bytes before the range having been passed.
+    std::vector<LocalCapture> combined;
+    combined.reserve(reaching.size() + captures.size());
+    for (const std::uint32_t position : reaching) {
+        const LocalScope& scope = locals.scopes[position];
+        combined.push_back({LocalCaptureKind::scope, scope.start, scope.end, scope.inherits});
+    }
+    for (const LocalCapture& capture : captures) {
+        if (capture.start >= from && capture.start < range.end)
+            combined.push_back(capture);
+    }
+    Locals built = buildLocals(combined, text);
+    if (built.scopes.size() < reaching.size())
+        return false;
+
+    // The definitions that came join the groups of the scopes reaching in, after the kept ones,
+    // and the scopes that came follow every kept one (they start later).
+    std::vector<std::uint32_t> builtOf(locals.scopes.size(), kNoScope);
+    for (std::uint32_t index = 0; index < reaching.size(); ++index)
+        builtOf[reaching[index]] = index;
+    std::vector<LocalScope> scopes;
+    scopes.reserve(locals.scopes.size() + built.scopes.size() - reaching.size());
+    std::vector<LocalDefinition> definitions;
+    definitions.reserve(locals.definitions.size() + built.definitions.size());
+    std::vector<std::uint32_t> came;
+    auto addScope = [&](LocalScope scope, std::span<const LocalDefinition> keptOnes,
+                        std::span<const LocalDefinition> newOnes) {
+        scope.firstDefinition = static_cast<std::uint32_t>(definitions.size());
+        definitions.insert(definitions.end(), keptOnes.begin(), keptOnes.end());
+        for (const LocalDefinition& definition : newOnes) {
+            came.push_back(static_cast<std::uint32_t>(definitions.size()));
+            definitions.push_back(definition);
+        }
+        scope.definitionCount =
+            static_cast<std::uint32_t>(definitions.size()) - scope.firstDefinition;
+        scopes.push_back(scope);
+    };
+    for (std::uint32_t position = 0; position < locals.scopes.size(); ++position) {
+        const LocalScope& scope = locals.scopes[position];
+        addScope(scope, locals.definitionsOf(scope),
+                 builtOf[position] == kNoScope
+                     ? std::span<const LocalDefinition>()
+                     : built.definitionsOf(built.scopes[builtOf[position]]));
+    }
+    for (std::size_t index = reaching.size(); index < built.scopes.size(); ++index)
+        addScope(built.scopes[index], {}, built.definitionsOf(built.scopes[index]));
+    locals.scopes = std::move(scopes);
+    locals.definitions = std::move(definitions);
+    std::vector<std::uint64_t> cameKeys;
+    for (const std::uint32_t index : came)
+        cameKeys.push_back(
+            rangeKey(locals.definitions[index].start, locals.definitions[index].end));
+    mergeKeys(kept.definitionKeys, std::move(cameKeys));
+
+    // Which of the range's references are locals, for the highlights run's predicates.
+    locals.references = std::move(built.references);
+    if (kept.withNodes && !locals.references.empty()) {
+        const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
+        std::vector<std::uint64_t> resolving;
+        for (std::size_t index = 0; index < locals.references.size(); ++index) {
+            if (anyStyle[index] >= 0)
+                resolving.push_back(
+                    rangeKey(locals.references[index].start, locals.references[index].end));
+        }
+        mergeKeys(kept.resolving, std::move(resolving));
+    }
+    const std::size_t firstSpan = spans.size();
+    {
+        LocalNodes nodes;
+        if (kept.withNodes)
+            nodes = keptLocalNodes(kept);
+        spansOver(range, kept.withNodes ? &nodes : nullptr, spans);
+    }
+    const std::span<HighlightSpan> own(spans.data() + firstSpan, spans.size() - firstSpan);
+
+    // The styles of the definitions that came, from the spans over exactly their ranges.
+    if (!came.empty()) {
+        Locals styling;
+        for (const std::uint32_t index : came)
+            styling.definitions.push_back(locals.definitions[index]);
+        resolveLocals(styling, own);
+        for (std::size_t item = 0; item < came.size(); ++item)
+            locals.definitions[came[item]].style = styling.definitions[item].style;
+    }
+
+    // The range's references, resolved against everything kept before them.
+    std::vector<std::uint64_t> referenceKeys;
+    if (!locals.references.empty()) {
+        const std::vector<std::int32_t> styles = referenceStylesFor(locals, false);
+        std::vector<ResolvedReference> added;
+        for (std::size_t index = 0; index < locals.references.size(); ++index) {
+            const LocalReference& reference = locals.references[index];
+            referenceKeys.push_back(rangeKey(reference.start, reference.end));
+            if (styles[index] >= 0)
+                added.push_back(
+                    {reference.start, reference.end, static_cast<std::uint8_t>(styles[index])});
+        }
+        // One entry per range: the last collected decides, as for a run over all of it.
+        std::stable_sort(added.begin(), added.end(), byRange);
+        std::vector<ResolvedReference> last;
+        for (const ResolvedReference& reference : added) {
+            if (!last.empty() && last.back().start == reference.start &&
+                last.back().end == reference.end)
+                last.back() = reference;
+            else
+                last.push_back(reference);
+        }
+        std::vector<ResolvedReference> merged;
+        merged.reserve(kept.resolved.size() + last.size());
+        std::merge(kept.resolved.begin(), kept.resolved.end(), last.begin(), last.end(),
+                   std::back_inserter(merged), byRange);
+        kept.resolved = std::move(merged);
+    }
+    mergeKeys(kept.references, std::move(referenceKeys));
+    locals.references.clear();
+    restyleResolved(kept, own);
+    kept.covers.end = range.end;
+    return true;
 }
 
 } // namespace brindle

@@ -2,13 +2,16 @@
 // changes no scope outside the changed stretches, need no run over all of it: an edit that adds,
 // removes, renames or restyles a definition resolves again the references of that name in the
 // scope that owns it. A whole-file scope (a Lua chunk) would otherwise make every keystroke
-// query and resolve the whole file again.
+// query and resolve the whole file again. An edit with a long changed stretch (a quote or a
+// comment that takes in the rest of the file) cuts it short at the change instead, and the paints
+// after it work the rest out again from there, a slice at a time.
 #pragma once
 
 #include "lexer/passes/ByteRange.h"
 #include "lexer/passes/HighlightSpan.h"
 #include "lexer/passes/Locals.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,8 +34,13 @@ namespace brindle {
 //               style, ascending (for `#is? local`); empty unless kept withNodes.
 //   definitionKeys  the range keys of the definitions, ascending.
 //   withNodes   whether `resolving` is kept.
+//   sweepEnd    where the kept range ends: the resolution is exact over `covers`, and from its
+//               end to sweepEnd it is being worked out again a slice at a time, from the start
+//               on (see cutKept and extendKept); those bytes wait to be painted. covers.end
+//               when nothing is left to work out.
 struct KeptLocals {
     ByteRange covers;
+    std::uint32_t sweepEnd = 0;
     Locals locals;
     std::vector<std::uint64_t> references;
     std::vector<ResolvedReference> resolved;
@@ -43,6 +51,9 @@ struct KeptLocals {
     bool holds(ByteRange range) const {
         return covers.start <= range.start && range.end <= covers.end;
     }
+    bool sweeping() const { return covers.end < sweepEnd; }
+    // The whole kept range: the exact part and what is left to work out.
+    ByteRange extent() const { return {covers.start, std::max(covers.end, sweepEnd)}; }
     std::size_t approximateBytes() const;
 };
 
@@ -173,5 +184,35 @@ void restyleResolved(const KeptLocals& kept, std::span<HighlightSpan> spans);
 
 // The nodes that are locals, for the `#is? local` predicates of a run inside `covers`.
 LocalNodes keptLocalNodes(const KeptLocals& kept);
+
+// The locals captures of a run over a range of the new tree, appended to `out`.
+using CapturesOver = std::function<void(ByteRange range, std::vector<LocalCapture>& out)>;
+
+// Cuts the kept resolution (moved with the edit) short at `at` or before it, for an edit whose
+// changes all lie at or after `at` (a long changed stretch, whose scopes and definitions would
+// otherwise all be compared at once): what is kept from the cut on goes and is worked out again
+// by extendKept, from the cut on, a slice at a time; references before the cut resolve through
+// definitions before them alone, which the edit left as they were. The cut goes back past the
+// start of every definition whose style may have changed (`restyled`), of every definition or
+// reference that crosses it, and of every kept scope crossing it that the new tree
+// (`capturesOver`) does not have crossing it too, from the same start and with the same
+// inheritance; the ends of the others follow the new tree. Returns the cut, or nullopt when it
+// would leave nothing of `covers` (the resolution must then go). The bytes from the cut to
+// sweepEnd must be painted again.
+std::optional<std::uint32_t> cutKept(KeptLocals& kept, std::uint32_t at,
+                                     std::span<const ByteRange> restyled,
+                                     const CapturesOver& capturesOver);
+
+// Extends the exact part of the kept resolution over `range`, which starts where it ends and
+// ends at or before sweepEnd, from `captures`, those of a locals run over the range: the scopes,
+// definitions and references that start inside it are added, the definitions to the smallest
+// scope holding them (scopes kept that reach into the range come before the range's own), and the
+// references resolved against everything kept before them. `spansOver` gives the highlights
+// spans over the range (its `#is? local` predicates reading the kept locals), appended to
+// `spans` and restyled by the resolution. False when the run's scopes that reach into the range
+// from before it are not those kept (the resolution must then go; `spans` are then not
+// restyled).
+bool extendKept(KeptLocals& kept, std::span<const LocalCapture> captures, std::string_view text,
+                ByteRange range, const SpansOver& spansOver, std::vector<HighlightSpan>& spans);
 
 } // namespace brindle

@@ -1,6 +1,7 @@
 // One catalogue used from two threads at once, as a host with two views on two threads would:
 // discovery, the lexer list, lexer creation, and lexing documents whose injected languages load
-// on demand. Built once more with ThreadSanitizer by scripts/test-sanitizers.sh, which fails on
+// on demand; and long documents typed on two threads while the release thread frees the trees
+// they leave. Built once more with ThreadSanitizer by scripts/test-sanitizers.sh, which fails on
 // any data race it sees here.
 #include "catalog/GrammarCatalog.h"
 
@@ -106,6 +107,49 @@ TEST(GrammarCatalogThreads, TwoThreadsOnOneCatalogueSeeWhatOneThreadSees) {
         }
         EXPECT_NE(shared.loadedGrammar("css"), nullptr);
         EXPECT_NE(shared.loadedGrammar("jsdoc"), nullptr);
+    }
+}
+
+// Long documents typed on two threads at once: each keystroke's old tree, and each tree a
+// check against a fresh parse replaces, goes to the release thread, which frees them while
+// both threads parse trees that share nodes with them. Each thread ends with a fresh pass's
+// styles.
+TEST(GrammarCatalogThreads, TreesLeftBehindAreFreedWhileTwoThreadsType) {
+    GrammarCatalog catalog;
+    catalog.discoverFromLibraryPath(widePath(kGrammarDir.parent_path() / "Brindle.so"));
+    const auto type = [&](int which, std::string& finalStyles, std::string& freshStyles) {
+        std::string text = "[\n";
+        while (text.size() < 100'000)
+            text += "  {\"key\": [1, 2, {\"b\": true}]},\n";
+        text += "[1, 2,\n";
+        LexerHandleOf<TreeSitterILexer> lexer(catalog.createLexer("treesitter.json"));
+        ASSERT_TRUE(lexer);
+        tools::HostDocument host(text);
+        lexer->Lex(0, host.Length(), 0, &host);
+        for (int keystroke = 0; keystroke < 4; ++keystroke) {
+            host.insertText(host.Length() / 3 + 7 * keystroke + which, keystroke % 2 ? "]" : "1");
+            for (int call = 0; call < 1'000 && host.styledEnd() < host.Length(); ++call) {
+                const Position start = host.styledEnd();
+                lexer->Lex(static_cast<PositionU>(start), host.Length() - start, 0, &host);
+            }
+        }
+        finalStyles = host.styles();
+        LexerHandleOf<TreeSitterILexer> fresh(catalog.createLexer("treesitter.json"));
+        ASSERT_TRUE(fresh);
+        tools::HostDocument again(host.text());
+        fresh->Lex(0, again.Length(), 0, &again);
+        freshStyles = again.styles();
+    };
+    std::string styles[2];
+    std::string fresh[2];
+    std::vector<std::thread> threads;
+    for (int which = 0; which < 2; ++which)
+        threads.emplace_back([&, which] { type(which, styles[which], fresh[which]); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int which = 0; which < 2; ++which) {
+        EXPECT_FALSE(styles[which].empty());
+        EXPECT_TRUE(styles[which] == fresh[which]) << "thread " << which;
     }
 }
 

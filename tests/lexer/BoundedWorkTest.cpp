@@ -516,9 +516,11 @@ TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall
     EXPECT_TRUE(fresh(fourth));
 }
 
-// On a long text the check's old tree goes back to the heap a share a call, and the editor is
-// kept calling (its styled end one byte short) until all of it has gone.
-TEST_F(BoundedWorkTest, TheTreeACheckReplacedIsGivenBackBeforeTheEditorStopsCalling) {
+// On a long text the tree a check replaced goes to the release thread, which walks it; its
+// blocks go back to the heap a share a call, and the editor is kept calling (its styled end one
+// byte short) until all of them have. Keystroke after keystroke, each with its check, the
+// runtime then holds no more for the document, and the styles are a fresh pass's.
+TEST_F(BoundedWorkTest, TreesLeftBehindAreFreedAndCountedToTheirDocument) {
     std::string text = "{\"a\": [1, 2,\n";
     while (text.size() < 300'000)
         text += "  \"key\": [1, 2, {\"b\": true}],\n";
@@ -528,20 +530,28 @@ TEST_F(BoundedWorkTest, TheTreeACheckReplacedIsGivenBackBeforeTheEditorStopsCall
     ASSERT_NE(made, nullptr);
     auto* lexerOf = static_cast<TreeSitterILexer*>(made.get());
     tools::styleAsEditor(*made, document, 0, document.Length());
-    const Position at = document.Length() / 2;
-    document.insertText(at, "1");
-    const Position from = document.LineStart(document.LineFromPosition(at));
+    std::size_t firstHeld = 0;
     bool waited = false;
-    for (int call = 0; call < 10'000 && document.styledEnd() < document.Length(); ++call) {
-        const Position start = document.styledEnd() < from ? document.styledEnd() : from;
-        made->Lex(static_cast<PositionU>(start), document.Length() - start, 0, &document);
-        made->Fold(static_cast<PositionU>(start), document.Length() - start, 0, &document);
-        waited = waited || lexerOf->documentState().releasing();
+    for (int keystroke = 0; keystroke < 6; ++keystroke) {
+        const Position at = document.Length() / 2 + keystroke;
+        document.insertText(at, "1");
+        const Position from = document.LineStart(document.LineFromPosition(at));
+        for (int call = 0; call < 10'000 && document.styledEnd() < document.Length(); ++call) {
+            const Position start = document.styledEnd() < from ? document.styledEnd() : from;
+            made->Lex(static_cast<PositionU>(start), document.Length() - start, 0, &document);
+            made->Fold(static_cast<PositionU>(start), document.Length() - start, 0, &document);
+            waited = waited || lexerOf->documentState().releasing();
+        }
+        ASSERT_EQ(document.styledEnd(), document.Length());
+        // The editor was kept calling until the blocks had gone back to the heap.
+        EXPECT_FALSE(lexerOf->documentState().releasing());
+        EXPECT_FALSE(lexerOf->documentState().converging());
+        const std::size_t held = lexerOf->documentState().runtimeHeld();
+        if (keystroke == 0)
+            firstHeld = held;
+        EXPECT_LT(held, firstHeld + firstHeld / 8) << "keystroke " << keystroke;
     }
-    EXPECT_TRUE(waited) << "the old tree's blocks waited";
-    EXPECT_EQ(document.styledEnd(), document.Length());
-    EXPECT_FALSE(lexerOf->documentState().releasing());
-    EXPECT_FALSE(lexerOf->documentState().converging());
+    EXPECT_TRUE(waited) << "the replaced trees' blocks waited";
     EXPECT_TRUE(document.styles() == freshStyles("json", document.text()));
 }
 

@@ -2,6 +2,7 @@
 // catalogue that take up the state a released lexer of the same document left.
 #include "lexer/DocumentCache.h"
 #include "catalog/GrammarCatalog.h"
+#include "grammar/TreeRelease.h"
 #include "lexer/LexerTestSupport.h"
 #include "support/PackCatalogTest.h"
 
@@ -236,10 +237,14 @@ TEST_F(DocumentCacheTest, HoldsItsBudgetByWhatDenseDocumentsReallyTake) {
         DocumentCache cache(8, kBudget);
         for (int copy = 0; copy < 4; ++copy)
             cache.put(styled(grammar, text + std::string(static_cast<std::size_t>(copy), ' ')));
+        // The trees of states the cache let go are freed by the release thread: the heap's
+        // figures are read once it is done.
+        awaitAllTreeReleases();
         const std::size_t counted = cache.bytes();
         const std::size_t before = heapInUse();
         const std::size_t kept = cache.size();
         cache.clear();
+        awaitAllTreeReleases();
         const std::size_t held = before - heapInUse();
         EXPECT_GE(kept, 1u);
         EXPECT_LE(held, kBudget) << kept << " states kept";

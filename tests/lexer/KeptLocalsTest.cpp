@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,6 +207,277 @@ TEST_F(KeptBlocksTest, AQuoteOpenedAndClosedAmongBlocksGivesAFreshPass) {
         EXPECT_TRUE(state.keptLocalsRange().has_value()) << "quote " << typed;
     }
 }
+
+// Typing into a long scope whose resolution is kept, called as the editor calls: a keystroke's
+// call paints to the end of the screen (and every stale byte before it), each later call a few
+// kilobytes from where the exact bytes end. An edit with a long changed stretch (here every
+// stretch counts as long) cuts the kept resolution short at the change, and the calls after it
+// work the rest out again a slice at a time. After every call the bytes before the exact end are
+// those a pass over the whole text paints, with edits made while the rest is still being worked
+// out (inside the part worked out, and past it) in between; once the calls reach the end the
+// resolution covers the text again.
+struct Keystroke {
+    std::function<std::size_t(const std::string&)> at;
+    std::string insert;
+    std::size_t erase;
+    int idleCalls; // before the next keystroke; -1: until the end is exact
+};
+
+struct TypingRow {
+    const char* what;
+    const char* language;
+    std::string text;
+    std::vector<Keystroke> keys;
+    friend void PrintTo(const TypingRow& row, std::ostream* out) { *out << row.what; }
+};
+
+using KeptTypingTest = PackCatalogTest<testing::TestWithParam<TypingRow>>;
+
+// The start of the line that holds the first occurrence of `what`, and `plus` bytes more.
+std::function<std::size_t(const std::string&)> lineOf(std::string what, std::size_t plus = 0) {
+    return [what, plus](const std::string& text) {
+        const std::size_t found = text.find(what);
+        return (found == std::string::npos ? text.size() : text.rfind('\n', found) + 1) + plus;
+    };
+}
+
+// The start of the first line after the given share of the text, and `plus` bytes more.
+std::function<std::size_t(const std::string&)> lineAfter(double share, std::size_t plus = 0) {
+    return [share, plus](const std::string& text) {
+        const auto from = static_cast<std::size_t>(static_cast<double>(text.size()) * share);
+        return text.find('\n', from) + 1 + plus;
+    };
+}
+
+TEST_P(KeptTypingTest, ALongStretchIsWorkedOutAgainASliceAtATime) {
+    const TypingRow& row = GetParam();
+    const Grammar* grammar = catalog->getGrammar(row.language);
+    ASSERT_NE(grammar, nullptr);
+    std::string text = row.text;
+    DocumentState state(grammar, catalog);
+    state.runWholeStretchesUpTo(1);
+    ASSERT_TRUE(state.update(text));
+    ASSERT_TRUE(state.keptLocalsRange().has_value());
+    // What a pass over the whole text paints with the state's tree, once for each text.
+    std::string expected;
+    auto checkPrefix = [&](std::uint32_t exact, const std::string& when) {
+        const std::string whole = expected.substr(0, exact);
+        const std::string kept = std::string(state.styles()).substr(0, exact);
+        const auto differs = std::mismatch(kept.begin(), kept.end(), whole.begin());
+        ASSERT_TRUE(differs.first == kept.end()) << when << ": first difference at byte "
+                                                 << differs.first - kept.begin() << " of " << exact;
+    };
+    for (std::size_t key = 0; key < row.keys.size(); ++key) {
+        const Keystroke& stroke = row.keys[key];
+        const std::size_t at = stroke.at(text);
+        ASSERT_LE(at + stroke.erase, text.size());
+        text.replace(at, stroke.erase, stroke.insert);
+        const std::string when = "keystroke " + std::to_string(key);
+        ASSERT_EQ(state.advance(text, UINT64_MAX), DocumentState::Progress::ready) << when;
+        expected = state.paintWhole();
+        const auto lineStart = static_cast<std::uint32_t>(text.rfind('\n', at - 1) + 1);
+        const auto length = static_cast<std::uint32_t>(text.size());
+        const auto screenEnd = static_cast<std::uint32_t>(std::min<std::size_t>(length, at + 2000));
+        std::uint32_t exact = state.paintTo(screenEnd, lineStart, 4096, false);
+        ASSERT_EQ(exact, screenEnd) << when;
+        checkPrefix(exact, when);
+        // The rest is left to the calls after it, the resolution kept (unless little is left).
+        ASSERT_TRUE(state.keptLocalsRange().has_value()) << when;
+        if (screenEnd + 8192 < length) {
+            EXPECT_LT(state.keptLocalsRange()->end, length) << when;
+        }
+        for (int call = 0; exact < length && (stroke.idleCalls < 0 || call < stroke.idleCalls);
+             ++call) {
+            ASSERT_LT(call, 10000) << when;
+            exact = state.paintTo(std::min(length, exact + 4096), exact, 4096);
+            checkPrefix(exact, when + ", call " + std::to_string(call));
+        }
+        if (stroke.idleCalls < 0) {
+            ASSERT_EQ(exact, length) << when;
+            ASSERT_TRUE(state.keptLocalsRange().has_value()) << when;
+            EXPECT_EQ(state.keptLocalsRange()->end, length) << when;
+        }
+    }
+}
+
+std::string luaChunk() {
+    return kLuaHead + fillerOf("lua") + kLuaTail;
+}
+
+// Blocks in a chunk: the scopes that reach across a change end elsewhere after it.
+std::string luaBlocks() {
+    std::string piece = readFile(kSourceDir / "tests" / "examples" / "lua" / "queue.lua");
+    if (!piece.empty() && piece.back() != '\n')
+        piece += '\n';
+    std::string text = kLuaHead;
+    while (text.size() < 40 * 1024)
+        text += "do\n" + piece + "end\n";
+    return text + kLuaTail;
+}
+
+std::string javascriptBody() {
+    return kJsHead + fillerOf("javascript") + kJsTail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptTypingTest,
+    testing::Values(TypingRow{"lua: a block comment opened and closed while the rest is worked out",
+                              "lua",
+                              luaChunk(),
+                              {{lineOf("local v500 "), "--[[", 0, 3},
+                               {lineOf("local v500 ", 4), "]]", 0, 2},
+                               {lineOf("local v500 ", 4), "", 2, 1},
+                               {lineOf("local v500 "), "", 4, -1}}},
+                    TypingRow{
+                        "lua: a quote typed, then edits past the part worked out and inside it",
+                        "lua",
+                        luaChunk(),
+                        {{lineOf("local v300 "), "\"", 0, 2},
+                         // Past the part worked out: a definition the tail refers to.
+                         {lineOf("local v550 "), "gamma = function() end\n", 0, 1},
+                         // Inside it: the string closed, then a definition renamed before it.
+                         {lineOf("local v300 ", 1), "\"", 0, 2},
+                         {lineOf("local alpha", 6), "s", 0, 1},
+                         // Inside a reference before the change.
+                         {lineOf("print(v100)", 8), "x", 0, -1},
+                         // Inside a reference to a function, where the change starts.
+                         {lineOf("print(alpha, beta", 15), "x", 0, -1},
+                         {lineOf("local v300 "), "", 2, -1}}},
+                    TypingRow{"lua: quotes typed and taken back among blocks",
+                              "lua",
+                              luaBlocks(),
+                              {{lineAfter(0.5, 2), "\"", 0, 3},
+                               {lineAfter(0.5, 3), "\"", 0, 1},
+                               {lineAfter(0.3, 2), "\"", 0, 2},
+                               {lineAfter(0.3, 2), "", 1, -1},
+                               {lineAfter(0.5, 3), "", 1, 0},
+                               {lineAfter(0.5, 2), "", 1, -1}}},
+                    TypingRow{"javascript: a template opened and closed in a long function",
+                              "javascript",
+                              javascriptBody(),
+                              {{lineOf("let v400 "), "`", 0, 2},
+                               {lineOf("let v600 "), "const console = 1;\n", 0, 1},
+                               {lineOf("let v400 ", 1), "`", 0, -1},
+                               {lineOf("let v400 "), "", 2, -1}}}),
+    [](const testing::TestParamInfo<TypingRow>& row) { return "row" + std::to_string(row.index); });
+
+// Cutting a kept resolution short: the cut goes back past whatever it would split or the new
+// tree changed before it, and what starts from it on goes. The kept text holds scopes A [0, 100)
+// (the chunk), B [20, 50) and C [60, 70), definitions at 5 and 80 (A's), 25 (B's) and 62 (C's),
+// and references at 30, 65 and 90 ([54, 58) too where a row says so).
+struct CutRow {
+    const char* what;
+    std::uint32_t at;
+    std::vector<ByteRange> restyled;
+    std::vector<LocalCapture> newScopes; // the new tree's scopes, wherever a run looks
+    bool longReference;
+    std::optional<std::uint32_t> cut;
+    std::vector<ByteRange> scopesLeft;
+    std::vector<std::uint32_t> definitionsLeft; // their starts
+    std::vector<std::uint32_t> referencesLeft;  // their starts
+    friend void PrintTo(const CutRow& row, std::ostream* out) { *out << row.what; }
+};
+
+class KeptCutTest : public testing::TestWithParam<CutRow> {};
+
+TEST_P(KeptCutTest, TheCutGoesBackPastWhatItWouldSplitOrTheEditChanged) {
+    const CutRow& row = GetParam();
+    const std::string text(100, 'x');
+    Locals locals;
+    locals.scopes = {{0, 100, true, 0, 2}, {20, 50, true, 2, 1}, {60, 70, true, 3, 1}};
+    locals.definitions = {{"x", 5, 6, 1}, {"x", 80, 81, 1}, {"x", 25, 26, 1}, {"x", 62, 63, 1}};
+    locals.references = {{"x", 30, 31}, {"x", 65, 66}, {"x", 90, 91}};
+    if (row.longReference)
+        locals.references.push_back({"xxxx", 54, 58});
+    const std::vector<ResolvedReference> resolved = {{30, 31, 1}, {65, 66, 1}, {90, 91, 1}};
+    KeptLocals kept = keepLocals(locals, resolved, {0, 100}, false);
+    const CapturesOver capturesOver = [&](ByteRange, std::vector<LocalCapture>& out) {
+        out.insert(out.end(), row.newScopes.begin(), row.newScopes.end());
+    };
+    const std::optional<std::uint32_t> cut = cutKept(kept, row.at, row.restyled, capturesOver);
+    ASSERT_EQ(cut, row.cut);
+    if (!cut)
+        return;
+    EXPECT_EQ(kept.covers, (ByteRange{0, *cut}));
+    EXPECT_EQ(kept.sweepEnd, 100u);
+    std::vector<ByteRange> scopes;
+    std::vector<std::uint32_t> definitions;
+    for (const LocalScope& scope : kept.locals.scopes) {
+        scopes.push_back({scope.start, scope.end});
+        for (const LocalDefinition& definition : kept.locals.definitionsOf(scope))
+            definitions.push_back(definition.start);
+    }
+    EXPECT_EQ(scopes, row.scopesLeft);
+    EXPECT_EQ(definitions, row.definitionsLeft);
+    std::vector<std::uint32_t> references;
+    for (const std::uint64_t key : kept.references)
+        references.push_back(static_cast<std::uint32_t>(key >> 32));
+    EXPECT_EQ(references, row.referencesLeft);
+    for (const ResolvedReference& reference : kept.resolved)
+        EXPECT_LT(reference.start, *cut);
+}
+
+const LocalCapture kChunk{LocalCaptureKind::scope, 0, 101, true};
+const LocalCapture kBlockB{LocalCaptureKind::scope, 20, 51, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptCutTest,
+    testing::Values(CutRow{"the scopes across the cut are the new tree's, their ends moved",
+                           55,
+                           {},
+                           {kChunk},
+                           false,
+                           55,
+                           {{0, 101}, {20, 50}},
+                           {5, 25},
+                           {30}},
+                    CutRow{
+                        "a scope across the cut that the edit ended there goes back to its start",
+                        30,
+                        {},
+                        {kChunk},
+                        false,
+                        20,
+                        {{0, 101}},
+                        {5},
+                        {}},
+                    CutRow{"a scope across the cut that the edit made goes back to its start",
+                           55,
+                           {},
+                           {kChunk, kBlockB, {LocalCaptureKind::scope, 40, 90, true}},
+                           false,
+                           40,
+                           {{0, 101}, {20, 51}},
+                           {5, 25},
+                           {30}},
+                    CutRow{"a scope whose inheritance changed leaves nothing",
+                           55,
+                           {},
+                           {{LocalCaptureKind::scope, 0, 101, false}},
+                           false,
+                           std::nullopt,
+                           {},
+                           {},
+                           {}},
+                    CutRow{"a definition restyled before the cut",
+                           55,
+                           {{25, 26}},
+                           {kChunk, kBlockB},
+                           false,
+                           25,
+                           {{0, 101}, {20, 51}},
+                           {5},
+                           {}},
+                    CutRow{"a reference across the cut",
+                           56,
+                           {},
+                           {kChunk},
+                           true,
+                           54,
+                           {{0, 101}, {20, 50}},
+                           {5, 25},
+                           {30}}),
+    [](const testing::TestParamInfo<CutRow>& row) { return "row" + std::to_string(row.index); });
 
 } // namespace
 } // namespace brindle::test

@@ -1,0 +1,158 @@
+// The release thread: one for the process, started with the first tree handed over, and never
+// stopped (the process ends it). The module stays loaded until then, so that the host freeing
+// the plug-in never unmaps the code the thread runs.
+#include "grammar/TreeRelease.h"
+
+#include "platform/ModulePath.h"
+
+#include <tree_sitter/api.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace brindle {
+
+namespace {
+
+struct Release {
+    TSTree* tree;
+    std::shared_ptr<RuntimeBytes> account;
+};
+
+class ReleaseThread {
+public:
+    // Queues the release; false when there is no thread to do it.
+    bool hand(TSTree* tree, std::shared_ptr<RuntimeBytes>& account) {
+        std::unique_lock lock(mutex);
+        if (!started && !start())
+            return false;
+        releases.push_back(Release{tree, account});
+        lock.unlock();
+        queued.notify_one();
+        return true;
+    }
+
+    // Waits until no release of `account` (of any, when null) is queued or under way.
+    void await(const RuntimeBytes* account) {
+        std::unique_lock lock(mutex);
+        freed.wait(lock, [&] { return !pendingFor(account); });
+    }
+
+    // Waits at most `limit` for the releases of `account`; returns whether some are still queued
+    // or under way.
+    bool pending(const RuntimeBytes& account, std::chrono::microseconds limit) {
+        std::unique_lock lock(mutex);
+        return !freed.wait_for(lock, limit, [&] { return !pendingFor(&account); });
+    }
+
+private:
+    // Called with the lock held.
+    bool pendingFor(const RuntimeBytes* account) const {
+        if (account == nullptr)
+            return freeing != nullptr || !releases.empty();
+        return freeing == account ||
+               std::any_of(releases.begin(), releases.end(), [&](const Release& release) {
+                   return release.account.get() == account;
+               });
+    }
+
+    // Called with the lock held.
+    bool start() {
+        if (failed)
+            return false;
+        try {
+            platform::keepLoadedUntilExit(platform::currentModule());
+            std::thread(&ReleaseThread::run, this).detach();
+            started = true;
+        } catch (...) {
+            failed = true;
+        }
+        return started;
+    }
+
+    [[noreturn]] void run() {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            queued.wait(lock, [&] { return !releases.empty(); });
+            Release release = std::move(releases.front());
+            releases.pop_front();
+            freeing = release.account.get();
+            lock.unlock();
+            {
+                const RuntimeBytesScope counting(*release.account);
+                const DeferredFrees deferring(*release.account);
+                ts_tree_delete(release.tree);
+            }
+            lock.lock();
+            freeing = nullptr;
+            // The account may go as soon as its last release is counted.
+            release.account.reset();
+            lock.unlock();
+            freed.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::condition_variable freed;
+    std::deque<Release> releases;
+    // The account of the release under way, if any.
+    const RuntimeBytes* freeing = nullptr;
+    bool started = false;
+    bool failed = false;
+};
+
+// Never destroyed: the thread may be waiting on it until the process ends.
+ReleaseThread& releaseThread() {
+    static ReleaseThread* const thread = new ReleaseThread();
+    return *thread;
+}
+
+} // namespace
+
+void releaseTree(TreePtr tree, std::shared_ptr<RuntimeBytes> account) noexcept {
+    if (!tree)
+        return;
+    try {
+        if (account && releaseThread().hand(tree.get(), account)) {
+            static_cast<void>(tree.release());
+            return;
+        }
+    } catch (...) {
+        // The queue could not grow: the tree is freed here instead.
+    }
+    if (account) {
+        const RuntimeBytesScope counting(*account);
+        tree.reset();
+    }
+}
+
+void awaitTreeReleases(const RuntimeBytes& account) noexcept {
+    try {
+        releaseThread().await(&account);
+    } catch (...) {
+        // A wait that cannot be made leaves the figure high, never low.
+    }
+}
+
+bool treeReleasesPending(const RuntimeBytes& account, std::chrono::microseconds wait) noexcept {
+    try {
+        return releaseThread().pending(account, wait);
+    } catch (...) {
+        return false;
+    }
+}
+
+void awaitAllTreeReleases() noexcept {
+    try {
+        releaseThread().await(nullptr);
+    } catch (...) {
+    }
+}
+
+} // namespace brindle
