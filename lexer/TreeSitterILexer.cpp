@@ -269,6 +269,10 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
         --writeEnd;
     writeStyles(document, styles,
                 std::min<std::uint32_t>(static_cast<std::uint32_t>(startPos), writeEnd), writeEnd);
+    lexedStamp = state->stamp();
+    lexedStart = startPos;
+    lexedEnd = endPos;
+    lexedTo = writeEnd;
     if (writeEnd < endPos)
         document.ChangeLexerState(static_cast<Position>(writeEnd), static_cast<Position>(endPos));
 }
@@ -320,6 +324,18 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
         startPos + static_cast<PositionU>(lengthDoc), static_cast<std::uint64_t>(length));
     Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
     Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
+    // The editor calls Fold after Lex with the same range. Where that Lex left its styles short
+    // of the range's end (its slice spent, on a long text or a long line), the levels follow it:
+    // those of the lines wholly before its exact end are set, and the calls that go on from
+    // there set the rest. A line's level takes the folds that start on it, and the injected
+    // languages' sites found there: on a text of one long line, finding them all at once held
+    // the editor seconds at 55 MB.
+    if (lexedStamp != 0 && lexedStamp == state->stamp() && lexedStart == startPos &&
+        lexedEnd == endPos && lexedTo < endPos) {
+        lastLine = document.LineFromPosition(static_cast<Position>(lexedTo)) - 1;
+        if (lastLine < firstLine)
+            return;
+    }
 
     // The levels are those of the text the tree was parsed from, which the editor's Lex call
     // just before handed over. The lines are the document's own: whatever line numbers the

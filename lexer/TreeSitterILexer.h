@@ -126,6 +126,13 @@ private:
     // paint was: each is given once (see lex).
     bool wholeParseGranted = false;
     std::uint64_t wholePaintStamp = 0;
+    // The range the last Lex was asked for, where it left the styles it wrote exact, and for
+    // which results: the Fold that follows it with the same range sets the levels of the lines
+    // before (see fold).
+    std::uint64_t lexedStamp = 0;
+    std::uint64_t lexedStart = 0;
+    std::uint64_t lexedEnd = 0;
+    std::uint32_t lexedTo = 0;
 };
 
 } // namespace brindle

@@ -203,6 +203,28 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
         // the children are taken one by one.
         return ts_tree_cursor_goto_first_child(at);
     };
+    // Siblings that lie within one line are no folds and hold none. After a run of such
+    // siblings on one line, the walk leaves the rest of that line's at once: the runtime finds
+    // the first child that ends past the line in steps over its balanced runs of children, so a
+    // text of one long line (a minified file) costs a walk over its few multi-line nodes, not
+    // over its millions of statements. The nodes visited as folds are the same.
+    constexpr int kSameLineRun = 16;
+    std::uint32_t runLine = UINT32_MAX;
+    int runLength = 0;
+    const auto lineAfter = [&](TSNode node) -> std::optional<std::uint32_t> {
+        // The start of the line after the one the node's end lies on, in the tree's bytes.
+        const std::uint64_t end = std::uint64_t{ts_node_end_byte(node)} + offset;
+        if (end >= text.size())
+            return std::nullopt;
+        const std::uint32_t line = lines.lineOf(static_cast<std::uint32_t>(end));
+        if (line != runLine) {
+            runLine = line;
+            runLength = 0;
+        }
+        if (++runLength < kSameLineRun || line + 1 >= lines.count())
+            return std::nullopt;
+        return static_cast<std::uint32_t>(lines.starts()[line + 1] - offset);
+    };
     TreeCursor walker(root);
     TSTreeCursor* walk = walker.get();
     if (!firstChild(walk))
@@ -210,8 +232,40 @@ void collectFoldCandidates(TSNode root, std::uint32_t offset, std::string_view t
     for (;;) {
         const TSNode node = ts_tree_cursor_current_node(walk);
         if (ts_node_start_byte(node) < range.end) {
-            if (overlaps(node) && visit(node) && firstChild(walk))
-                continue;
+            if (overlaps(node) && visit(node)) {
+                runLine = UINT32_MAX;
+                if (firstChild(walk))
+                    continue;
+            } else if (const auto past = lineAfter(node)) {
+                // The first sibling that ends past the line (the runtime's search from the
+                // parent skips the earlier children too, which all end before it).
+                runLine = UINT32_MAX;
+                if (ts_tree_cursor_goto_parent(walk)) {
+                    const bool within =
+                        ts_node_end_byte(ts_tree_cursor_current_node(walk)) <= *past;
+                    if (!within && ts_tree_cursor_goto_first_child_for_byte(walk, *past) >= 0)
+                        continue;
+                    // None when the parent ends within the line. The runtime also finds none
+                    // where a hidden child ends past the line but none of its visible children
+                    // does: then the children are taken one by one.
+                    if (!within && ts_tree_cursor_goto_first_child(walk)) {
+                        bool found = true;
+                        while (found &&
+                               ts_node_end_byte(ts_tree_cursor_current_node(walk)) <= *past)
+                            found = ts_tree_cursor_goto_next_sibling(walk);
+                        if (found)
+                            continue;
+                        ts_tree_cursor_goto_parent(walk);
+                    }
+                    // None: the parent's children are done, and the walk goes on at the
+                    // parent's next sibling, or the nearest ancestor's.
+                    while (!ts_tree_cursor_goto_next_sibling(walk)) {
+                        if (!ts_tree_cursor_goto_parent(walk))
+                            return;
+                    }
+                    continue;
+                }
+            }
             if (ts_tree_cursor_goto_next_sibling(walk))
                 continue;
         }

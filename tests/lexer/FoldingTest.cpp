@@ -647,6 +647,13 @@ void appendSamples(std::vector<std::pair<std::string, std::string>>& cases) {
     }
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
     std::vector<std::pair<std::string, std::string>> cases = {
         {"python", "import os\n\nclass A:\n    \"\"\"Doc\n    string.\"\"\"\n\n    def f(self, "
@@ -667,6 +674,19 @@ TEST(FoldReferenceTest, LevelsMatchThePlainRuleOnRealTrees) {
                 "(x) {\n  d { e: f } }\n"},
         // Error recovery gives hidden and error nodes.
         {"python", "def (:\n  ]]] else\n\tclass 'x\n  return ((\n"},
+        // Long runs of siblings on one line, which the walk leaves at once, with folds after
+        // them on the same line, inside them, and in runs that end with the line.
+        {"json", "[" + repeated("1, ", 40) + "{\"a\": [\n1,\n2]}, " + repeated("3, ", 40) + "[\n" +
+                     repeated("4, ", 40) + "\n5]]\n"},
+        {"json", "[[" + repeated("1, ", 30) + "1], [\n2]]\n"},
+        {"c", repeated("int a; ", 50) + "int f(void) {\n  " + repeated("x++; ", 50) +
+                  "if (y) {\n  z;\n  }\n}" + repeated(" int b;", 50) + "\n"},
+        {"javascript", repeated("let v = f(1, \"s\"); ", 60) + "function g() {\n  " +
+                           repeated("h(); ", 40) + "\n  return [\n1];\n}\n" +
+                           repeated("k(); ", 30)},
+        // Lines the editor breaks at a carriage return alone, which the runtime's rows do not.
+        {"lua", repeated("a = 1 ", 40) + "function f(x)\r" + repeated("b = 2 ", 40) +
+                    "if x then\r return 1\r end\rend\r"},
     };
     // And every sample of the golden-file test.
     const std::size_t written = cases.size();
