@@ -463,9 +463,9 @@ TEST_F(BoundedWorkTest, TheCheckOfALongBrokenTextWaitsForTheNextCalls) {
     EXPECT_EQ(document.styles(), freshStyles("python", document.text()));
 }
 
-// A parse that takes much of its call leaves the pass over it to the next call, which paints;
-// a text that changed meanwhile is an edit of what that pass gives. Either way the styles are
-// those of a fresh pass.
+// A parse that takes much of its call leaves the pass over it to the next calls, which work
+// out what changed a part a call and then make the pass; a text that changed meanwhile is an
+// edit of what that pass gives. Either way the styles are those of a fresh pass.
 TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall) {
     std::string text;
     while (text.size() < 150'000)
@@ -490,10 +490,16 @@ TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall
     std::string edited = text;
     edited.insert(text.size() / 2, "(");
     int calls = 0;
-    // The parse, then its pass alone.
+    // The parse, then what changed a part a call (the runtime's changed ranges, then the error
+    // nodes': the bracket left open is one), then the pass alone.
     ASSERT_EQ(advanceUntil(edited, false, calls), DocumentState::Progress::pending);
     ASSERT_TRUE(state.passWaits());
     EXPECT_FALSE(state.holds(edited));
+    for (const char* part : {"runtime's changed ranges", "error nodes"}) {
+        EXPECT_EQ(state.advance(edited, 40, false), DocumentState::Progress::pending) << part;
+        EXPECT_TRUE(state.passWaits()) << part;
+        EXPECT_FALSE(state.holds(edited)) << part;
+    }
     EXPECT_EQ(state.advance(edited, 40, false), DocumentState::Progress::ready);
     EXPECT_TRUE(state.advancedText());
     EXPECT_TRUE(fresh(edited));

@@ -350,31 +350,48 @@ TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
 // An edit after one whose incremental tree differed from a fresh parse: the new tree equals a
 // fresh one again, but the runtime's changed ranges miss the `return` at 833 that had been a
 // keyword and is now an identifier inside an error node whose bytes only moved. The styles
-// there must follow the new tree all the same. (The 41st and 42nd edits of this sequence.)
+// there must follow the new tree all the same, whether the pass comes in the call that parsed
+// or waits for later calls that work out what changed a part each. (The 41st and 42nd edits of
+// this sequence.)
 TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
     const Grammar* grammar = catalog->getGrammar("javascript");
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(kSourceDir / "tests/examples/javascript/events.js");
     ASSERT_FALSE(original.empty());
-    DocumentState state(grammar, catalog);
-    ASSERT_TRUE(state.update(original));
-    EditSequence edits(original, 7087u);
-    bool differed = false;
-    for (int step = 0; step < 42; ++step) {
-        const std::string& text = edits.next();
-        ASSERT_TRUE(state.update(text));
-        DocumentState fresh(grammar, catalog);
-        ASSERT_TRUE(fresh.update(text));
-        if (!sameTree(state.syntaxTree(), fresh.syntaxTree())) {
-            differed = true;
-            continue;
+    for (const bool inSlices : {false, true}) {
+        SCOPED_TRACE(inSlices ? "in slices, the pass waiting" : "in one call");
+        DocumentState state(grammar, catalog);
+        ASSERT_TRUE(state.update(original));
+        EditSequence edits(original, 7087u);
+        bool differed = false;
+        bool waited = false;
+        for (int step = 0; step < 42; ++step) {
+            const std::string& text = edits.next();
+            if (inSlices) {
+                DocumentState::Progress progress;
+                while ((progress = state.advance(text, 1, false)) ==
+                       DocumentState::Progress::pending)
+                    waited = waited || state.passWaits();
+                ASSERT_EQ(progress, DocumentState::Progress::ready);
+                const auto length = static_cast<std::uint32_t>(text.size());
+                ASSERT_EQ(state.paintTo(length, length, 0), length);
+            } else {
+                ASSERT_TRUE(state.update(text));
+            }
+            DocumentState fresh(grammar, catalog);
+            ASSERT_TRUE(fresh.update(text));
+            if (!sameTree(state.syntaxTree(), fresh.syntaxTree())) {
+                differed = true;
+                continue;
+            }
+            const std::string kept(state.styles());
+            ASSERT_EQ(kept, std::string(fresh.styles()))
+                << "step " << step << ", first difference at "
+                << firstDifference(kept, std::string(fresh.styles()));
         }
-        const std::string kept(state.styles());
-        ASSERT_EQ(kept, std::string(fresh.styles()))
-            << "step " << step << ", first difference at "
-            << firstDifference(kept, std::string(fresh.styles()));
+        EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
+        EXPECT_EQ(waited, inSlices);
     }
-    EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
 }
 
 // Folds looked for only as far as requests reach, and painting only as far as a request asks:
