@@ -161,6 +161,7 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
         std::vector<ByteRange> changed = std::move(*waitingChanged);
         waitingRuntime.reset();
         waitingChanged.reset();
+        waitingCompared.clear();
         const Progress passed = passOver(parseText, std::move(waitingTree), &changed);
         std::string().swap(parseText);
         if (passed != Progress::ready || holds(text))
@@ -308,20 +309,32 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
 
 bool DocumentState::stepWaitingChanges() {
     const auto length = static_cast<std::uint32_t>(parseText.size());
+    const TSNode oldRoot = ts_tree_root_node(tree.get());
+    const TSNode root = ts_tree_root_node(waitingTree.get());
     if (!waitingRuntime) {
-        waitingRuntime = runtimeChangedRanges(parseBase.get(), waitingTree.get(), length);
+        // Its long ranges narrowed (see editPass).
+        NarrowedRanges narrowed =
+            narrowChangedRanges(oldRoot, root, parseEdit, length,
+                                runtimeChangedRanges(parseBase.get(), waitingTree.get(), length),
+                                wholeStretchRun, !grammar->querySupertypes);
+        waitingRuntime = std::move(narrowed.ranges);
+        waitingCompared = std::move(narrowed.compared);
         return true;
     }
     if (waitingChanged)
         return false;
-    const TSNode oldRoot = ts_tree_root_node(tree.get());
-    const TSNode root = ts_tree_root_node(waitingTree.get());
     waitingChanged = *waitingRuntime;
+    waitingErrors.clear();
     // Without errors in either tree there are no error nodes to look into: no call of their own.
     if (!ts_node_has_error(oldRoot) && !ts_node_has_error(root))
         return false;
+    if (!errorNodesKnown) {
+        errorNodes = errorNodesOf(oldRoot);
+        errorNodesKnown = true;
+    }
     std::vector<ByteRange> errors;
-    changedErrorNodes(oldRoot, root, parseEdit, length, *waitingRuntime, errors);
+    changedErrorNodes(oldRoot, errorNodes, root, parseEdit, length, *waitingRuntime, errors,
+                      waitingErrors, waitingCompared);
     waitingChanged->insert(waitingChanged->end(), errors.begin(), errors.end());
     return true;
 }
@@ -591,6 +604,7 @@ void DocumentState::dropTree() {
     releaseAside(waitingTree);
     waitingRuntime.reset();
     waitingChanged.reset();
+    waitingCompared.clear();
     comparison.reset();
     releaseAside(verifyTree);
     valid = false;
@@ -599,6 +613,7 @@ void DocumentState::dropTree() {
     stale.clear();
     sites.clear();
     keptLocals.reset();
+    errorNodesKnown = false;
     releaseAside(tree);
 }
 
@@ -797,12 +812,33 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     const TSNode root = ts_tree_root_node(parsed.get());
     // Trees compared node by node give every range where they differ, inside error nodes too;
     // a pass that waited has both kinds of range in one list, which changedStretches treats
-    // alike.
-    const std::vector<ByteRange> runtimeChanged =
-        known ? *known : runtimeChangedRanges(parseBase.get(), parsed.get(), length);
-    std::vector<ByteRange> changedErrors;
+    // alike. The runtime's long ranges are narrowed to where the trees differ inside them: a
+    // comment opened near the middle turns the root into an error node, which the runtime
+    // counts as changed over the whole text, the nodes before the comment included.
+    NarrowedRanges narrowed;
     if (!known)
-        changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors);
+        narrowed = narrowChangedRanges(oldRoot, root, edit, length,
+                                       runtimeChangedRanges(parseBase.get(), parsed.get(), length),
+                                       wholeStretchRun, !grammar->querySupertypes);
+    const std::vector<ByteRange>& runtimeChanged = known ? *known : narrowed.ranges;
+    std::vector<ByteRange> changedErrors;
+    if (!known) {
+        // The old tree's error nodes were found by the pass that brought it (or are found now,
+        // after a fresh parse); the new tree's are found where they can be.
+        if (!errorNodesKnown)
+            errorNodes = errorNodesOf(oldRoot);
+        std::vector<ByteRange> newErrors;
+        changedErrorNodes(oldRoot, errorNodes, root, edit, length, runtimeChanged, changedErrors,
+                          newErrors, narrowed.compared);
+        errorNodes = std::move(newErrors);
+    } else if (!checked) {
+        // A pass that waited found them with what changed.
+        errorNodes = std::move(waitingErrors);
+        waitingErrors.clear();
+    }
+    // A tree the check against a fresh parse brings has its error nodes found when the next
+    // edit needs them.
+    errorNodesKnown = !checked;
     const std::vector<ByteRange> changed =
         changedStretches(edit, length, runtimeChanged, changedErrors);
     std::vector<ByteRange> oldChanged;

@@ -378,6 +378,10 @@ private:
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
     FoldState folds;
+    // The bytes of the outermost error nodes of tree, when errorNodesKnown (see
+    // changedErrorNodes).
+    std::vector<ByteRange> errorNodes;
+    bool errorNodesKnown = false;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;
@@ -388,11 +392,15 @@ private:
     bool parsing = false;
     // A finished parse of parseText whose pass waits for the next calls (see advance), and what
     // changed that those calls worked out: the runtime's changed ranges, then those with the
-    // error nodes' (waitingChanged, complete).
+    // error nodes' (waitingChanged, complete); the long runtime ranges narrowed as the
+    // narrowing compared them (waitingCompared), and the error nodes of waitingTree
+    // (waitingErrors, with waitingChanged).
     bool waiting = false;
     TreePtr waitingTree;
     std::optional<std::vector<ByteRange>> waitingRuntime;
     std::optional<std::vector<ByteRange>> waitingChanged;
+    std::vector<ByteRange> waitingCompared;
+    std::vector<ByteRange> waitingErrors;
     std::string parseText;
     TreePtr parseBase;
     std::uint64_t parseWork = 0;
