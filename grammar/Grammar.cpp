@@ -14,6 +14,27 @@ namespace {
 
 using LanguageFunction = const TSLanguage* (*)();
 
+// Whether a query's source may name a supertype: outside strings and comments, a '/' appears in
+// the query language only between a supertype and its subtype.
+bool namesSupertype(std::string_view source) {
+    for (std::size_t at = 0; at < source.size(); ++at) {
+        const char c = source[at];
+        if (c == ';') {
+            at = source.find('\n', at);
+            if (at == std::string_view::npos)
+                return false;
+        } else if (c == '"') {
+            for (++at; at < source.size() && source[at] != '"'; ++at) {
+                if (source[at] == '\\')
+                    ++at;
+            }
+        } else if (c == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void GrammarHold::add(const Grammar* grammar) {
@@ -90,6 +111,7 @@ bool Grammar::load(const std::u16string& folder, const std::u16string& languageN
     // Parses count the scanner's work through the copy; queries compile against it alike.
     counted = std::make_unique<CountedLanguage>(language);
     language = counted->language();
+    querySupertypes = false;
     highlightsQuery = loadQueryFile(folder, languageName, u"-highlights.scm", true);
     localsQuery = loadQueryFile(folder, languageName, u"-locals.scm", false);
     injectionsQuery = loadQueryFile(folder, languageName, u"-injections.scm", false);
@@ -123,6 +145,7 @@ QueryPtr Grammar::loadQueryFile(const std::u16string& folder, const std::u16stri
                                 {}});
         return nullptr;
     }
+    querySupertypes = querySupertypes || namesSupertype(*source);
     QueryError error;
     QueryPtr query = compileQuery(language, *source, &error);
     if (!query)

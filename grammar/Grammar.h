@@ -20,6 +20,9 @@ namespace brindle {
 //   counted         owns that copy; null for a language of an ABI version the runtime refuses.
 //   *Query          compiled against language; owned; each may be null. A grammar in use
 //                   always has a highlights query (the catalogue rejects it otherwise).
+//   querySupertypes whether a query file may name a supertype (`(expression/identifier)`): one
+//                   holds a '/' outside its strings and comments. True unless load() read
+//                   them all and found none.
 //   name            the language name, decoded to UTF-8 (narrowName).
 //   problems        what went wrong in load(), in the order of its steps: at most one of
 //                   the library, entry function, language and version steps, then each query
@@ -37,6 +40,7 @@ struct Grammar : std::enable_shared_from_this<Grammar> {
     QueryPtr localsQuery;
     QueryPtr injectionsQuery;
     QueryPtr foldsQuery;
+    bool querySupertypes = true;
     std::string name;
     std::vector<LoadFailure> problems;
 

@@ -148,11 +148,21 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
                                                bool passNow) {
     advanced = false;
     const RuntimeBytesScope counting(*runtimeBytes);
-    // A finished parse whose pass waited: its pass comes first, then this text is an edit of
-    // its results like any other.
+    // A finished parse whose pass waited: what changed takes a call a part (on a megabyte text
+    // whose change reaches far, the runtime's changed ranges and the error nodes' take some
+    // tens of milliseconds each, and so does the pass), then its pass comes first, and this
+    // text is an edit of its results like any other. A call that must finish does it all.
     if (waiting) {
+        if (!passNow && work != UINT64_MAX && stepWaitingChanges())
+            return Progress::pending;
+        while (stepWaitingChanges()) {
+        }
         waiting = false;
-        const Progress passed = passOver(parseText, std::move(waitingTree));
+        std::vector<ByteRange> changed = std::move(*waitingChanged);
+        waitingRuntime.reset();
+        waitingChanged.reset();
+        waitingCompared.clear();
+        const Progress passed = passOver(parseText, std::move(waitingTree), &changed);
         std::string().swap(parseText);
         if (passed != Progress::ready || holds(text))
             return passed;
@@ -281,10 +291,10 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     }
     parsing = false;
     gaveUp_.clear();
-    // A parse that took much of the call leaves its pass to the next one, with its own copy of
-    // the text.
-    if (!passNow && work != UINT64_MAX && (work - sliceLeft) * 4 >= work && valid && tree &&
-        parseBase) {
+    // A parse that took much of the call, or calls before it (it kept its own copy of the text
+    // then), leaves its pass to the next ones, with its own copy of the text.
+    if (!passNow && work != UINT64_MAX && ((work - sliceLeft) * 4 >= work || !parseText.empty()) &&
+        valid && tree && parseBase) {
         if (parseText.empty())
             parseText.assign(text);
         waitingTree = std::move(parsed);
@@ -297,8 +307,41 @@ DocumentState::Progress DocumentState::advance(std::string_view text, std::uint6
     return passOver(text, std::move(parsed));
 }
 
+bool DocumentState::stepWaitingChanges() {
+    const auto length = static_cast<std::uint32_t>(parseText.size());
+    const TSNode oldRoot = ts_tree_root_node(tree.get());
+    const TSNode root = ts_tree_root_node(waitingTree.get());
+    if (!waitingRuntime) {
+        // Its long ranges narrowed (see editPass).
+        NarrowedRanges narrowed =
+            narrowChangedRanges(oldRoot, root, parseEdit, length,
+                                runtimeChangedRanges(parseBase.get(), waitingTree.get(), length),
+                                wholeStretchRun, !grammar->querySupertypes);
+        waitingRuntime = std::move(narrowed.ranges);
+        waitingCompared = std::move(narrowed.compared);
+        return true;
+    }
+    if (waitingChanged)
+        return false;
+    waitingChanged = *waitingRuntime;
+    waitingErrors.clear();
+    // Without errors in either tree there are no error nodes to look into: no call of their own.
+    if (!ts_node_has_error(oldRoot) && !ts_node_has_error(root))
+        return false;
+    if (!errorNodesKnown) {
+        errorNodes = errorNodesOf(oldRoot);
+        errorNodesKnown = true;
+    }
+    std::vector<ByteRange> errors;
+    changedErrorNodes(oldRoot, errorNodes, root, parseEdit, length, *waitingRuntime, errors,
+                      waitingErrors, waitingCompared);
+    waitingChanged->insert(waitingChanged->end(), errors.begin(), errors.end());
+    return true;
+}
+
 // The pass over a finished parse of text.
-DocumentState::Progress DocumentState::passOver(std::string_view text, TreePtr parsed) {
+DocumentState::Progress DocumentState::passOver(std::string_view text, TreePtr parsed,
+                                                const std::vector<ByteRange>* known) {
     // Every query run pays for the depth of the tree where it goes, and at every node for the
     // unnamed siblings after it: a text nested thousands of levels deep, or with thousands of
     // unnamed nodes in a row, would hold the editor for seconds on every keystroke, so it shows
@@ -329,7 +372,7 @@ DocumentState::Progress DocumentState::passOver(std::string_view text, TreePtr p
     // another.
     queries.budget().startPass(text.size());
     queries.allowance().start(static_cast<std::uint32_t>(text.size()));
-    const bool styled = valid && tree && parseBase ? editPass(text, std::move(parsed))
+    const bool styled = valid && tree && parseBase ? editPass(text, std::move(parsed), known)
                                                    : fullPass(text, std::move(parsed));
     advanced = styled;
     parseBase.reset();
@@ -559,6 +602,9 @@ void DocumentState::stopVerifying() {
 void DocumentState::dropTree() {
     waiting = false;
     releaseAside(waitingTree);
+    waitingRuntime.reset();
+    waitingChanged.reset();
+    waitingCompared.clear();
     comparison.reset();
     releaseAside(verifyTree);
     valid = false;
@@ -567,6 +613,7 @@ void DocumentState::dropTree() {
     stale.clear();
     sites.clear();
     keptLocals.reset();
+    errorNodesKnown = false;
     releaseAside(tree);
 }
 
@@ -730,7 +777,7 @@ void DocumentState::outermostScopes(TSNode root, ByteRange range, std::vector<By
 }
 
 bool DocumentState::editPass(std::string_view text, TreePtr parsed,
-                             const std::vector<ByteRange>* differing) {
+                             const std::vector<ByteRange>* known, bool checked) {
     // The kept buffers grow by a little: they are as long as the document and grow a keystroke
     // at a time. (A parse with the kept tree has grown them already, before its new nodes.)
     reserveWithSlack(text_, text.size());
@@ -760,15 +807,38 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             if (aside)
                 state.releaseAside(tree);
         }
-    } const old{*this, std::move(tree), differing != nullptr};
+    } const old{*this, std::move(tree), checked};
     const TSNode oldRoot = ts_tree_root_node(old.tree.get());
     const TSNode root = ts_tree_root_node(parsed.get());
-    // Trees compared node by node give every range where they differ, inside error nodes too.
-    const std::vector<ByteRange> runtimeChanged =
-        differing ? *differing : runtimeChangedRanges(parseBase.get(), parsed.get(), length);
+    // Trees compared node by node give every range where they differ, inside error nodes too;
+    // a pass that waited has both kinds of range in one list, which changedStretches treats
+    // alike. The runtime's long ranges are narrowed to where the trees differ inside them: a
+    // comment opened near the middle turns the root into an error node, which the runtime
+    // counts as changed over the whole text, the nodes before the comment included.
+    NarrowedRanges narrowed;
+    if (!known)
+        narrowed = narrowChangedRanges(oldRoot, root, edit, length,
+                                       runtimeChangedRanges(parseBase.get(), parsed.get(), length),
+                                       wholeStretchRun, !grammar->querySupertypes);
+    const std::vector<ByteRange>& runtimeChanged = known ? *known : narrowed.ranges;
     std::vector<ByteRange> changedErrors;
-    if (!differing)
-        changedErrorNodes(oldRoot, root, edit, length, runtimeChanged, changedErrors);
+    if (!known) {
+        // The old tree's error nodes were found by the pass that brought it (or are found now,
+        // after a fresh parse); the new tree's are found where they can be.
+        if (!errorNodesKnown)
+            errorNodes = errorNodesOf(oldRoot);
+        std::vector<ByteRange> newErrors;
+        changedErrorNodes(oldRoot, errorNodes, root, edit, length, runtimeChanged, changedErrors,
+                          newErrors, narrowed.compared);
+        errorNodes = std::move(newErrors);
+    } else if (!checked) {
+        // A pass that waited found them with what changed.
+        errorNodes = std::move(waitingErrors);
+        waitingErrors.clear();
+    }
+    // A tree the check against a fresh parse brings has its error nodes found when the next
+    // edit needs them.
+    errorNodesKnown = !checked;
     const std::vector<ByteRange> changed =
         changedStretches(edit, length, runtimeChanged, changedErrors);
     std::vector<ByteRange> oldChanged;
@@ -1063,7 +1133,7 @@ bool DocumentState::verify(std::uint64_t work) {
     // The kept tree shares no node with the fresh one; the pass hands it to the release thread,
     // which walks it while the editor goes on and leaves its blocks for the calls after this one
     // to give back to the heap.
-    const bool styled = editPass(current, std::move(fresh), &differing);
+    const bool styled = editPass(current, std::move(fresh), &differing, true);
     parseEdit = pendingEdit;
     releaseWorkingLists();
     // What an edit pass schedules does not apply: the tree is a fresh parse now.

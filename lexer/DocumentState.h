@@ -164,10 +164,13 @@ public:
     // (resuming the parse an earlier call left unfinished, when the text is the same; starting
     // afresh when it is not), and once the parse is done, works out what the change reaches.
     // Bytes to paint again are left stale: paintTo paints them.
-    // With passNow false, a parse that finishes after a quarter of the call's work or more
-    // leaves its pass (the changed ranges, the runs over them, sites and folds, which together
-    // cost as much as the parse's slice again on a long text) to the next call: this one returns
-    // pending.
+    // With passNow false, a parse that finishes after a quarter of the call's work or more, or
+    // in a later call than the one that began it, leaves its pass (the changed ranges, the runs
+    // over them, sites and folds, which together cost as much as the parse's slice again on a
+    // long text, and far more where the change reaches far) to the calls after it: this one
+    // returns pending. Those calls then work out what changed, a part a call (the runtime's
+    // changed ranges; the error nodes whose insides changed, where either tree has errors), and
+    // the call after them makes the pass.
     Progress advance(std::string_view text, std::uint64_t parseWork, bool passNow = true);
 
     // Paints stale bytes before `end`, from the first on: all of those before `from`, and from
@@ -310,12 +313,18 @@ public:
 
 private:
     bool fullPass(std::string_view text, TreePtr parsed);
-    Progress passOver(std::string_view text, TreePtr parsed);
-    // With `differing`, the ranges where the kept tree and `parsed` differ, found by comparing
-    // them (the check against a fresh parse); otherwise the runtime's changed ranges of the
-    // parse from parseBase, and the error nodes whose insides changed.
+    Progress passOver(std::string_view text, TreePtr parsed,
+                      const std::vector<ByteRange>* known = nullptr);
+    // With `known`, the ranges where the kept tree and `parsed` differ, worked out beforehand:
+    // by comparing the trees node by node (the check against a fresh parse, `checked`: the two
+    // trees share no node), or the runtime's changed ranges of the parse from parseBase with
+    // the error nodes whose insides changed (a pass that waited); otherwise those two are
+    // worked out here.
     bool editPass(std::string_view text, TreePtr parsed,
-                  const std::vector<ByteRange>* differing = nullptr);
+                  const std::vector<ByteRange>* known = nullptr, bool checked = false);
+    // The next part of what changed for the pass that waits, if one is left that takes a call
+    // of its own; returns whether it worked one out.
+    bool stepWaitingChanges();
     void stopVerifying();
     void giveUp(std::string_view text, std::string reason);
     void showPlain(std::string_view text);
@@ -369,6 +378,10 @@ private:
     std::uint32_t keptLocalsBytes = kKeptLocalsBytes;
     std::uint32_t wholeStretchRun = kWholeStretchRun;
     FoldState folds;
+    // The bytes of the outermost error nodes of tree, when errorNodesKnown (see
+    // changedErrorNodes).
+    std::vector<ByteRange> errorNodes;
+    bool errorNodesKnown = false;
     UpdateReport report;
     // The bytes whose kept styles wait to be painted.
     StaleRanges stale;
@@ -377,9 +390,17 @@ private:
     // makes none), the kept tree edited to that text (null for a parse from nothing), the work
     // it has spent, and what this call may still spend.
     bool parsing = false;
-    // A finished parse of parseText whose pass waits for the next call (see advance).
+    // A finished parse of parseText whose pass waits for the next calls (see advance), and what
+    // changed that those calls worked out: the runtime's changed ranges, then those with the
+    // error nodes' (waitingChanged, complete); the long runtime ranges narrowed as the
+    // narrowing compared them (waitingCompared), and the error nodes of waitingTree
+    // (waitingErrors, with waitingChanged).
     bool waiting = false;
     TreePtr waitingTree;
+    std::optional<std::vector<ByteRange>> waitingRuntime;
+    std::optional<std::vector<ByteRange>> waitingChanged;
+    std::vector<ByteRange> waitingCompared;
+    std::vector<ByteRange> waitingErrors;
     std::string parseText;
     TreePtr parseBase;
     std::uint64_t parseWork = 0;

@@ -17,12 +17,32 @@ namespace {
 // ends of a text) would visit every node between them.
 constexpr std::uint32_t kFoldWalkGap = 16u << 10;
 
-std::vector<ByteRange> walkRanges(std::span<const ByteRange> stretches, std::uint32_t length) {
-    std::vector<ByteRange> ranges(stretches.begin(), stretches.end());
-    mergeRanges(ranges, kFoldWalkGap);
-    for (ByteRange& range : ranges)
-        range = queryRange(range, length);
+// A range this long is not walked by an edit (see FoldState::edit).
+constexpr std::uint32_t kLongWalk = 32u << 10;
+
+// The ranges an edit walks over the stretches: those close together joined, and of a long one
+// only its first and last bytes (appended to `longRanges` whole).
+std::vector<ByteRange> walkRanges(std::span<const ByteRange> stretches, std::uint32_t length,
+                                  bool walkLongOnes, std::vector<ByteRange>& longRanges) {
+    std::vector<ByteRange> merged(stretches.begin(), stretches.end());
+    mergeRanges(merged, kFoldWalkGap);
+    std::vector<ByteRange> ranges;
+    for (const ByteRange& range : merged) {
+        if (walkLongOnes || range.end - range.start <= kLongWalk) {
+            ranges.push_back(queryRange(range, length));
+            continue;
+        }
+        longRanges.push_back(range);
+        ranges.push_back(queryRange({range.start, range.start + 1}, length));
+        ranges.push_back(queryRange({range.end - 1, range.end}, length));
+    }
     return ranges;
+}
+
+bool within(ByteRange node, std::span<const ByteRange> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const ByteRange& range) {
+        return node.start >= range.start && node.end <= range.end;
+    });
 }
 
 // The candidates of the nodes that reach into any of `ranges` (sorted, apart), with their
@@ -98,33 +118,36 @@ const std::vector<int>& FoldState::levelsTo(std::size_t lastLine, std::string_vi
     if (!foldsValid) {
         folds.clear();
         nodes.clear();
-        covered = 0;
+        unknown.clear();
+        unknown.add(ByteRange{0, std::max(length, 1u)});
         foldsValid = true;
     }
     // Work follows the request: the levels of lines up to lastLine depend only on the folds
     // that start on them, so the folds of the nodes starting before the next line are enough.
-    // The walk goes on from where an earlier request left it.
+    // Each walk goes over bytes not walked yet (after an edit, a long changed stretch is one).
     const std::uint32_t need = lastLine < lines.count() - 1 ? lines.starts()[lastLine + 1] : length;
-    if (need > covered) {
+    while (!unknown.empty() && unknown.ranges().front().start < std::max(need, 1u)) {
+        const ByteRange walk{unknown.ranges().front().start,
+                             std::min(unknown.ranges().front().end, std::max(need, 1u))};
         std::vector<FoldCandidate> found;
         std::vector<ByteRange> foundNodes;
-        collectFoldCandidates(*root, 0, text, lines, queryOf(grammar), found,
-                              {covered, std::max(need, 1u)}, &foundNodes);
+        collectFoldCandidates(*root, 0, text, lines, queryOf(grammar), found, walk, &foundNodes);
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (foundNodes[i].start >= covered && foundNodes[i].start < need) {
+            if (foundNodes[i].start >= walk.start && foundNodes[i].start < walk.end) {
                 folds.push_back(found[i]);
                 nodes.push_back(foundNodes[i]);
             }
         }
-        covered = need;
+        unknown.remove(walk);
         levelsValid = false;
     }
     // A line's level depends only on the trees and the text: the levels are made from the
     // folds of the trees, which edits keep up to date.
     if (!levelsValid) {
         std::vector<FoldCandidate> withSites;
+        const std::uint32_t known = unknown.firstFrom(0);
         for (KeptSite& site : sites) {
-            if (site.start >= covered)
+            if (site.start >= known)
                 continue;
             if (!site.foldsValid) {
                 site.folds.clear();
@@ -149,16 +172,26 @@ const std::vector<int>& FoldState::levelsTo(std::size_t lastLine, std::string_vi
 // A node outside the changed stretch is the same node in both trees, over the same bytes, so
 // its fold is the same, on lines moved by as many lines as the edit added. Sites' folds move
 // likewise; sites found anew make theirs on demand.
+// A long stretch (a comment opened to the end of the text) is not walked: with a query whose
+// matches lie within their roots (or none), a fold of a node inside the stretch came from a match
+// rooted at a node reaching into it, and any other from a match rooted at a node over the
+// stretch's first or last byte. So the old folds inside it go without a walk, walks over those
+// two bytes find the rest, and the new nodes inside it are looked for when a request reaches
+// them, as after opening the text.
 void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span<KeptSite> sites) {
     levelsValid = false;
     const TextEdit& edit = record.edit;
     const std::string_view oldText = record.oldText;
     const std::string_view text = record.text;
+    FoldQuery* const query = queryOf(grammar);
+    const bool walkLongOnes = query != nullptr && !query->rooted;
     // The folds walk the changed stretches, those close together as one range.
-    const std::vector<ByteRange> oldRanges =
-        walkRanges(record.oldChanged, static_cast<std::uint32_t>(oldText.size()));
-    const std::vector<ByteRange> ranges =
-        walkRanges(record.changed, static_cast<std::uint32_t>(text.size()));
+    std::vector<ByteRange> oldLong;
+    std::vector<ByteRange> longRanges;
+    const std::vector<ByteRange> oldRanges = walkRanges(
+        record.oldChanged, static_cast<std::uint32_t>(oldText.size()), walkLongOnes, oldLong);
+    const std::vector<ByteRange> ranges = walkRanges(
+        record.changed, static_cast<std::uint32_t>(text.size()), walkLongOnes, longRanges);
     if (!foldsValid || !linesValid) {
         linesValid = false;
         foldsValid = false;
@@ -168,7 +201,7 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
     }
     std::vector<FoldCandidate> gone;
     std::vector<ByteRange> goneNodes;
-    collectOver(record.oldRoot, oldText, lines, queryOf(grammar), oldRanges, gone, goneNodes);
+    collectOver(record.oldRoot, oldText, lines, query, oldRanges, gone, goneNodes);
     // The lines are brought up to date in place: only those the edit reaches are found again
     // in the text, the rest move. An optimisation only: they equal the lines of the whole new
     // text, so every fold and level is the same. Nothing reads the old lines now.
@@ -176,9 +209,12 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
     lines.edit(edit, text);
     const auto lineDelta = static_cast<std::int64_t>(lines.count()) - oldLineCount;
 
+    // The folds inside a long stretch go whole; the walks over its ends found them too.
     std::unordered_map<std::uint64_t, std::uint32_t> toRemove;
-    for (const ByteRange& node : goneNodes)
-        ++toRemove[rangeKey(node.start, node.end)];
+    for (const ByteRange& node : goneNodes) {
+        if (!within(node, oldLong))
+            ++toRemove[rangeKey(node.start, node.end)];
+    }
     std::size_t kept = 0;
     const auto shifted = [&](std::uint32_t line) {
         return static_cast<std::uint32_t>(static_cast<std::int64_t>(line) + lineDelta);
@@ -186,6 +222,8 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
     for (std::size_t i = 0; i < folds.size(); ++i) {
         ByteRange node = nodes[i];
         FoldCandidate fold = folds[i];
+        if (!oldLong.empty() && within(node, oldLong))
+            continue;
         if (!toRemove.empty()) {
             const auto found = toRemove.find(rangeKey(node.start, node.end));
             if (found != toRemove.end()) {
@@ -204,15 +242,17 @@ void FoldState::edit(const EditRecord& record, const Grammar* grammar, std::span
     }
     nodes.resize(kept);
     folds.resize(kept);
-    // The folds are those of the nodes starting before `covered`: it moves with the bytes
-    // after the edit, and back to the edit's start when it lay inside the replaced bytes.
-    if (covered > edit.start)
-        covered = covered >= edit.oldEnd ? covered - edit.oldEnd + edit.newEnd : edit.start;
+    // The bytes not walked yet move with the edit (a range reaching into the replaced bytes
+    // covers what replaced them), and the long stretches join them.
+    const auto length = static_cast<std::uint32_t>(text.size());
+    unknown.edit(edit, std::max(length, 1u));
+    for (const ByteRange& range : longRanges)
+        unknown.add(range);
     std::vector<FoldCandidate> found;
     std::vector<ByteRange> foundNodes;
-    collectOver(record.root, text, lines, queryOf(grammar), ranges, found, foundNodes);
+    collectOver(record.root, text, lines, query, ranges, found, foundNodes);
     for (std::size_t i = 0; i < found.size(); ++i) {
-        if (foundNodes[i].start < covered) {
+        if (unknown.firstFrom(foundNodes[i].start) != foundNodes[i].start) {
             folds.push_back(found[i]);
             nodes.push_back(foundNodes[i]);
         }

@@ -5,6 +5,7 @@
 #include "lexer/passes/EditRecord.h"
 #include "lexer/passes/Folding.h"
 #include "lexer/passes/LineTable.h"
+#include "lexer/passes/StaleRanges.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +22,13 @@ struct KeptSite;
 //   queries       the prepared folds queries of the document's language and injected ones.
 //   lines         the editor's lines of the text; linesValid says they are.
 //   folds, nodes  the folds of the document's own tree and the bytes of the node of each: those
-//                 of the nodes that start before `covered`, which requests push on; foldsValid
-//                 says they belong to the tree.
-//   levels        the level of every line, exact up to the line before `covered`'s line;
-//                 levelsValid says they follow from folds and the sites' folds.
+//                 of the nodes that start outside `unknown`; foldsValid says they belong to the
+//                 tree.
+//   unknown       the bytes where the nodes that start there have not been looked at for folds
+//                 yet: what no request has reached since the text was opened, and the long
+//                 stretches edits changed since. Requests walk them away.
+//   levels        the level of every line, exact up to the line before the first unknown byte's
+//                 line; levelsValid says they follow from folds and the sites' folds.
 class FoldState {
 public:
     // The runs of the folds queries draw on `allowance` (borrowed, may be null; see FoldQuery).
@@ -48,7 +52,8 @@ public:
 
     // Brings the folds to the edited text: those the old tree's nodes around the change gave
     // go, the rest move with their lines, and the new tree's nodes there give theirs. The sites
-    // (already moved to the new text) have their folds moved likewise.
+    // (already moved to the new text) have their folds moved likewise. The new nodes inside a
+    // long changed stretch are left to the requests that reach them.
     void edit(const EditRecord& record, const Grammar* grammar, std::span<KeptSite> sites);
 
     std::size_t approximateBytes() const;
@@ -62,7 +67,7 @@ private:
     std::vector<FoldCandidate> folds;
     std::vector<ByteRange> nodes;
     bool foldsValid = false;
-    std::uint32_t covered = 0;
+    StaleRanges unknown;
     std::vector<int> levels;
     bool levelsValid = false;
 };

@@ -35,6 +35,70 @@ template <typename Found> void forEachErrorNode(TSNode root, Found&& found) {
     }
 }
 
+// Calls found(node) for every outermost error node below root that touches one of regions
+// (sorted and disjoint), once each, in order: walks only into nodes that hold an error and touch
+// a region, and at each level from the first child that reaches the region, so that the children
+// of a node elsewhere in the text are never stepped over one by one.
+template <typename Found>
+void forEachErrorNodeIn(TSNode root, std::span<const ByteRange> regions, Found&& found) {
+    if (!ts_node_has_error(root))
+        return;
+    ByteRange last{UINT32_MAX, UINT32_MAX};
+    for (const ByteRange& region : regions) {
+        const auto touching = [&](TSNode node) {
+            return ts_node_start_byte(node) <= region.end && region.start <= ts_node_end_byte(node);
+        };
+        if (!touching(root))
+            continue;
+        TreeCursor cursor(root);
+        TSTreeCursor* walk = cursor.get();
+        // Down from the cursor's node: to the first child that ends at or after the region's
+        // start (the runtime skips whole runs of earlier children), or none.
+        const auto intoRegion = [&] {
+            return region.start > 0
+                       ? ts_tree_cursor_goto_first_child_for_byte(walk, region.start - 1) >= 0
+                       : ts_tree_cursor_goto_first_child(walk);
+        };
+        if (ts_node_is_error(root)) {
+            if (bytesOf(root) != last)
+                found(root);
+            last = bytesOf(root);
+            continue;
+        }
+        if (!intoRegion())
+            continue;
+        for (;;) {
+            const TSNode node = ts_tree_cursor_current_node(walk);
+            if (ts_node_start_byte(node) <= region.end) {
+                if (touching(node) && ts_node_has_error(node)) {
+                    if (ts_node_is_error(node)) {
+                        // An error node over two regions is found from the first.
+                        if (bytesOf(node) != last) {
+                            last = bytesOf(node);
+                            found(node);
+                        }
+                    } else if (intoRegion()) {
+                        continue;
+                    }
+                }
+                if (ts_tree_cursor_goto_next_sibling(walk))
+                    continue;
+            }
+            // Past the region or out of siblings: on at the next sibling of the nearest ancestor
+            // that has one; back at root, this region is done.
+            bool more = false;
+            while (ts_tree_cursor_goto_parent(walk)) {
+                if (ts_tree_cursor_goto_next_sibling(walk)) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more)
+                break;
+        }
+    }
+}
+
 // Finds nodes of a tree by their bytes, asked for in the order of their starts: the deepest node
 // whose bytes hold the range (the first of them where two do), found by moving on from the node
 // found last, so that asking for every child of an error node of a hundred thousand children
@@ -161,6 +225,161 @@ std::vector<ByteRange> changedStretches(const TextEdit& edit, std::uint32_t leng
     return ranges;
 }
 
+namespace {
+
+// The walk of narrowChangedRanges over one long range `within` (new offsets): appends the bytes
+// where the trees differ to out, in new offsets; false when it visited more than budget pairs.
+bool differingWithin(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, ByteRange within,
+                     bool intoChangedKinds, std::uint64_t budget, std::vector<ByteRange>& out) {
+    TreeCursor oldCursor(oldRoot);
+    TreeCursor newCursor(newRoot);
+    TSTreeCursor* a = oldCursor.get();
+    TSTreeCursor* b = newCursor.get();
+    // A pair the walk went into: the marks made before it, and, for a pair whose kinds differ,
+    // its bytes (a byte of it counts when nothing inside it does).
+    struct Entered {
+        std::size_t marks;
+        bool kindChanged;
+        ByteRange bytes;
+    };
+    std::vector<Entered> entered;
+    const ByteRange editRange{edit.start, edit.newEnd};
+    // Whether each cursor has gone past the last child at the current depth; the roots (no
+    // pair entered) have no siblings.
+    bool oldDone = false;
+    bool newDone = false;
+    const auto advanceOld = [&] {
+        oldDone = entered.empty() || !ts_tree_cursor_goto_next_sibling(a);
+    };
+    const auto advanceNew = [&] {
+        newDone = entered.empty() || !ts_tree_cursor_goto_next_sibling(b);
+    };
+    const auto advanceBoth = [&] {
+        advanceOld();
+        advanceNew();
+    };
+    for (std::uint64_t visited = 0;; ++visited) {
+        if (visited > budget)
+            return false;
+        if (oldDone && newDone) {
+            if (entered.empty())
+                return true;
+            const Entered pair = entered.back();
+            entered.pop_back();
+            ts_tree_cursor_goto_parent(a);
+            ts_tree_cursor_goto_parent(b);
+            if (pair.kindChanged && out.size() == pair.marks)
+                out.push_back({pair.bytes.start, std::min(pair.bytes.start + 1, pair.bytes.end)});
+            oldDone = false;
+            newDone = false;
+            advanceBoth();
+            continue;
+        }
+        if (oldDone || newDone) {
+            // The children one node has past the other's last child match nothing.
+            if (oldDone) {
+                out.push_back(bytesOf(ts_tree_cursor_current_node(b)));
+                advanceNew();
+            } else {
+                out.push_back(edit.rangeToNew(bytesOf(ts_tree_cursor_current_node(a))));
+                advanceOld();
+            }
+            continue;
+        }
+        const TSNode oldNode = ts_tree_cursor_current_node(a);
+        const TSNode newNode = ts_tree_cursor_current_node(b);
+        const ByteRange oldBytes = edit.rangeToNew(bytesOf(oldNode));
+        const ByteRange newBytes = bytesOf(newNode);
+        if (oldBytes == newBytes) {
+            // One node of both trees; or a pair away from the range and the edit, which the
+            // runtime found the same.
+            if (oldNode.id == newNode.id ||
+                (!touches(newBytes, within) && !touches(newBytes, editRange))) {
+                advanceBoth();
+                continue;
+            }
+            const bool sameKind =
+                ts_node_symbol(oldNode) == ts_node_symbol(newNode) &&
+                ts_tree_cursor_current_field_id(a) == ts_tree_cursor_current_field_id(b) &&
+                ts_node_is_missing(oldNode) == ts_node_is_missing(newNode) &&
+                ts_node_is_extra(oldNode) == ts_node_is_extra(newNode);
+            const bool intoOld = ts_tree_cursor_goto_first_child(a);
+            const bool intoNew = ts_tree_cursor_goto_first_child(b);
+            if (intoOld && intoNew && (sameKind || intoChangedKinds)) {
+                entered.push_back({out.size(), !sameKind, newBytes});
+                oldDone = false;
+                newDone = false;
+                continue;
+            }
+            if (intoOld)
+                ts_tree_cursor_goto_parent(a);
+            if (intoNew)
+                ts_tree_cursor_goto_parent(b);
+            // Two leaves of one kind over the same bytes are the same token (the edit's bytes
+            // count as changed anyway).
+            if (!sameKind || intoOld || intoNew)
+                out.push_back(newBytes);
+            advanceBoth();
+        } else if (oldBytes.end <= newBytes.start) {
+            // A node of the old tree wholly before the new one's.
+            out.push_back(oldBytes);
+            advanceOld();
+        } else if (newBytes.end <= oldBytes.start) {
+            out.push_back(newBytes);
+            advanceNew();
+        } else {
+            // Overlapping nodes over different bytes both differ; the one that ends first gives
+            // way to its next sibling.
+            out.push_back(oldBytes);
+            out.push_back(newBytes);
+            const bool oldFirst = oldBytes.end <= newBytes.end;
+            const bool newFirst = newBytes.end <= oldBytes.end;
+            if (oldFirst)
+                advanceOld();
+            if (newFirst)
+                advanceNew();
+        }
+    }
+}
+
+} // namespace
+
+NarrowedRanges narrowChangedRanges(TSNode oldRoot, TSNode newRoot, const TextEdit& edit,
+                                   std::uint32_t length, std::span<const ByteRange> runtimeChanged,
+                                   std::uint32_t longRange, bool intoChangedKinds,
+                                   std::uint64_t budget) {
+    NarrowedRanges narrowed;
+    std::vector<ByteRange> found;
+    for (const ByteRange& range : runtimeChanged) {
+        found.clear();
+        if (range.end - range.start <= longRange ||
+            !differingWithin(oldRoot, newRoot, edit, range, intoChangedKinds, budget, found)) {
+            narrowed.ranges.push_back(range);
+            continue;
+        }
+        narrowed.compared.push_back(range);
+        for (ByteRange differing : found) {
+            differing.start = std::min(differing.start, length);
+            differing.end = std::min(differing.end, length);
+            narrowed.ranges.push_back(differing);
+        }
+    }
+    // Joined, but empty ranges kept (a missing node's place).
+    std::vector<ByteRange>& ranges = narrowed.ranges;
+    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    std::size_t kept = 0;
+    for (const ByteRange& range : ranges) {
+        if (kept > 0 && range.start <= ranges[kept - 1].end)
+            ranges[kept - 1].end = std::max(ranges[kept - 1].end, range.end);
+        else
+            ranges[kept++] = range;
+    }
+    ranges.resize(kept);
+    return narrowed;
+}
+
 std::vector<ByteRange> runtimeChangedRanges(const TSTree* oldTree, const TSTree* newTree,
                                             std::uint32_t length) {
     std::uint32_t count = 0;
@@ -173,14 +392,31 @@ std::vector<ByteRange> runtimeChangedRanges(const TSTree* oldTree, const TSTree*
     return ranges;
 }
 
-void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std::uint32_t length,
-                       std::span<const ByteRange> touched, std::vector<ByteRange>& out) {
+std::vector<ByteRange> errorNodesOf(TSNode root) {
+    std::vector<ByteRange> errors;
+    forEachErrorNode(root, [&](TSNode error) { errors.push_back(bytesOf(error)); });
+    return errors;
+}
+
+void changedErrorNodes(TSNode oldRoot, std::span<const ByteRange> oldErrors, TSNode newRoot,
+                       const TextEdit& edit, std::uint32_t length,
+                       std::span<const ByteRange> touched, std::vector<ByteRange>& out,
+                       std::vector<ByteRange>& newErrors, std::span<const ByteRange> compared) {
     const ByteRange editRange{edit.start, edit.newEnd};
+    // The first range of `touched` that ends at or after the start of range is the only one
+    // that can touch it without an earlier one doing so (they are sorted and disjoint).
     const auto near = [&](ByteRange range) {
         if (touches(range, editRange))
             return true;
-        return std::any_of(touched.begin(), touched.end(),
-                           [&](const ByteRange& other) { return touches(range, other); });
+        const auto first = std::lower_bound(
+            touched.begin(), touched.end(), range.start,
+            [](const ByteRange& other, std::uint32_t start) { return other.end < start; });
+        return first != touched.end() && touches(range, *first);
+    };
+    const auto wasCompared = [&](ByteRange range) {
+        return std::any_of(compared.begin(), compared.end(), [&](const ByteRange& other) {
+            return other.start <= range.start && range.end <= other.end;
+        });
     };
     const auto cut = [length](ByteRange range) {
         return ByteRange{std::min(range.start, length), std::min(range.end, length)};
@@ -205,10 +441,26 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
     // Every node below an error node of the new tree is either one the old tree has (moved) or
     // counts as changed; nodes near the change are looked into rather than counted whole, so an
     // error node spanning the text (an unclosed bracket at its start) gives only what changed.
-    std::vector<ByteRange> scanned;
-    forEachErrorNode(newRoot, [&](TSNode error) {
+    // An error node of the new tree is one of the old tree's, moved, or lies where the trees
+    // differ: it touches an old error node, the edit or one of `touched`. Those regions, a byte
+    // wider on either side (so that none is empty), are where it is looked for.
+    std::vector<ByteRange> regions;
+    const auto widened = [length](ByteRange range) {
+        return ByteRange{range.start > 0 ? range.start - 1 : 0,
+                         std::min(range.end, length) < length ? std::min(range.end, length) + 1
+                                                              : std::max(length, 1u)};
+    };
+    regions.push_back(widened(editRange));
+    for (const ByteRange& range : touched)
+        regions.push_back(widened(range));
+    for (const ByteRange& range : oldErrors)
+        regions.push_back(widened(cut(edit.rangeToNew(range))));
+    mergeRanges(regions);
+    std::vector<ByteRange>& scanned = newErrors;
+    scanned.clear();
+    forEachErrorNodeIn(newRoot, regions, [&](TSNode error) {
         scanned.push_back(bytesOf(error));
-        if (!near(bytesOf(error)) && unchanged(error))
+        if (wasCompared(bytesOf(error)) || (!near(bytesOf(error)) && unchanged(error)))
             return;
         TreeCursor cursor(error);
         if (!ts_tree_cursor_goto_first_child(cursor.get())) {
@@ -239,8 +491,10 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
     // error went, or shrank.
     std::sort(scanned.begin(), scanned.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
-    forEachErrorNode(oldRoot, [&](TSNode error) {
-        ByteRange moved = cut(edit.rangeToNew(bytesOf(error)));
+    for (const ByteRange& error : oldErrors) {
+        ByteRange moved = cut(edit.rangeToNew(error));
+        if (wasCompared(moved))
+            continue;
         for (const ByteRange& range : scanned) {
             if (range.end <= moved.start)
                 continue;
@@ -254,7 +508,7 @@ void changedErrorNodes(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, std
         }
         if (moved.start < moved.end)
             out.push_back(moved);
-    });
+    }
 }
 
 } // namespace brindle

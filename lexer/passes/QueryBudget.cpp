@@ -49,7 +49,7 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
     if (query != query_) {
         query_ = query;
         stepWeight_ = stepWeight(query);
-        shapeLanguage_ = nullptr;
+        rooted_ = everyPatternRooted(query);
     }
     started_ = std::chrono::steady_clock::now();
     // What the runs before this one left of the time.
@@ -73,15 +73,9 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
     // The runtime takes an end of 0 for no end, and keeps the range it had for one it refuses.
     if (range.end == 0)
         range.end = UINT32_MAX;
-    if (ts_query_cursor_set_byte_range(cursor, range.start, range.end) &&
-        !(range.start == 0 && range.end == UINT32_MAX) && !ts_node_is_null(root)) {
-        const TSLanguage* language = ts_node_language(root);
-        if (language != shapeLanguage_) {
-            shapeLanguage_ = language;
-            shape_ = queryShapeOf(query, language);
-        }
-        split_ = childStarts(root, range, shape_, children_);
-    }
+    if (ts_query_cursor_set_byte_range(cursor, range.start, range.end) && rooted_ &&
+        !(range.start == 0 && range.end == UINT32_MAX))
+        split_ = childStarts(root, range, children_);
     atRootAlone_ = split_;
     start(root, split_ ? 0 : kMaxQueryStartDepth);
 }

@@ -118,9 +118,10 @@ private:
 // depth one less than the cursor's usual (kMaxQueryStartDepth), so that no match starts deeper in
 // the tree than it would. The matches and their captures are the same, and so is every result
 // made from them (styles, locals, sites, folds); only the runtime's steps differ, which is the
-// point: a keystroke's run in 1 MB of YAML documents took 25 ms before and takes what its bytes
-// need now. The cursor must have kMaxQueryStartDepth (newQueryCursor's) when the run starts;
-// finish() puts it back when a run changed it.
+// point: a run over a keystroke's kilobyte in 1 MB of YAML documents took 25 ms from the root
+// and takes a fraction of a millisecond below the children. The cursor must have
+// kMaxQueryStartDepth (newQueryCursor's) when the run starts; finish() puts it back when a run
+// changed it.
 class CursorBudget {
 public:
     CursorBudget() = default;
@@ -162,12 +163,11 @@ private:
     QueryAllowance* meter_ = nullptr;
     std::uint64_t work_ = 0;
     std::uint64_t budget_ = 0;
-    // The query of the last run, the weight of its steps, and what it allows of runs below the
-    // root's children in the language of the last tree.
+    // The query of the last run, the weight of its steps, and whether its patterns are all
+    // rooted (everyPatternRooted).
     const TSQuery* query_ = nullptr;
     std::uint64_t stepWeight_ = 1;
-    const TSLanguage* shapeLanguage_ = nullptr;
-    QueryShape shape_;
+    bool rooted_ = false;
     // The run under way: its cursor and root; the children it goes below, the next of them, and
     // whether the cursor runs at the root alone (start depth 0) before them.
     TSQueryCursor* cursor_ = nullptr;

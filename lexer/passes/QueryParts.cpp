@@ -2,39 +2,19 @@
 #include "lexer/passes/QueryParts.h"
 
 #include "grammar/TreeSitterHandles.h"
-
-#include <algorithm>
+#include "lexer/passes/CursorContext.h"
 
 namespace brindle {
 
-QueryShape queryShapeOf(const TSQuery* query, const TSLanguage* language) {
-    QueryShape shape;
-    if (query == nullptr || language == nullptr)
-        return shape;
-    shape.rooted = true;
+bool everyPatternRooted(const TSQuery* query) {
+    if (query == nullptr)
+        return false;
     const std::uint32_t patterns = ts_query_pattern_count(query);
-    for (std::uint32_t pattern = 0; pattern < patterns && shape.rooted; ++pattern)
-        shape.rooted = ts_query_is_pattern_rooted(query, pattern);
-    shape.fields = ts_language_field_count(language) > 0;
-    std::uint32_t supertypeCount = 0;
-    const TSSymbol* supertypes = ts_language_supertypes(language, &supertypeCount);
-    for (std::uint32_t index = 0; index < supertypeCount; ++index) {
-        shape.supertyped.push_back(supertypes[index]);
-        std::uint32_t subtypeCount = 0;
-        const TSSymbol* subtypes = ts_language_subtypes(language, supertypes[index], &subtypeCount);
-        shape.supertyped.insert(shape.supertyped.end(), subtypes, subtypes + subtypeCount);
+    for (std::uint32_t pattern = 0; pattern < patterns; ++pattern) {
+        if (!ts_query_is_pattern_rooted(query, pattern))
+            return false;
     }
-    // A language of an older ABI lists neither: its symbols tell whether it has supertypes.
-    if (supertypeCount == 0) {
-        const std::uint32_t symbols = ts_language_symbol_count(language);
-        for (std::uint32_t symbol = 0; symbol < symbols && !shape.unlisted; ++symbol)
-            shape.unlisted = ts_language_symbol_type(language, static_cast<TSSymbol>(symbol)) ==
-                             TSSymbolTypeSupertype;
-    }
-    std::sort(shape.supertyped.begin(), shape.supertyped.end());
-    shape.supertyped.erase(std::unique(shape.supertyped.begin(), shape.supertyped.end()),
-                           shape.supertyped.end());
-    return shape;
+    return true;
 }
 
 bool reachesInto(TSNode node, ByteRange range) {
@@ -45,14 +25,11 @@ bool reachesInto(TSNode node, ByteRange range) {
     return !before && start < range.end;
 }
 
-bool childStarts(TSNode root, ByteRange range, const QueryShape& shape, std::vector<TSNode>& out) {
-    if (!shape.rooted || shape.unlisted || ts_node_is_null(root) || !reachesInto(root, range))
+bool childStarts(TSNode root, ByteRange range, std::vector<TSNode>& out) {
+    if (ts_node_is_null(root) || !reachesInto(root, range))
         return false;
     if (range.start <= ts_node_start_byte(root) && range.end >= ts_node_end_byte(root))
         return false;
-    const auto supertyped = [&shape](TSSymbol symbol) {
-        return std::binary_search(shape.supertyped.begin(), shape.supertyped.end(), symbol);
-    };
     const std::size_t first = out.size();
     TreeCursor walk(root);
     TSTreeCursor* cursor = walk.get();
@@ -69,11 +46,7 @@ bool childStarts(TSNode root, ByteRange range, const QueryShape& shape, std::vec
             break;
         if (!reachesInto(child, range))
             continue;
-        const bool unseen =
-            ts_tree_cursor_current_field_id(cursor) != 0 || supertyped(ts_node_symbol(child)) ||
-            supertyped(ts_node_grammar_symbol(child)) ||
-            (ts_node_is_extra(child) && (shape.fields || !shape.supertyped.empty()));
-        if (unseen) {
+        if (nodeHasContext(cursor)) {
             out.resize(first);
             return false;
         }

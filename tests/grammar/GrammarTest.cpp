@@ -140,6 +140,36 @@ TEST_F(GrammarTest, EveryPackGrammarLoadsWithItsQueries) {
     EXPECT_EQ(versions, (std::set<uint32_t>{13, 14, 15}));
 }
 
+// Whether a grammar's queries may name a supertype is read from every query file: a '/' in a
+// pattern says so, one in a string or a comment does not.
+TEST_F(GrammarTest, QueriesThatNameASupertypeAreTold) {
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* query;
+        bool supertypes;
+    };
+    const Case cases[] = {
+        {"none", "highlights", kJsonHighlights, false},
+        {"in a string and a comment", "highlights",
+         "; a/b\n((string) @string (#match? @string \"^/\\\"/\"))\n", false},
+        {"in the highlights", "highlights", "(_value/string) @string\n", true},
+        {"in the folds", "folds", "(_value/object) @fold\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrammarFolder folder;
+        folder.addLibrary(kJsonLibrary, "json");
+        if (std::string(c.kind) != "highlights")
+            folder.addQuery("json", "highlights", kJsonHighlights);
+        folder.addQuery("json", c.kind, c.query);
+        Grammar grammar;
+        ASSERT_TRUE(grammar.load(folder.wide(), u"json"));
+        ASSERT_NE(grammar.highlightsQuery, nullptr);
+        EXPECT_EQ(grammar.querySupertypes, c.supertypes);
+    }
+}
+
 // load() returns false: the handle is null, no query was compiled, and a library that was
 // opened on the way has been freed again.
 TEST_F(GrammarTest, FailedLoadsLeaveNothingOpen) {

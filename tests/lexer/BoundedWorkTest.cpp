@@ -97,6 +97,44 @@ protected:
     }
 };
 
+// An error node's insides can change where the runtime reports nothing (a token whose kind
+// changed inside an error node whose bytes only moved): the new tree's error nodes are looked for
+// where the old tree's were too, however far from the edit, and what changed inside one is found.
+TEST_F(BoundedWorkTest, ErrorNodesAreLookedForWhereTheOldTreeHadThem) {
+    const Grammar* grammar = catalog->getGrammar("javascript");
+    ASSERT_NE(grammar, nullptr);
+    std::string filler;
+    for (int i = 0; i < 200; ++i)
+        filler += "const v = 1;\n";
+    const std::string before = filler + "let a = 1 2 3 x 4;\n" + filler;
+    std::string after = before;
+    const std::size_t token = before.find("x 4;");
+    after[token] = '7';
+    ParserPtr parser(ts_parser_new());
+    ASSERT_TRUE(ts_parser_set_language(parser.get(), grammar->language));
+    const auto parse = [&](const std::string& text) {
+        return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(),
+                                              static_cast<std::uint32_t>(text.size())));
+    };
+    const TreePtr oldTree = parse(before);
+    const TreePtr newTree = parse(after);
+    const TSNode oldRoot = ts_tree_root_node(oldTree.get());
+    const TSNode newRoot = ts_tree_root_node(newTree.get());
+    const std::vector<ByteRange> oldErrors = errorNodesOf(oldRoot);
+    ASSERT_FALSE(oldErrors.empty());
+    ASSERT_GT(oldErrors.front().start, 1u) << "the error lies away from the edit";
+    // The edit as if the runtime had seen none there: an empty one at the start.
+    const auto length = static_cast<std::uint32_t>(after.size());
+    std::vector<ByteRange> changed;
+    std::vector<ByteRange> newErrors;
+    changedErrorNodes(oldRoot, oldErrors, newRoot, TextEdit{0, 0, 0}, length, {}, changed,
+                      newErrors);
+    EXPECT_EQ(newErrors, errorNodesOf(newRoot));
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [&](const ByteRange& range) {
+        return range.start <= token && token < range.end;
+    })) << "the token whose kind changed";
+}
+
 // A document with an unclosed bracket near its start and near its end: a keystroke between them
 // looks at the bytes around it, not at everything between the two error nodes, and still gives
 // the styles of a fresh pass.
@@ -129,6 +167,42 @@ TEST_F(BoundedWorkTest, AKeystrokeBetweenTwoFarErrorsRepaintsLittle) {
         EXPECT_LT(painted, 4096u) << "of " << text.size() << " bytes";
         EXPECT_EQ(std::string(state.styles()), freshStyles(c.language, text));
     }
+}
+
+// A comment opened inside a function in the middle of a Rust text turns its root into an error
+// node, which the runtime counts as changed over the whole text; typing the comment, closing it and
+// taking it out again repaint few bytes before it (those the editor would never ask for again, so
+// painted at once), and give the styles and folds of a fresh pass each time.
+TEST_F(BoundedWorkTest, ACommentThatMakesTheRootAnErrorRepaintsLittleBeforeIt) {
+    const Grammar* grammar = catalog->getGrammar("rust");
+    ASSERT_NE(grammar, nullptr);
+    std::string original;
+    while (original.size() < 64 * 1024)
+        original += "// one\nfn f(a: u32) -> u32 {\n    let s = \"x\";\n    a + 1\n}\n";
+    const std::size_t at = original.find("let", original.size() / 2);
+    DocumentState state(grammar, catalog);
+    ASSERT_TRUE(state.update(original));
+    state.foldLevels();
+    std::string opened = original;
+    opened.insert(at, "/*");
+    std::string closed = opened;
+    closed.insert(at + 2, "*/");
+    bool errorRoot = false;
+    for (const std::string* text : {&opened, &closed, &opened, &original}) {
+        ASSERT_TRUE(state.update(*text));
+        errorRoot = errorRoot || ts_node_is_error(ts_tree_root_node(state.syntaxTree()));
+        std::uint64_t before = 0;
+        for (const ByteRange& range : state.lastUpdate().painted)
+            before += std::min<std::uint32_t>(range.end, static_cast<std::uint32_t>(at)) -
+                      std::min<std::uint32_t>(range.start, static_cast<std::uint32_t>(at));
+        EXPECT_LT(before, 1024u) << "bytes painted again before the comment";
+        state.paintTo(static_cast<std::uint32_t>(text->size()), 0, UINT64_MAX);
+        DocumentState fresh(grammar, catalog);
+        ASSERT_TRUE(fresh.update(*text));
+        EXPECT_TRUE(state.styles() == fresh.styles());
+        EXPECT_EQ(state.foldLevels(), fresh.foldLevels());
+    }
+    EXPECT_TRUE(errorRoot) << "the case must make the root an error node";
 }
 
 // Folds follow an edit by walking its changed stretches, those far apart each on its own, and
@@ -463,9 +537,9 @@ TEST_F(BoundedWorkTest, TheCheckOfALongBrokenTextWaitsForTheNextCalls) {
     EXPECT_EQ(document.styles(), freshStyles("python", document.text()));
 }
 
-// A parse that takes much of its call leaves the pass over it to the next call, which paints;
-// a text that changed meanwhile is an edit of what that pass gives. Either way the styles are
-// those of a fresh pass.
+// A parse that takes much of its call leaves the pass over it to the next calls, which work
+// out what changed a part a call and then make the pass; a text that changed meanwhile is an
+// edit of what that pass gives. Either way the styles are those of a fresh pass.
 TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall) {
     std::string text;
     while (text.size() < 150'000)
@@ -490,10 +564,16 @@ TEST_F(BoundedWorkTest, APassWaitsForTheNextCallAfterAParseThatTookMuchOfItsCall
     std::string edited = text;
     edited.insert(text.size() / 2, "(");
     int calls = 0;
-    // The parse, then its pass alone.
+    // The parse, then what changed a part a call (the runtime's changed ranges, then the error
+    // nodes': the bracket left open is one), then the pass alone.
     ASSERT_EQ(advanceUntil(edited, false, calls), DocumentState::Progress::pending);
     ASSERT_TRUE(state.passWaits());
     EXPECT_FALSE(state.holds(edited));
+    for (const char* part : {"runtime's changed ranges", "error nodes"}) {
+        EXPECT_EQ(state.advance(edited, 40, false), DocumentState::Progress::pending) << part;
+        EXPECT_TRUE(state.passWaits()) << part;
+        EXPECT_FALSE(state.holds(edited)) << part;
+    }
     EXPECT_EQ(state.advance(edited, 40, false), DocumentState::Progress::ready);
     EXPECT_TRUE(state.advancedText());
     EXPECT_TRUE(fresh(edited));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -350,31 +351,48 @@ TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
 // An edit after one whose incremental tree differed from a fresh parse: the new tree equals a
 // fresh one again, but the runtime's changed ranges miss the `return` at 833 that had been a
 // keyword and is now an identifier inside an error node whose bytes only moved. The styles
-// there must follow the new tree all the same. (The 41st and 42nd edits of this sequence.)
+// there must follow the new tree all the same, whether the pass comes in the call that parsed
+// or waits for later calls that work out what changed a part each. (The 41st and 42nd edits of
+// this sequence.)
 TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
     const Grammar* grammar = catalog->getGrammar("javascript");
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(kSourceDir / "tests/examples/javascript/events.js");
     ASSERT_FALSE(original.empty());
-    DocumentState state(grammar, catalog);
-    ASSERT_TRUE(state.update(original));
-    EditSequence edits(original, 7087u);
-    bool differed = false;
-    for (int step = 0; step < 42; ++step) {
-        const std::string& text = edits.next();
-        ASSERT_TRUE(state.update(text));
-        DocumentState fresh(grammar, catalog);
-        ASSERT_TRUE(fresh.update(text));
-        if (!sameTree(state.syntaxTree(), fresh.syntaxTree())) {
-            differed = true;
-            continue;
+    for (const bool inSlices : {false, true}) {
+        SCOPED_TRACE(inSlices ? "in slices, the pass waiting" : "in one call");
+        DocumentState state(grammar, catalog);
+        ASSERT_TRUE(state.update(original));
+        EditSequence edits(original, 7087u);
+        bool differed = false;
+        bool waited = false;
+        for (int step = 0; step < 42; ++step) {
+            const std::string& text = edits.next();
+            if (inSlices) {
+                DocumentState::Progress progress;
+                while ((progress = state.advance(text, 1, false)) ==
+                       DocumentState::Progress::pending)
+                    waited = waited || state.passWaits();
+                ASSERT_EQ(progress, DocumentState::Progress::ready);
+                const auto length = static_cast<std::uint32_t>(text.size());
+                ASSERT_EQ(state.paintTo(length, length, 0), length);
+            } else {
+                ASSERT_TRUE(state.update(text));
+            }
+            DocumentState fresh(grammar, catalog);
+            ASSERT_TRUE(fresh.update(text));
+            if (!sameTree(state.syntaxTree(), fresh.syntaxTree())) {
+                differed = true;
+                continue;
+            }
+            const std::string kept(state.styles());
+            ASSERT_EQ(kept, std::string(fresh.styles()))
+                << "step " << step << ", first difference at "
+                << firstDifference(kept, std::string(fresh.styles()));
         }
-        const std::string kept(state.styles());
-        ASSERT_EQ(kept, std::string(fresh.styles()))
-            << "step " << step << ", first difference at "
-            << firstDifference(kept, std::string(fresh.styles()));
+        EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
+        EXPECT_EQ(waited, inSlices);
     }
-    EXPECT_TRUE(differed) << "the sequence must pass through a tree that differs";
 }
 
 // Folds looked for only as far as requests reach, and painting only as far as a request asks:
@@ -688,8 +706,10 @@ TEST_F(PackTest, AParseInSlicesGivesTheTreeOfAParseInOneCall) {
 }
 
 // An opener typed near the start of a long text changes the meaning of everything after it; the
-// bytes to paint again are found from the ends of that long stretch alone. Typing it, and
-// taking it out again, gives the styles of a fresh pass each time.
+// bytes to paint again are found from the ends of that long stretch alone, and the folds of the
+// nodes inside it are looked for when a request reaches them. Typing it, typing on far inside
+// what it changed, and taking it out again give the styles and fold levels of a fresh pass
+// each time.
 struct OpenerCase {
     const char* language;
     const char* unit;
@@ -706,36 +726,63 @@ TEST_P(LongStretchTest, AnOpenerOverALongTextGivesAFreshPass) {
     const Grammar* grammar = catalog->getGrammar(row.language);
     ASSERT_NE(grammar, nullptr);
     std::string original;
-    while (original.size() < 24 * 1024)
+    while (original.size() < 96 * 1024)
         original += row.unit;
     DocumentState state(grammar, catalog);
     ASSERT_TRUE(state.update(original));
+    // Every line's fold level known before the edits.
+    state.foldLevels();
     std::string text = original;
     const std::size_t at = std::string(row.unit).size() * 3 + 1;
     text.insert(at, row.opener);
-    for (const std::string* step : {&text, &original}) {
-        ASSERT_TRUE(state.update(*step));
+    // Then a unit typed in the middle of what the opener changed, before any request reached it.
+    std::string typed = text;
+    const std::size_t middle = typed.find('\n', typed.size() / 2) + 1;
+    typed.insert(middle, row.unit);
+    const auto lineOf = [](const std::string& of, std::size_t offset) {
+        return static_cast<std::size_t>(std::count(of.begin(), of.begin() + offset, '\n'));
+    };
+    struct Step {
+        const char* what;
+        const std::string* text;
+        std::size_t screenLine;
+    };
+    for (const Step& step : {Step{"typed", &text, lineOf(text, at)},
+                             Step{"typed in the middle", &typed, lineOf(typed, middle)},
+                             Step{"taken out", &original, lineOf(original, at)}}) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(state.update(*step.text));
         DocumentState fresh(grammar, catalog);
-        ASSERT_TRUE(fresh.update(*step));
+        ASSERT_TRUE(fresh.update(*step.text));
         const std::string kept(state.styles());
         const std::string expected = expectedStyles(state, fresh);
-        ASSERT_EQ(kept, expected) << (step == &text ? "typed" : "taken out")
-                                  << ", first difference at " << firstDifference(kept, expected);
+        ASSERT_EQ(kept, expected) << "first difference at " << firstDifference(kept, expected);
+        if (!sameTree(state.syntaxTree(), fresh.syntaxTree()))
+            continue;
+        // The folds of a screen from the edited line, then of every line.
+        const std::size_t lastLine = step.screenLine + 60;
+        const std::vector<int> screen = state.foldLevelsTo(lastLine);
+        const std::vector<int>& all = fresh.foldLevels();
+        ASSERT_GT(all.size(), lastLine);
+        for (std::size_t line = 0; line <= lastLine; ++line)
+            ASSERT_EQ(screen[line], all[line]) << "line " << line << " of the screen's request";
+        ASSERT_EQ(state.foldLevels(), all);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Openers, LongStretchTest,
     testing::Values(
-        OpenerCase{"rust", "fn f(a: u32) -> u32 { let s = \"x\"; println!(\"{}\", a); a + 1 }\n",
-                   "\""},
-        OpenerCase{"rust", "fn f(a: u32) -> u32 { let s = \"x\"; println!(\"{}\", a); a + 1 }\n",
-                   "/*"},
-        OpenerCase{"c", "int f(int a) { return a + 1; /* one */ }\n", "/*"},
+        OpenerCase{"rust", "fn f(a: u32) -> u32 {\n    let s = \"x\";\n    a + 1\n}\n", "\""},
+        OpenerCase{"rust", "fn f(a: u32) -> u32 {\n    let s = \"x\";\n    a + 1\n}\n", "/*"},
+        OpenerCase{"c", "int f(int a) {\n    return a + 1; /* one */\n}\n", "/*"},
+        OpenerCase{"java", "class A {\n  int f(int a) {\n    return a + 1;\n  }\n}\n", "/*"},
+        OpenerCase{"go", "func f(a int) int {\n\treturn a + 1\n}\n", "/*"},
         OpenerCase{"python", "def f(a):\n    return a + 1  # one\n", "'''"},
-        OpenerCase{"javascript", "function f(a) { const s = `x${a}`; return a + 1; }\n", "`"},
-        OpenerCase{"lua", "local function f(a) local s = 'x' return a + 1 end\n", "--[["},
-        OpenerCase{"html", "<p class=\"a\">one <b>two</b></p>\n<script>let a = 1;</script>\n",
+        OpenerCase{"javascript", "function f(a) {\n  const s = `x${a}`;\n  return a + 1;\n}\n",
+                   "`"},
+        OpenerCase{"lua", "local function f(a)\n  local s = 'x'\n  return a + 1\nend\n", "--[["},
+        OpenerCase{"html", "<p class=\"a\">one\n<b>two</b></p>\n<script>\nlet a = 1;\n</script>\n",
                    "<!--"},
         OpenerCase{"yaml", "key: value\nlist:\n  - 'one'\n  - two\n", "\""}),
     [](const testing::TestParamInfo<OpenerCase>& row) {

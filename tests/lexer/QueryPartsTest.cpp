@@ -1,7 +1,7 @@
 // Query runs over a byte range that go below the children of the node they start from: the
-// matches must be those of one run from that node, for every query of the pack, for queries
-// whose patterns reach the root, a wildcard's parent, siblings, fields and supertypes, and for
-// every node of a tree taken as the start.
+// matches must be those of one run from that node: for every query of the pack; for queries
+// whose patterns reach the root, a wildcard's parent, siblings, fields and supertypes; with every
+// node of a tree taken as the start.
 #include "lexer/passes/QueryParts.h"
 #include "lexer/passes/HighlightPass.h"
 #include "lexer/passes/QueryBudget.h"
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\t}\n\tg(b)\n\treturn 0\n}\n",
                   "(_statement) @s (_simple_statement/expression_statement) @e (identifier) @i",
                   true},
-        ShapeCase{"extras under hidden nodes", u"c",
+        ShapeCase{"comments among declarations, in a language of supertypes", u"c",
                   "int a; /* one */ int f(void) { return 1; /* two */ }\n"
                   "// three\nstruct s { int x; /* four */ };\n",
                   "(comment) @c (identifier) @i (primitive_type) @t", true}));
