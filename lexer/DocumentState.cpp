@@ -876,13 +876,11 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
     // The kept resolution is checked with the locals runs over the same ranges. An edit with a
     // long changed stretch (or one made while the resolution is still being worked out again)
     // cuts it at the first change instead: what is kept from there on is worked out again a
-    // slice at a time as the bytes are painted, rather than all of it now. (A change before
-    // the kept range may change the scopes it starts with: that is checked as before.)
-    const std::uint32_t firstChange = changed.empty() ? length : changed.front().start;
-    const bool cutting = keptLocals && localsQuery &&
-                         (!longStretches.after.empty() || keptLocals->sweeping()) &&
-                         firstChange > keptLocals->covers.start;
-    if (keptLocals && localsQuery && !cutting && !keptLocals->sweeping()) {
+    // slice at a time as the bytes are painted, rather than all of it now (from its start,
+    // when the change comes before it).
+    const bool cutting =
+        keptLocals && localsQuery && (!longStretches.after.empty() || keptLocals->sweeping());
+    if (keptLocals && localsQuery && !cutting) {
         gatherLocalRuns(*localsQuery, oldRoot, oldRuns, goneLocals);
         gatherLocalRuns(*localsQuery, root, runs, cameLocals);
         gatherLocalRuns(*localsQuery, root, longStretches.after, longStretches.inside);
@@ -952,8 +950,10 @@ bool DocumentState::editPass(std::string_view text, TreePtr parsed,
             const CapturesOver capturesOver = [&](ByteRange range, std::vector<LocalCapture>& out) {
                 gatherLocalCaptures(*localsQuery, root, out, queryRange(range, length));
             };
+            const std::uint32_t firstChange = changed.empty() ? length : changed.front().start;
             if (const std::optional<std::uint32_t> cut =
-                    cutKept(*keptLocals, firstChange, restyled, capturesOver))
+                    cutKept(*keptLocals, std::max(firstChange, keptLocals->covers.start), restyled,
+                            capturesOver))
                 repaint.push_back({*cut, keptLocals->sweepEnd});
             else
                 keptLocals.reset();

@@ -1077,14 +1077,14 @@ bool scopeBeforeByLength(const LocalScope& a, const LocalScope& b) {
     return a.end - a.start < b.end - b.start;
 }
 
-// The non-empty scopes among captures that start before `offset` and end after it (or at it,
-// with endingAt), ascending by start, then length, in capture order among equals.
-std::vector<LocalScope> scopesCrossing(std::span<const LocalCapture> captures, std::uint32_t offset,
-                                       bool endingAt) {
+// The non-empty scopes among captures that start before `offset` and end after it, ascending by
+// start, then length, in capture order among equals.
+std::vector<LocalScope> scopesCrossing(std::span<const LocalCapture> captures,
+                                       std::uint32_t offset) {
     std::vector<LocalScope> crossing;
     for (const LocalCapture& capture : captures) {
         if (capture.kind == LocalCaptureKind::scope && capture.start < capture.end &&
-            capture.start < offset && (capture.end > offset || (endingAt && capture.end == offset)))
+            capture.start < offset && capture.end > offset)
             crossing.push_back({capture.start, capture.end, capture.inherits});
     }
     std::stable_sort(crossing.begin(), crossing.end(), scopeBeforeByLength);
@@ -1112,7 +1112,7 @@ std::optional<std::uint32_t> cutKept(KeptLocals& kept, std::uint32_t at,
     bool settled = false;
     std::vector<LocalScope> nowCrossing;
     for (int round = 0; round < kRounds && !settled; ++round) {
-        if (cut <= kept.covers.start)
+        if (cut < kept.covers.start)
             return std::nullopt;
         std::uint32_t lowered = cut;
         for (const LocalDefinition& definition : locals.definitions) {
@@ -1136,8 +1136,10 @@ std::optional<std::uint32_t> cutKept(KeptLocals& kept, std::uint32_t at,
                 keptCrossing.push_back(position);
         }
         captures.clear();
-        capturesOver({cut - 1, cut + 1}, captures);
-        nowCrossing = scopesCrossing(captures, cut, true);
+        capturesOver({cut > 0 ? cut - 1 : 0, cut + 1}, captures);
+        // A scope of the new tree that ends at the cut holds nothing from it on; one kept
+        // that does so as well is taken to have changed (the cut goes back to its start).
+        nowCrossing = scopesCrossing(captures, cut);
         std::size_t same = 0;
         while (same < keptCrossing.size() && same < nowCrossing.size() &&
                locals.scopes[keptCrossing[same]].start == nowCrossing[same].start &&
@@ -1199,7 +1201,7 @@ bool extendKept(KeptLocals& kept, std::span<const LocalCapture> captures, std::s
         if (scope.start < from && scope.end > from && scope.start < scope.end)
             reaching.push_back(position);
     }
-    const std::vector<LocalScope> found = scopesCrossing(captures, from, false);
+    const std::vector<LocalScope> found = scopesCrossing(captures, from);
     if (found.size() != reaching.size())
         return false;
     for (std::size_t index = 0; index < found.size(); ++index) {

@@ -196,9 +196,9 @@ using CapturesOver = std::function<void(ByteRange range, std::vector<LocalCaptur
 // start of every definition whose style may have changed (`restyled`), of every definition or
 // reference that crosses it, and of every kept scope crossing it that the new tree
 // (`capturesOver`) does not have crossing it too, from the same start and with the same
-// inheritance; the ends of the others follow the new tree. Returns the cut, or nullopt when it
-// would leave nothing of `covers` (the resolution must then go). The bytes from the cut to
-// sweepEnd must be painted again.
+// inheritance; the ends of the others follow the new tree. Returns the cut (at the start of
+// `covers` when nothing of it is left exact), or nullopt when it would go back before that (the
+// resolution must then go). The bytes from the cut to sweepEnd must be painted again.
 std::optional<std::uint32_t> cutKept(KeptLocals& kept, std::uint32_t at,
                                      std::span<const ByteRange> restyled,
                                      const CapturesOver& capturesOver);

@@ -319,6 +319,18 @@ std::string javascriptBody() {
     return kJsHead + fillerOf("javascript") + kJsTail;
 }
 
+// Functions one after another: the kept range is the last long stretch a paint went in, well
+// after the start.
+std::string javascriptFunctions() {
+    std::string text;
+    for (int index = 0; text.size() < 96 * 1024; ++index) {
+        const std::string n = std::to_string(index);
+        text += "function f" + n + "(p) {\n  let a" + n + " = p;\n  return a" + n + " + f" + n +
+                ";\n}\n";
+    }
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeptTypingTest,
     testing::Values(TypingRow{"lua: a block comment opened and closed while the rest is worked out",
@@ -358,7 +370,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {{lineOf("let v400 "), "`", 0, 2},
                                {lineOf("let v600 "), "const console = 1;\n", 0, 1},
                                {lineOf("let v400 ", 1), "`", 0, -1},
-                               {lineOf("let v400 "), "", 2, -1}}}),
+                               {lineOf("let v400 "), "", 2, -1}}},
+                    TypingRow{"javascript: a name edited before the kept range",
+                              "javascript",
+                              javascriptFunctions(),
+                              {{lineAfter(0.1, 6), "x", 0, 2},
+                               {lineAfter(0.1, 7), "y", 0, 0},
+                               {lineAfter(0.1, 6), "", 2, -1}}}),
     [](const testing::TestParamInfo<TypingRow>& row) { return "row" + std::to_string(row.index); });
 
 // Cutting a kept resolution short: the cut goes back past whatever it would split or the new
@@ -450,14 +468,23 @@ INSTANTIATE_TEST_SUITE_P(
                            {{0, 101}, {20, 51}},
                            {5, 25},
                            {30}},
-                    CutRow{"a scope whose inheritance changed leaves nothing",
+                    CutRow{"a scope whose inheritance changed leaves nothing exact",
                            55,
                            {},
                            {{LocalCaptureKind::scope, 0, 101, false}},
                            false,
-                           std::nullopt,
+                           0,
                            {},
                            {},
+                           {}},
+                    CutRow{"a kept scope ending at the cut goes back to its start",
+                           50,
+                           {},
+                           {kChunk, {LocalCaptureKind::scope, 20, 50, true}},
+                           false,
+                           20,
+                           {{0, 101}},
+                           {5},
                            {}},
                     CutRow{"a definition restyled before the cut",
                            55,

@@ -272,5 +272,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "// three\nstruct s { int x; /* four */ };\n",
                   "(comment) @c (identifier) @i (primitive_type) @t", true}));
 
+// --- The budget of a run that goes below children ---------------------------------------------
+
+TEST(QueryPartsBudgetTest, ARunBelowChildrenStopsWhenItsAllowanceIsSpentAndTheNextStopsAtOnce) {
+    const auto grammar = loadPackGrammar(u"yaml");
+    ASSERT_TRUE(grammar);
+    std::string text;
+    for (int document = 0; document < 400; ++document)
+        text += "a: 1\nb: [x, 'y']\n---\n";
+    const TreePtr tree = parse(*grammar, text);
+    ASSERT_TRUE(tree);
+    const TSNode root = ts_tree_root_node(tree.get());
+    const TSQuery* query = grammar->highlightsQuery.get();
+    const ByteRange range{1, static_cast<std::uint32_t>(text.size() - 1)};
+    std::size_t childRuns = 0;
+    const std::vector<Match> all = meteredRun(query, root, range, childRuns);
+    ASSERT_GT(childRuns, 1u);
+
+    // The allowance of a text of 100 bytes is a small part of what the whole run needs.
+    QueryAllowance allowance;
+    allowance.start(100);
+    const QueryCursorPtr cursor = newQueryCursor();
+    CursorBudget budget;
+    budget.exec(cursor.get(), query, root, 100, &allowance, std::nullopt, range);
+    std::vector<Match> found;
+    TSQueryMatch match;
+    while (budget.next(match))
+        found.push_back(matchOf(match));
+    budget.finish();
+    EXPECT_TRUE(budget.exhausted());
+    EXPECT_TRUE(allowance.spent());
+    EXPECT_GT(budget.childRuns(), 0u);
+    EXPECT_LT(found.size(), all.size());
+    std::sort(found.begin(), found.end());
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), found.begin(), found.end()));
+
+    budget.exec(cursor.get(), query, root, 100, &allowance, std::nullopt, range);
+    EXPECT_FALSE(budget.next(match));
+    budget.finish();
+}
+
 } // namespace
 } // namespace brindle::test
