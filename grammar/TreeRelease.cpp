@@ -1,6 +1,8 @@
-// The release thread: one for the process, started with the first tree handed over, and never
-// stopped (the process ends it). The module stays loaded until then, so that the host freeing
-// the plug-in never unmaps the code the thread runs.
+// The release thread: one for the module, started with the first tree handed over. Where the
+// platform keeps the module loaded until the process ends (Win32: the host freeing the plug-in
+// never unmaps the code the thread runs), the thread is never stopped; elsewhere it is stopped,
+// once it has freed what it was handed, when the module is unloaded, and a later load of the
+// module starts a thread of its own.
 #include "grammar/TreeRelease.h"
 
 #include "platform/ModulePath.h"
@@ -29,12 +31,24 @@ public:
     // Queues the release; false when there is no thread to do it.
     bool hand(TSTree* tree, std::shared_ptr<RuntimeBytes>& account) {
         std::unique_lock lock(mutex);
-        if (!started && !start())
+        if (stopping || (!started && !start()))
             return false;
         releases.push_back(Release{tree, account});
         lock.unlock();
         queued.notify_one();
         return true;
+    }
+
+    // Frees what was handed over and ends the thread, unless it outlives the module.
+    void stop() {
+        std::unique_lock lock(mutex);
+        if (!started || pinned || stopping)
+            return;
+        stopping = true;
+        lock.unlock();
+        queued.notify_all();
+        if (worker.joinable())
+            worker.join();
     }
 
     // Waits until no release of `account` (of any, when null) is queued or under way.
@@ -66,8 +80,10 @@ private:
         if (failed)
             return false;
         try {
-            platform::keepLoadedUntilExit(platform::currentModule());
-            std::thread(&ReleaseThread::run, this).detach();
+            pinned = platform::keepLoadedUntilExit(platform::currentModule());
+            worker = std::thread(&ReleaseThread::run, this);
+            if (pinned)
+                worker.detach();
             started = true;
         } catch (...) {
             failed = true;
@@ -75,10 +91,12 @@ private:
         return started;
     }
 
-    [[noreturn]] void run() {
+    void run() {
         for (;;) {
             std::unique_lock lock(mutex);
-            queued.wait(lock, [&] { return !releases.empty(); });
+            queued.wait(lock, [&] { return !releases.empty() || stopping; });
+            if (releases.empty())
+                return;
             Release release = std::move(releases.front());
             releases.pop_front();
             freeing = release.account.get();
@@ -103,15 +121,29 @@ private:
     std::deque<Release> releases;
     // The account of the release under way, if any.
     const RuntimeBytes* freeing = nullptr;
+    std::thread worker;
     bool started = false;
     bool failed = false;
+    bool pinned = false;
+    bool stopping = false;
 };
 
-// Never destroyed: the thread may be waiting on it until the process ends.
+// Never destroyed: a thread that outlives the module may be waiting on it until the process
+// ends.
 ReleaseThread& releaseThread() {
     static ReleaseThread* const thread = new ReleaseThread();
     return *thread;
 }
+
+// Made when the module is loaded, so that it goes after everything made later (the lexers'
+// states among them, which free their trees themselves as they go): the thread is stopped
+// last.
+struct StopAtUnload {
+    StopAtUnload() = default;
+    StopAtUnload(const StopAtUnload&) = delete;
+    StopAtUnload& operator=(const StopAtUnload&) = delete;
+    ~StopAtUnload() { releaseThread().stop(); }
+} stopAtUnload;
 
 } // namespace
 

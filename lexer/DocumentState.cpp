@@ -1040,8 +1040,10 @@ bool DocumentState::releaseSome() {
     return runtimeBytes->releaseDeferred(kFreesPerCall) || walking;
 }
 
+// The walk first: a walk that ends hands its blocks over before it stops counting as under way,
+// so that none can be missed between the two looks.
 bool DocumentState::releasing() const {
-    return runtimeBytes->deferredBlocks() > 0 || treeReleasesPending(*runtimeBytes);
+    return treeReleasesPending(*runtimeBytes) || runtimeBytes->deferredBlocks() > 0;
 }
 
 // A long text's tree is freed by the release thread, so that the call never waits for the

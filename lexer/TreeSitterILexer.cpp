@@ -329,9 +329,12 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     // those of the lines wholly before its exact end are set, and the calls that go on from
     // there set the rest. A line's level takes the folds that start on it, and the injected
     // languages' sites found there: on a text of one long line, finding them all at once held
-    // the editor seconds at 55 MB.
+    // the editor seconds at 55 MB. A request for the whole of a text of a megabyte or less sets
+    // every level all the same.
+    const bool wholeAndShort =
+        startPos == 0 && endPos == static_cast<std::uint64_t>(length) && endPos <= kWholeFoldBytes;
     if (lexedStamp != 0 && lexedStamp == state->stamp() && lexedStart == startPos &&
-        lexedEnd == endPos && lexedTo < endPos) {
+        lexedEnd == endPos && lexedTo < endPos && !wholeAndShort) {
         lastLine = document.LineFromPosition(static_cast<Position>(lexedTo)) - 1;
         if (lastLine < firstLine)
             return;

@@ -101,6 +101,11 @@ public:
     static constexpr std::uint64_t kSlicePaint = 64u << 10;
     static constexpr std::uint64_t kWholeWork = 6'000;
     static constexpr std::uint64_t kWholePaint = 512u << 10;
+    // A request for the whole of a text up to this long gets every line's level from its Fold
+    // even where its Lex stopped short (some tens of milliseconds a megabyte), so that folding
+    // all of a document just opened folds all of it; a longer text's levels follow its styles
+    // (see fold).
+    static constexpr std::uint64_t kWholeFoldBytes = 1u << 20;
     // A text this short is checked against a fresh parse in the call that edited it: the
     // parse fits in one slice.
     static constexpr std::uint64_t kVerifyInCall = 16u << 10;

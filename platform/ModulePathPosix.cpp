@@ -1,5 +1,4 @@
-// POSIX backend of the module services: dladdr finds the file that holds an address, and
-// dlopen keeps it loaded.
+// POSIX backend of the module services: dladdr finds the file that holds an address.
 #include "platform/ModulePath.h"
 #include "platform/Utf16Conversion.h"
 
@@ -32,12 +31,9 @@ std::u16string modulePath(ModuleHandle module) {
     return absolute ? utf16FromUtf8(absolute.get()) : std::u16string();
 }
 
-// Opening the module's file again marks it never to be unloaded; the handle is left open on
-// purpose. A module the loader did not open (a program's own code) is never unloaded anyway.
-void keepLoadedUntilExit(ModuleHandle module) {
-    Dl_info info{};
-    if (module != nullptr && dladdr(module, &info) != 0 && info.dli_fname != nullptr)
-        static_cast<void>(dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
+// A thread can be waited for while the module is unloaded: the module is left to the host.
+bool keepLoadedUntilExit(ModuleHandle) {
+    return false;
 }
 
 void disableThreadNotifications(ModuleHandle) {}

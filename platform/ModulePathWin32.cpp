@@ -42,12 +42,11 @@ std::u16string modulePath(ModuleHandle module) {
 }
 
 // A module pinned stays loaded until the process ends, however often it is freed.
-void keepLoadedUntilExit(ModuleHandle module) {
+bool keepLoadedUntilExit(ModuleHandle module) {
     HMODULE pinned = nullptr;
-    if (module != nullptr)
-        static_cast<void>(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                                 GET_MODULE_HANDLE_EX_FLAG_PIN,
-                                             static_cast<LPCWSTR>(module), &pinned));
+    return module != nullptr && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                       GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                                   static_cast<LPCWSTR>(module), &pinned) != 0;
 }
 
 void disableThreadNotifications(ModuleHandle module) {

@@ -702,6 +702,48 @@ TEST_F(BoundedWorkTest, RepeatedWholeRequestsOfOneLineGoInSlices) {
     EXPECT_TRUE(document.styles() == fresh);
 }
 
+// The editor calls Fold after Lex with the same range. A whole request whose Lex stops short
+// of the end (its paint spent on a long text) is followed by a Fold that sets the levels of the
+// lines before where the styles are exact and no more: a line's level takes the folds and the
+// injected sites that start on it, and finding those of a whole long text (or of one long line)
+// held the editor for seconds. The calls that go on from there set the rest, as a fresh pass
+// does.
+TEST_F(BoundedWorkTest, AFoldAfterALexCutShortSetsTheLinesBeforeItsExactEnd) {
+    // A text over a megabyte (a request for the whole of a shorter one gets every level).
+    for (const std::size_t size : {std::size_t{1'200'000}}) {
+        SCOPED_TRACE(size);
+        std::string text = "[\n";
+        while (text.size() < size)
+            text += "  [1,\n   {\"a\": [2,\n    3]}],\n";
+        text += "  0]\n";
+        tools::HostDocument document(text);
+        const std::vector<int> before = document.levels();
+        LexerPtr made = lexer("json");
+        ASSERT_NE(made, nullptr);
+        for (int call = 0; call < 1000 && document.styledEnd() == 0; ++call) {
+            made->Lex(0, document.Length(), 0, &document);
+            made->Fold(0, document.Length(), 0, &document);
+        }
+        const Position exactEnd = document.styledEnd();
+        ASSERT_GT(exactEnd, 0);
+        ASSERT_LT(exactEnd, document.Length()) << "the whole request's paint stops short";
+        tools::HostDocument reference(text);
+        LexerPtr fresh = lexer("json");
+        ASSERT_NE(fresh, nullptr);
+        tools::styleAsEditor(*fresh, reference, 0, reference.Length());
+        const std::vector<int>& expected = reference.levels();
+        ASSERT_GT(size, TreeSitterILexer::kWholeFoldBytes);
+        const auto cut = static_cast<std::size_t>(document.LineFromPosition(exactEnd));
+        for (std::size_t line = 0; line < cut; ++line)
+            ASSERT_EQ(document.levels()[line], expected[line]) << "line " << line;
+        for (std::size_t line = cut; line < before.size(); ++line)
+            ASSERT_EQ(document.levels()[line], before[line]) << "line " << line << " was set";
+        tools::styleAsEditor(*made, document, exactEnd, document.Length());
+        EXPECT_TRUE(document.levels() == expected);
+        EXPECT_TRUE(document.styles() == reference.styles());
+    }
+}
+
 // What the editor's buffer holds belongs to the document: a lexer made on a tab switch takes up
 // the released lexer's state with it, and repaints what an edit made before its start changed.
 TEST_F(BoundedWorkTest, ALexerTakingUpAStateRepaintsBeforeItsStart) {
