@@ -638,6 +638,14 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     // Every byte waits to be painted: the first request paints what it reaches.
     stale.clear();
     stale.add(ByteRange{0, length});
+    // On a long text the local scopes are worked out from the start a slice at a time, as the
+    // paints reach them, rather than whole scopes at once: a language whose scope is the whole
+    // text (Lua's chunk, a JavaScript program) made the first screen's paint a run over all of
+    // it.
+    if (localsQuery && length >= kSweepFreshFrom && keptLocalsBytes <= length) {
+        keptLocals = keepLocals(Locals{}, {}, ByteRange{0, 0}, highlights.predicates.usesLocals());
+        keptLocals->sweepEnd = length;
+    }
     report.painted.assign(1, ByteRange{0, length});
     report.incremental = false;
     valid = true;

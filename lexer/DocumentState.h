@@ -201,6 +201,8 @@ public:
     // KeptLocals): later paints inside it and edits that change no scope outside the changed
     // stretches then cost what they paint, not the length of its scopes.
     static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
+    // A fresh text this long works out its local scopes from the start a slice at a time.
+    static constexpr std::uint32_t kSweepFreshFrom = 256u << 10;
     // For tests: keep the resolution of painted ranges from this length on.
     void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
     // For tests: the range whose resolution is kept and exact, if any. After an edit with a long

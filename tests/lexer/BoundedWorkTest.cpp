@@ -744,6 +744,29 @@ TEST_F(BoundedWorkTest, AFoldAfterALexCutShortSetsTheLinesBeforeItsExactEnd) {
     }
 }
 
+// A long text whose local scope is the whole of it (Lua's chunk): the first screen's paint works
+// out the scopes from the start to the screen, not over the whole text, and the calls after it
+// go on from there; every style ends as a whole pass gives it.
+TEST_F(BoundedWorkTest, AFreshLongTextWorksOutItsScopesFromTheStartAsItIsPainted) {
+    std::string text = "local shared = 1\n";
+    for (int n = 0; text.size() < 400'000; ++n)
+        text += "local v" + std::to_string(n) + " = shared + " + std::to_string(n) +
+                "\nfunction f" + std::to_string(n) + "(a) return a + v" + std::to_string(n) +
+                " + shared end\n";
+    tools::HostDocument document(text);
+    LexerPtr made = lexer("lua");
+    ASSERT_NE(made, nullptr);
+    auto* lexerOf = static_cast<TreeSitterILexer*>(made.get());
+    const Position screenEnd = document.LineStart(60);
+    tools::styleAsEditor(*made, document, 0, screenEnd);
+    ASSERT_GE(document.styledEnd(), screenEnd);
+    const auto kept = lexerOf->documentState().keptLocalsRange();
+    ASSERT_TRUE(kept);
+    EXPECT_LT(kept->end, text.size() / 2) << "the scopes were worked out over the whole text";
+    tools::styleAsEditor(*made, document, document.styledEnd(), document.Length());
+    EXPECT_TRUE(document.styles() == freshStyles("lua", document.text()));
+}
+
 // What the editor's buffer holds belongs to the document: a lexer made on a tab switch takes up
 // the released lexer's state with it, and repaints what an edit made before its start changed.
 TEST_F(BoundedWorkTest, ALexerTakingUpAStateRepaintsBeforeItsStart) {
