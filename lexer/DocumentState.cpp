@@ -639,10 +639,13 @@ bool DocumentState::fullPass(std::string_view text, TreePtr parsed) {
     stale.clear();
     stale.add(ByteRange{0, length});
     // On a long text the local scopes are worked out from the start a slice at a time, as the
-    // paints reach them, rather than whole scopes at once: a language whose scope is the whole
+    // paints reach them, rather than whole scopes at once (up to a few megabytes: each slice
+    // indexes what is kept before it again, which over tens of megabytes costs more than one
+    // run over the whole): a language whose scope is the whole
     // text (Lua's chunk, a JavaScript program) made the first screen's paint a run over all of
     // it.
-    if (localsQuery && length >= kSweepFreshFrom && keptLocalsBytes <= length) {
+    if (localsQuery && length >= kSweepFreshFrom && length <= kSweepFreshUpTo &&
+        keptLocalsBytes <= length) {
         keptLocals = keepLocals(Locals{}, {}, ByteRange{0, 0}, highlights.predicates.usesLocals());
         keptLocals->sweepEnd = length;
     }

@@ -201,8 +201,10 @@ public:
     // KeptLocals): later paints inside it and edits that change no scope outside the changed
     // stretches then cost what they paint, not the length of its scopes.
     static constexpr std::uint32_t kKeptLocalsBytes = 16u << 10;
-    // A fresh text this long works out its local scopes from the start a slice at a time.
+    // A fresh text this long, and no longer than kSweepFreshUpTo, works out its local scopes
+    // from the start a slice at a time.
     static constexpr std::uint32_t kSweepFreshFrom = 256u << 10;
+    static constexpr std::uint32_t kSweepFreshUpTo = 4u << 20;
     // For tests: keep the resolution of painted ranges from this length on.
     void keepLocalsFrom(std::uint32_t bytes) { keptLocalsBytes = bytes; }
     // For tests: the range whose resolution is kept and exact, if any. After an edit with a long

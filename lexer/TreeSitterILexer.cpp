@@ -325,16 +325,21 @@ void TreeSitterILexer::fold(PositionU startPos, Position lengthDoc, IDocument& d
     Position firstLine = document.LineFromPosition(static_cast<Position>(startPos));
     Position lastLine = document.LineFromPosition(static_cast<Position>(endPos));
     // The editor calls Fold after Lex with the same range. Where that Lex left its styles short
-    // of the range's end (its slice spent, on a long text or a long line), the levels follow it:
-    // those of the lines wholly before its exact end are set, and the calls that go on from
+    // of the range's end inside its last line (its slice spent on a long line), the levels follow
+    // it: those of the lines wholly before its exact end are set, and the calls that go on from
     // there set the rest. A line's level takes the folds that start on it, and the injected
     // languages' sites found there: on a text of one long line, finding them all at once held
     // the editor seconds at 55 MB. A request for the whole of a text of a megabyte or less sets
     // every level all the same.
     const bool wholeAndShort =
         startPos == 0 && endPos == static_cast<std::uint64_t>(length) && endPos <= kWholeFoldBytes;
+    // Only where what is left lies on the request's last line or two (a text's last line break
+    // ends one: the empty line after it is the request's last): levels made a chunk at a time
+    // are made again over every line each time, which over a long text of many lines costs more
+    // than making them once.
     if (lexedStamp != 0 && lexedStamp == state->stamp() && lexedStart == startPos &&
-        lexedEnd == endPos && lexedTo < endPos && !wholeAndShort) {
+        lexedEnd == endPos && lexedTo < endPos && !wholeAndShort &&
+        document.LineFromPosition(static_cast<Position>(lexedTo)) + 1 >= lastLine) {
         lastLine = document.LineFromPosition(static_cast<Position>(lexedTo)) - 1;
         if (lastLine < firstLine)
             return;

@@ -709,13 +709,18 @@ TEST_F(BoundedWorkTest, RepeatedWholeRequestsOfOneLineGoInSlices) {
 // held the editor for seconds. The calls that go on from there set the rest, as a fresh pass
 // does.
 TEST_F(BoundedWorkTest, AFoldAfterALexCutShortSetsTheLinesBeforeItsExactEnd) {
-    // A text over a megabyte (a request for the whole of a shorter one gets every level).
+    // A text over a megabyte whose last line is long (a request for the whole of a shorter one
+    // gets every level, and so does one whose Lex stops before its last line).
     for (const std::size_t size : {std::size_t{1'200'000}}) {
         SCOPED_TRACE(size);
+        // Lines that fold, then one long line, where the whole request's paint stops.
         std::string text = "[\n";
-        while (text.size() < size)
+        while (text.size() < 100'000)
             text += "  [1,\n   {\"a\": [2,\n    3]}],\n";
-        text += "  0]\n";
+        text += "  [";
+        while (text.size() < size)
+            text += "1, ";
+        text += "0]]\n";
         tools::HostDocument document(text);
         const std::vector<int> before = document.levels();
         LexerPtr made = lexer("json");
