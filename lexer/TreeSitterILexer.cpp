@@ -272,7 +272,8 @@ void TreeSitterILexer::lex(PositionU startPos, Position lengthDoc, IDocument& do
     lexedStamp = state->stamp();
     lexedStart = startPos;
     lexedEnd = endPos;
-    lexedTo = writeEnd;
+    // The last byte held back for a check is exact all the same: the levels need not wait.
+    lexedTo = exactEnd;
     if (writeEnd < endPos)
         document.ChangeLexerState(static_cast<Position>(writeEnd), static_cast<Position>(endPos));
 }

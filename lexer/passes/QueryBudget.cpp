@@ -73,8 +73,8 @@ void CursorBudget::exec(TSQueryCursor* cursor, const TSQuery* query, TSNode root
     // The runtime takes an end of 0 for no end, and keeps the range it had for one it refuses.
     if (range.end == 0)
         range.end = UINT32_MAX;
-    if (ts_query_cursor_set_byte_range(cursor, range.start, range.end) && rooted_ &&
-        !(range.start == 0 && range.end == UINT32_MAX))
+    if (ts_query_cursor_set_byte_range(cursor, range.start, range.end) && kStartBelowRoot &&
+        rooted_ && !(range.start == 0 && range.end == UINT32_MAX))
         split_ = childStarts(root, range, children_);
     atRootAlone_ = split_;
     start(root, split_ ? 0 : kMaxQueryStartDepth);

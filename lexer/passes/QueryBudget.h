@@ -124,6 +124,12 @@ private:
 // changed it.
 class CursorBudget {
 public:
+    // Runs below the root's children (see childStarts) are off: a fuzzed JavaScript document (a
+    // line of braces, then an html template in nested brackets, edited) folded otherwise with
+    // them than a run from the root gives. Until that is understood every run starts at the
+    // root.
+    static constexpr bool kStartBelowRoot = false;
+
     CursorBudget() = default;
     CursorBudget(const CursorBudget&) = delete;
     CursorBudget& operator=(const CursorBudget&) = delete;

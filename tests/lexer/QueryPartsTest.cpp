@@ -162,7 +162,9 @@ TEST_P(PackQueryRunsTest, RunsOverRangesFindTheMatchesOfARunFromTheRoot) {
     }
     // Languages without supertypes have roots whose children the runs go below.
     if (sample.language == "yaml" || sample.language == "css" || sample.language == "html") {
-        EXPECT_GT(childRuns, 0u);
+        if (CursorBudget::kStartBelowRoot) {
+            EXPECT_GT(childRuns, 0u);
+        }
     }
 }
 
@@ -241,7 +243,9 @@ TEST_P(QueryShapeTest, EveryStartNodeAndRangeFindsTheMatchesOfOneRun) {
         if (next == 0)
             rootsChildRuns = childRuns;
     }
-    EXPECT_EQ(rootsChildRuns > 0, row.belowRootsChildren) << row.what;
+    if (CursorBudget::kStartBelowRoot) {
+        EXPECT_EQ(rootsChildRuns > 0, row.belowRootsChildren) << row.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,6 +291,8 @@ TEST(QueryPartsBudgetTest, ARunBelowChildrenStopsWhenItsAllowanceIsSpentAndTheNe
     const ByteRange range{1, static_cast<std::uint32_t>(text.size() - 1)};
     std::size_t childRuns = 0;
     const std::vector<Match> all = meteredRun(query, root, range, childRuns);
+    if (!CursorBudget::kStartBelowRoot)
+        GTEST_SKIP() << "runs start at the root";
     ASSERT_GT(childRuns, 1u);
 
     // The allowance of a text of 100 bytes is a small part of what the whole run needs.
