@@ -28,6 +28,11 @@ struct Release {
 
 class ReleaseThread {
 public:
+    ReleaseThread() = default;
+    ReleaseThread(const ReleaseThread&) = delete;
+    ReleaseThread& operator=(const ReleaseThread&) = delete;
+    ~ReleaseThread() { stop(); }
+
     // Queues the release; false when there is no thread to do it.
     bool hand(TSTree* tree, std::shared_ptr<RuntimeBytes>& account) {
         std::unique_lock lock(mutex);
@@ -128,22 +133,12 @@ private:
     bool stopping = false;
 };
 
-// Never destroyed: a thread that outlives the module may be waiting on it until the process
-// ends.
+// Made with the first tree handed over; when the module is unloaded it stops the thread
+// first, where the thread does not outlive the module.
 ReleaseThread& releaseThread() {
-    static ReleaseThread* const thread = new ReleaseThread();
-    return *thread;
+    static ReleaseThread thread;
+    return thread;
 }
-
-// Made when the module is loaded, so that it goes after everything made later (the lexers'
-// states among them, which free their trees themselves as they go): the thread is stopped
-// last.
-struct StopAtUnload {
-    StopAtUnload() = default;
-    StopAtUnload(const StopAtUnload&) = delete;
-    StopAtUnload& operator=(const StopAtUnload&) = delete;
-    ~StopAtUnload() { releaseThread().stop(); }
-} stopAtUnload;
 
 } // namespace
 
