@@ -1,5 +1,6 @@
 // Finding the ranges an edit changed, one error node at a time.
 #include "lexer/passes/ChangedStretch.h"
+#include "lexer/passes/TreeComparison.h"
 
 #include <algorithm>
 
@@ -298,11 +299,7 @@ bool differingWithin(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, ByteR
                 advanceBoth();
                 continue;
             }
-            const bool sameKind =
-                ts_node_symbol(oldNode) == ts_node_symbol(newNode) &&
-                ts_tree_cursor_current_field_id(a) == ts_tree_cursor_current_field_id(b) &&
-                ts_node_is_missing(oldNode) == ts_node_is_missing(newNode) &&
-                ts_node_is_extra(oldNode) == ts_node_is_extra(newNode);
+            const bool sameKind = sameNodeKind(a, b);
             const bool intoOld = ts_tree_cursor_goto_first_child(a);
             const bool intoNew = ts_tree_cursor_goto_first_child(b);
             if (intoOld && intoNew && (sameKind || intoChangedKinds)) {

@@ -69,6 +69,22 @@ std::size_t KeptLocals::approximateBytes() const {
                sizeof(std::uint64_t);
 }
 
+namespace {
+
+// The keys of the references that resolve to a definition of any style: the locals, for the
+// `#is? local` predicates. In the order of the references.
+std::vector<std::uint64_t> resolvingKeys(const Locals& locals) {
+    const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
+    std::vector<std::uint64_t> keys;
+    for (std::size_t index = 0; index < locals.references.size(); ++index) {
+        if (anyStyle[index] >= 0)
+            keys.push_back(rangeKey(locals.references[index].start, locals.references[index].end));
+    }
+    return keys;
+}
+
+} // namespace
+
 KeptLocals keepLocals(const Locals& locals, std::span<const ResolvedReference> resolved,
                       ByteRange covers, bool withNodes) {
     KeptLocals kept;
@@ -89,12 +105,7 @@ KeptLocals keepLocals(const Locals& locals, std::span<const ResolvedReference> r
         kept.definitionKeys.push_back(rangeKey(definition.start, definition.end));
     sortKeys(kept.definitionKeys);
     if (withNodes) {
-        const std::vector<std::int32_t> styles = referenceStylesFor(locals, true);
-        for (std::size_t index = 0; index < locals.references.size(); ++index) {
-            if (styles[index] >= 0)
-                kept.resolving.push_back(
-                    rangeKey(locals.references[index].start, locals.references[index].end));
-        }
+        kept.resolving = resolvingKeys(locals);
         sortKeys(kept.resolving);
     }
     return kept;
@@ -1034,16 +1045,8 @@ void replaceReferences(KeptLocals& kept, std::span<const LocalCapture> gone,
                                  }),
                      merged.end());
         kept.resolved = std::move(merged);
-        if (kept.withNodes) {
-            const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
-            std::vector<std::uint64_t> resolving;
-            for (std::size_t index = 0; index < locals.references.size(); ++index) {
-                if (anyStyle[index] >= 0)
-                    resolving.push_back(
-                        rangeKey(locals.references[index].start, locals.references[index].end));
-            }
-            mergeKeys(kept.resolving, std::move(resolving));
-        }
+        if (kept.withNodes)
+            mergeKeys(kept.resolving, resolvingKeys(locals));
     }
     locals.references.clear();
 }
@@ -1267,16 +1270,8 @@ bool extendKept(KeptLocals& kept, std::span<const LocalCapture> captures, std::s
 
     // Which of the range's references are locals, for the highlights run's predicates.
     locals.references = std::move(built.references);
-    if (kept.withNodes && !locals.references.empty()) {
-        const std::vector<std::int32_t> anyStyle = referenceStylesFor(locals, true);
-        std::vector<std::uint64_t> resolving;
-        for (std::size_t index = 0; index < locals.references.size(); ++index) {
-            if (anyStyle[index] >= 0)
-                resolving.push_back(
-                    rangeKey(locals.references[index].start, locals.references[index].end));
-        }
-        mergeKeys(kept.resolving, std::move(resolving));
-    }
+    if (kept.withNodes && !locals.references.empty())
+        mergeKeys(kept.resolving, resolvingKeys(locals));
     const std::size_t firstSpan = spans.size();
     {
         LocalNodes nodes;

@@ -11,6 +11,15 @@ ByteRange bytesOf(TSNode node) {
 
 } // namespace
 
+bool sameNodeKind(TSTreeCursor* a, TSTreeCursor* b) {
+    const TSNode nodeA = ts_tree_cursor_current_node(a);
+    const TSNode nodeB = ts_tree_cursor_current_node(b);
+    return ts_node_symbol(nodeA) == ts_node_symbol(nodeB) &&
+           ts_tree_cursor_current_field_id(a) == ts_tree_cursor_current_field_id(b) &&
+           ts_node_is_missing(nodeA) == ts_node_is_missing(nodeB) &&
+           ts_node_is_extra(nodeA) == ts_node_is_extra(nodeB);
+}
+
 TreeComparison::TreeComparison(const TSTree* firstTree, const TSTree* secondTree)
     : first(std::make_unique<TreeCursor>(ts_tree_root_node(firstTree))),
       second(std::make_unique<TreeCursor>(ts_tree_root_node(secondTree))) {}
@@ -64,12 +73,7 @@ bool TreeComparison::step(std::uint64_t nodes) {
         const ByteRange rangeA = bytesOf(nodeA);
         const ByteRange rangeB = bytesOf(nodeB);
         if (rangeA == rangeB) {
-            const bool same =
-                ts_node_symbol(nodeA) == ts_node_symbol(nodeB) &&
-                ts_tree_cursor_current_field_id(a) == ts_tree_cursor_current_field_id(b) &&
-                ts_node_is_missing(nodeA) == ts_node_is_missing(nodeB) &&
-                ts_node_is_extra(nodeA) == ts_node_is_extra(nodeB);
-            if (same) {
+            if (sameNodeKind(a, b)) {
                 const bool intoA = ts_tree_cursor_goto_first_child(a);
                 const bool intoB = ts_tree_cursor_goto_first_child(b);
                 if (intoA && intoB) {

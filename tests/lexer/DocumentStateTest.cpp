@@ -194,29 +194,6 @@ std::string expectedStyles(DocumentState& state, const DocumentState& fresh) {
                                                             : state.paintWhole();
 }
 
-struct Sample {
-    std::string language;
-    std::filesystem::path path;
-    friend void PrintTo(const Sample& sample, std::ostream* out) {
-        *out << sample.path.filename().string();
-    }
-};
-
-std::vector<Sample> samples() {
-    std::vector<Sample> found;
-    for (const auto& folder :
-         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
-        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-            const std::string extension = file.path().extension().string();
-            if (extension != ".golden" && extension != ".new")
-                found.push_back({folder.path().filename().string(), file.path()});
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [](const Sample& a, const Sample& b) { return a.path < b.path; });
-    return found;
-}
-
 // Random edits of the kinds typing makes: bytes typed one at a time, openers that change the
 // meaning of the rest of the file (a quote, a bracket, a comment opener), lines deleted,
 // stretches copied from elsewhere, and undoing the edit before.
@@ -293,13 +270,13 @@ private:
 // A catalogue over the grammar pack, shared by the tests of a suite.
 using PackTest = PackCatalogTest<>;
 
-class DocumentStateEditsTest : public PackTest, public testing::WithParamInterface<Sample> {};
+class DocumentStateEditsTest : public PackTest, public testing::WithParamInterface<PackSample> {};
 
 // After every edit the kept styles equal those of a fresh state over the new text whenever the
 // incremental parse gave the tree a fresh parse gives; when the runtime's tree differs (its
 // error recovery can), they equal a whole-text pass over the incremental tree.
 TEST_P(DocumentStateEditsTest, EveryEditGivesTheStylesOfAWholePass) {
-    const Sample& sample = GetParam();
+    const PackSample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(sample.path);
@@ -400,7 +377,7 @@ TEST_F(PackTest, AnEditAfterADifferingTreeRepaintsWhatChangedInsideErrorNodes) {
 // the editor asks for its screen), the levels up to that line and the styles up to its end equal
 // a fresh pass, while the rest waits.
 TEST_P(DocumentStateEditsTest, RequestsOfAPrefixGiveAFreshPassOverIt) {
-    const Sample& sample = GetParam();
+    const PackSample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(sample.path);
@@ -476,7 +453,7 @@ TEST_F(PackTest, ATreeThatDiffersFromAFreshParseIsReplacedOnceTheEditorIsIdle) {
 // A fresh pass paints a stretch at a time; stretches of a few bytes, cut anywhere the locals
 // allow, give the styles of one stretch over the whole text.
 TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
-    const Sample& sample = GetParam();
+    const PackSample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string text = readFile(sample.path);
@@ -492,7 +469,7 @@ TEST_P(DocumentStateEditsTest, StretchesPaintAsOneStretch) {
 // Edits repaint what they reach a stretch at a time too: along a sequence of edits, a state that
 // paints a few bytes at a time keeps the styles of one that paints each range whole.
 TEST_P(DocumentStateEditsTest, EditsPaintInStretchesAsInOne) {
-    const Sample& sample = GetParam();
+    const PackSample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(sample.path);
@@ -518,7 +495,7 @@ TEST_P(DocumentStateEditsTest, EditsPaintInStretchesAsInOne) {
 // stretch longer than a byte is long, so that what it keeps inside them goes and comes by a run
 // over them) gives the styles of a fresh pass after every edit, as one that never keeps it does.
 TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
-    const Sample& sample = GetParam();
+    const PackSample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(sample.path);
@@ -560,7 +537,7 @@ TEST_P(DocumentStateEditsTest, KeptResolutionsGiveTheStylesOfAWholePass) {
 // painted or folded), are those a run over each stretch finds: along random edits, such a state
 // gives the styles and fold levels of a fresh pass.
 TEST_P(DocumentStateEditsTest, RunsOverTheEndsOfChangedStretchesFindWhatRunsOverThemFind) {
-    const Sample& sample = GetParam();
+    const PackSample& sample = GetParam();
     const Grammar* grammar = catalog->getGrammar(sample.language);
     ASSERT_NE(grammar, nullptr);
     const std::string original = readFile(sample.path);
@@ -864,8 +841,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"a site that goes", "html", "<p>a</p>\n<script>\nlet a = 1;\n</script>\n",
                   "<p>a</p>\n<scrip>\nlet a = 1;\n</script>\n"}));
 
-INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(samples()),
-                         [](const testing::TestParamInfo<Sample>& row) {
+INSTANTIATE_TEST_SUITE_P(Pack, DocumentStateEditsTest, testing::ValuesIn(packSamples()),
+                         [](const testing::TestParamInfo<PackSample>& row) {
                              // A language may have several examples: named by file too.
                              std::string name =
                                  row.param.language + "_" + row.param.path.stem().string();

@@ -11,13 +11,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace brindle::test {
+
+// A sample of the pack: a file of tests/examples and its language (the folder's name).
+struct PackSample {
+    std::string language;
+    std::filesystem::path path;
+    friend void PrintTo(const PackSample& sample, std::ostream* out) {
+        *out << sample.path.filename().string();
+    }
+};
+
+// Every sample of the pack but the golden files, ordered by path.
+inline std::vector<PackSample> packSamples() {
+    std::vector<PackSample> found;
+    for (const auto& folder :
+         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".golden" && extension != ".new")
+                found.push_back({folder.path().filename().string(), file.path()});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const PackSample& a, const PackSample& b) { return a.path < b.path; });
+    return found;
+}
 
 // A style for each exact node range (rangeKey), as the locals tests give definitions theirs.
 using RangeStyles = std::unordered_map<std::uint64_t, std::uint8_t>;

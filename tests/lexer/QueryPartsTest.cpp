@@ -109,29 +109,6 @@ std::string readFile(const std::filesystem::path& path) {
 
 // --- Every query of the pack -----------------------------------------------------------------
 
-struct PackSample {
-    std::string language;
-    std::filesystem::path path;
-    friend void PrintTo(const PackSample& sample, std::ostream* out) {
-        *out << sample.path.filename().string();
-    }
-};
-
-std::vector<PackSample> packSamples() {
-    std::vector<PackSample> found;
-    for (const auto& folder :
-         std::filesystem::directory_iterator(kSourceDir / "tests" / "examples")) {
-        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-            const std::string extension = file.path().extension().string();
-            if (extension != ".golden" && extension != ".new")
-                found.push_back({folder.path().filename().string(), file.path()});
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [](const PackSample& a, const PackSample& b) { return a.path < b.path; });
-    return found;
-}
-
 class PackQueryRunsTest : public testing::TestWithParam<PackSample> {};
 
 // The sample three times over (YAML: three documents), so that the root has many children, and
