@@ -299,7 +299,7 @@ bool differingWithin(TSNode oldRoot, TSNode newRoot, const TextEdit& edit, ByteR
                 advanceBoth();
                 continue;
             }
-            const bool sameKind = sameNodeKind(a, b);
+            const bool sameKind = sameNodeKind(oldNode, a, newNode, b);
             const bool intoOld = ts_tree_cursor_goto_first_child(a);
             const bool intoNew = ts_tree_cursor_goto_first_child(b);
             if (intoOld && intoNew && (sameKind || intoChangedKinds)) {

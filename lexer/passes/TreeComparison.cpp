@@ -11,13 +11,11 @@ ByteRange bytesOf(TSNode node) {
 
 } // namespace
 
-bool sameNodeKind(TSTreeCursor* a, TSTreeCursor* b) {
-    const TSNode nodeA = ts_tree_cursor_current_node(a);
-    const TSNode nodeB = ts_tree_cursor_current_node(b);
-    return ts_node_symbol(nodeA) == ts_node_symbol(nodeB) &&
-           ts_tree_cursor_current_field_id(a) == ts_tree_cursor_current_field_id(b) &&
-           ts_node_is_missing(nodeA) == ts_node_is_missing(nodeB) &&
-           ts_node_is_extra(nodeA) == ts_node_is_extra(nodeB);
+bool sameNodeKind(TSNode a, TSTreeCursor* atA, TSNode b, TSTreeCursor* atB) {
+    return ts_node_symbol(a) == ts_node_symbol(b) &&
+           ts_tree_cursor_current_field_id(atA) == ts_tree_cursor_current_field_id(atB) &&
+           ts_node_is_missing(a) == ts_node_is_missing(b) &&
+           ts_node_is_extra(a) == ts_node_is_extra(b);
 }
 
 TreeComparison::TreeComparison(const TSTree* firstTree, const TSTree* secondTree)
@@ -73,7 +71,7 @@ bool TreeComparison::step(std::uint64_t nodes) {
         const ByteRange rangeA = bytesOf(nodeA);
         const ByteRange rangeB = bytesOf(nodeB);
         if (rangeA == rangeB) {
-            if (sameNodeKind(a, b)) {
+            if (sameNodeKind(nodeA, a, nodeB, b)) {
                 const bool intoA = ts_tree_cursor_goto_first_child(a);
                 const bool intoB = ts_tree_cursor_goto_first_child(b);
                 if (intoA && intoB) {

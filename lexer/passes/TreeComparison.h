@@ -12,9 +12,10 @@
 
 namespace brindle {
 
-// Whether the nodes at two cursors are of one kind: the same symbol and field in their parent,
-// both missing or not, both extra or not. (Their bytes are compared apart.)
-bool sameNodeKind(TSTreeCursor* a, TSTreeCursor* b);
+// Whether two nodes, each the current node of its cursor, are of one kind: the same symbol and
+// field in their parent, both missing or not, both extra or not. (Their bytes are compared
+// apart.)
+bool sameNodeKind(TSNode a, TSTreeCursor* atA, TSNode b, TSTreeCursor* atB);
 
 // Walks the visible nodes of two trees over the same text in step. Two nodes match when they
 // have the same symbol, bytes and field in their parent, and are both missing or not and both
